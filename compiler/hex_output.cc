@@ -1,0 +1,53 @@
+#include "compiler/hex_output.h"
+
+#include <string>
+
+namespace stf {
+
+void confirm_replacement(ConsoleState& console, RunState& state, std::string_view output_name) {
+  if (!exists(output_name)) return;
+  put_prompt(console, "0Output file already exists.  Replace it? (y or n) ");
+  std::string answer = read_typed_line(console, 1);
+  put_list_line(console);
+  if (answer[0] != 'y' && answer[0] != 'Y') record_failure(state, FailureCode::kOutputExists);
+}
+
+std::int32_t write_image(ConsoleState& console, RunState& state, std::string_view output_name,
+                         const ImageTable& image) {
+  TextFile output;
+  state.status = open_for_writing(output, output_name, &console.open_files);
+  if (state.status != kOk) {
+    record_failure(state, FailureCode::kCannotOpenOutput);
+    return 0;
+  }
+  bool write_failed = false;
+  char line[16 * 3 - 1];
+  std::int32_t address = 0;
+  for (; address <= image.last_address; address += 16) {
+    for (int i = 0; i < 16; ++i) {
+      HexPair pair = entry(image, address + i);
+      line[3 * i] = pair[0];
+      line[3 * i + 1] = pair[1];
+      if (i < 15) line[3 * i + 2] = ' ';
+    }
+    // Every line is still attempted after a failure, as a full disk may free up.
+    if (write_record(output, std::string_view(line, sizeof line)) != kOk) write_failed = true;
+  }
+  if (write_record(output, "") != kOk) write_failed = true;
+  if (write_failed) record_failure(state, FailureCode::kCannotWriteOutput);
+  if (close(output) != kOk) {
+    put_list_line(console, {"Error closing output file", "  - continuing."});
+    // The last buffered lines never reached the file: the image on disk is incomplete,
+    // so the run must not report success.
+    record_failure(state, FailureCode::kCannotWriteOutput);
+  }
+  return address;
+}
+
+std::string values_written_record(std::int32_t count) {
+  return std::string(" ")
+      .append(integer_text(count, count > 9999 ? 5 : 4))
+      .append(" hex values written.");
+}
+
+}  // namespace stf

@@ -1,0 +1,41 @@
+// The memory image the run builds: every address starts at the default value, then each
+// state table line in file order writes its value into every address it matches.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "compiler/run_state.h"
+#include "compiler/state_table.h"
+
+namespace stf {
+
+/// Entries of the largest image (2^14 addresses).
+inline constexpr std::int32_t kImageEntries = 1 << kMaxAddressLines;
+
+/// Two upper-case hex digits, high digit first.
+using HexPair = std::array<char, 2>;
+
+/// The image: one pair of hex digits per address, 0 to last_address in use.
+struct ImageTable {
+  std::array<HexPair, kImageEntries> entries{};  ///< indexed by address
+  std::int32_t last_address = 0;                 ///< 2^N - 1
+  int address_line_count = 0;                    ///< N
+};
+
+/// Sets N and last_address = 2^N - 1 once the parameter line has been accepted.
+void set_address_lines(ImageTable& image, int address_line_count);
+
+/// "1" when bit (position - 1) of the address is set, else "0".
+[[nodiscard]] char address_bit_char(std::int32_t address, int position);
+
+/// Gives every address from 0 to last_address the default pair.
+void fill_default(ImageTable& image, HexPair default_pair);
+
+/// Writes the line's output pair into every matching entry, or records failure 6.
+void apply_state_line(ImageTable& image, RunState& state, const StateLine& line);
+
+/// The two hex digits held for an address.
+[[nodiscard]] HexPair entry(const ImageTable& image, std::int32_t address);
+
+}  // namespace stf
