@@ -1,0 +1,209 @@
+#include "tests/program_runner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace stf::testing {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// A copy of the program that an unprivileged user can execute wherever the build is.
+const std::string& reachable_binary() {
+  static const std::string path = [] {
+    char dir_template[] = "/tmp/stf2hex-bin-XXXXXX";
+    std::string dir = ::mkdtemp(dir_template);
+    ::chmod(dir.c_str(), 0755);
+    std::string target = dir + "/stf2hex";
+    std::filesystem::copy_file(STF2HEX_BINARY, target);
+    ::chmod(target.c_str(), 0755);
+    return target;
+  }();
+  return path;
+}
+
+void drop_privileges() {
+  if (::geteuid() != 0) return;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+    ::_exit(126);
+}
+
+// Reads both descriptors to their ends (a pseudo-terminal ends with EIO).
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_count = (out_fd >= 0) + (err_fd >= 0);
+  char buffer[65536];
+  while (open_count > 0) {
+    int ready = ::poll(fds, 2, 30000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;  // the program hangs: give up, the comparison will tell
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (auto& p : fds)
+    if (p.fd >= 0) ::close(p.fd);
+}
+
+void write_typed(int fd, const std::string& typed) {
+  std::size_t done = 0;
+  while (done < typed.size()) {
+    ssize_t n = ::write(fd, typed.data() + done, typed.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the program stopped reading
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+[[noreturn]] void exec_program(const RunSpec& spec) {
+  if (::chdir(spec.directory.c_str()) != 0) ::_exit(125);
+  if (spec.error == ErrorStream::kClosed) ::close(2);
+  const std::string& binary =
+      spec.user == User::kUnprivileged ? reachable_binary() : std::string(STF2HEX_BINARY);
+  if (spec.user == User::kUnprivileged) drop_privileges();
+  ::execl(binary.c_str(), "stf2hex", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+void finish(pid_t pid, RunResult& result) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+RunResult run_on_pipes(const RunSpec& spec) {
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
+  if (spec.output == Output::kClosedPipe) {
+    ::close(out[0]);
+    out[0] = -1;
+  }
+  if (spec.user == User::kUnprivileged) (void)reachable_binary();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int input = in[0];
+    if (spec.input == Input::kDevNull) input = ::open("/dev/null", O_RDONLY);
+    if (spec.input == Input::kDirectory) input = ::open(spec.directory.c_str(), O_RDONLY);
+    int output = out[1];
+    if (spec.output == Output::kDevFull) output = ::open("/dev/full", O_WRONLY);
+    ::dup2(input, 0);
+    ::dup2(output, 1);
+    ::dup2(err[1], 2);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
+    exec_program(spec);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  write_typed(in[1], spec.typed);
+  ::close(in[1]);
+  RunResult result;
+  drain(out[0], err[0], result.out, result.err);
+  finish(pid, result);
+  return result;
+}
+
+RunResult run_on_terminal(const RunSpec& spec) {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("pty");
+  // Capture the program's own bytes: no echo of the typed input, no output processing.
+  termios mode{};
+  ::tcgetattr(slave, &mode);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is typed data, not a suspend
+  ::tcsetattr(slave, TCSANOW, &mode);
+  int err[2];
+  if (::pipe(err) != 0) throw std::runtime_error("pipe");
+  if (spec.user == User::kUnprivileged) (void)reachable_binary();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(err[1], 2);
+    for (int fd = 3; fd < 64; ++fd) ::close(fd);
+    exec_program(spec);
+  }
+  ::close(slave);
+  ::close(err[1]);
+  write_typed(master, spec.typed);
+  RunResult result;
+  drain(master, err[0], result.out, result.err);
+  finish(pid, result);
+  return result;
+}
+
+}  // namespace
+
+RunResult run_program(const RunSpec& spec) {
+  std::signal(SIGPIPE, SIG_IGN);
+  return spec.channel == Channel::kTerminal ? run_on_terminal(spec) : run_on_pipes(spec);
+}
+
+std::string make_run_directory() {
+  char dir_template[] = "/tmp/stf2hex-run-XXXXXX";
+  std::string dir = ::mkdtemp(dir_template);
+  ::chmod(dir.c_str(), 0777);
+  return dir;
+}
+
+void remove_run_directory(const std::string& directory) {
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+}
+
+void write_file(const std::string& directory, const std::string& name, const std::string& bytes) {
+  std::ofstream file(directory + "/" + name, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool read_file(const std::string& directory, const std::string& name, std::string& bytes) {
+  std::ifstream file(directory + "/" + name, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream text;
+  text << file.rdbuf();
+  bytes = text.str();
+  return true;
+}
+
+std::vector<std::string> list_directory(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(directory))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+}  // namespace stf::testing

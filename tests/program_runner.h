@@ -1,0 +1,61 @@
+// Runs the built program as its users meet it: in a directory of its own, with typed
+// input on a pipe or a pseudo-terminal, capturing every byte it writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stf::testing {
+
+/// What standard input and output are connected to.
+enum class Channel { kPipe, kTerminal };
+/// Where standard input comes from, when the channel is a pipe.
+enum class Input { kTyped, kDevNull, kDirectory };
+/// Where standard output goes, when the channel is a pipe.
+enum class Output { kCapture, kDevFull, kClosedPipe };
+/// Whether standard error is captured or closed.
+enum class ErrorStream { kCapture, kClosed };
+/// Who runs the program.
+enum class User { kCurrent, kUnprivileged };
+
+/// How to start one run.
+struct RunSpec {
+  std::string directory;  ///< working directory of the run
+  std::string typed;      ///< bytes typed on standard input
+  Channel channel = Channel::kPipe;         ///< pipe or pseudo-terminal
+  Input input = Input::kTyped;              ///< source of standard input on a pipe
+  Output output = Output::kCapture;         ///< target of standard output on a pipe
+  ErrorStream error = ErrorStream::kCapture;  ///< standard error captured or closed
+  User user = User::kCurrent;               ///< current user or an unprivileged one
+};
+
+/// What one run left behind.
+struct RunResult {
+  std::string out;       ///< every byte written to standard output
+  std::string err;       ///< every byte written to standard error
+  int exit_status = -1;  ///< exit status, or -1 when a signal ended it
+  int signal = 0;        ///< the signal that ended it, if any
+};
+
+/// Runs the program once as described.
+RunResult run_program(const RunSpec& spec);
+
+/// A fresh empty directory that an unprivileged user may use too.
+std::string make_run_directory();
+
+/// Removes a run directory and everything in it.
+void remove_run_directory(const std::string& directory);
+
+/// Writes a file in the directory (bytes unchanged).
+void write_file(const std::string& directory, const std::string& name, const std::string& bytes);
+
+/// The bytes of a file, or nullopt-like "missing" marker via the flag.
+bool read_file(const std::string& directory, const std::string& name, std::string& bytes);
+
+/// Names of the entries in the directory, sorted.
+std::vector<std::string> list_directory(const std::string& directory);
+
+/// Whether this process runs as root (file modes then need an unprivileged run).
+bool running_as_root();
+
+}  // namespace stf::testing
