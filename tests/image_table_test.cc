@@ -1,1 +1,92 @@
+// Building the image: defaults, override order, bit order and invalid output groups.
+#include "compiler/image_table.h"
+
 #include <gtest/gtest.h>
+
+namespace stf {
+namespace {
+
+// A state table line from its columns: conditions, then the eight output bits.
+StateLine line(const std::string& conditions, const std::string& bits) {
+  StateLine result;
+  const int n = static_cast<int>(conditions.size());
+  for (int i = 0; i < n; ++i) result.conditions[n - 1 - i] = conditions[i];
+  std::copy(bits.begin(), bits.begin() + 4, result.high.begin());
+  std::copy(bits.begin() + 4, bits.end(), result.low.begin());
+  return result;
+}
+
+// The image as text, one pair per address.
+std::vector<std::string> build(int n, const std::vector<StateLine>& lines) {
+  auto image = std::make_unique<ImageTable>();
+  RunState state;
+  set_address_lines(*image, n);
+  fill_default(*image, {'0', '0'});
+  for (const StateLine& l : lines) apply_state_line(*image, state, l);
+  EXPECT_FALSE(state.failed);
+  std::vector<std::string> pairs;
+  for (std::int32_t a = 0; a <= image->last_address; ++a) {
+    HexPair p = entry(*image, a);
+    pairs.emplace_back(p.begin(), p.end());
+  }
+  return pairs;
+}
+
+TEST(Image, LaterLineOverridesEarlierOne) {
+  auto forward = build(4, {line("1XXX", "00000001"), line("11XX", "00000010")});
+  auto backward = build(4, {line("11XX", "00000010"), line("1XXX", "00000001")});
+  for (int a = 0; a < 16; ++a) {
+    EXPECT_EQ(forward[a], a < 8 ? "00" : a < 12 ? "01" : "02") << a;
+    EXPECT_EQ(backward[a], a < 8 ? "00" : "01") << a;
+  }
+}
+
+TEST(Image, ColumnOneIsTheMostSignificantBit) {
+  auto image = build(4, {line("1000", "11111111")});
+  for (int a = 0; a < 16; ++a) EXPECT_EQ(image[a], a == 8 ? "FF" : "00") << a;
+  EXPECT_EQ(address_bit_char(8, 4), '1');
+  EXPECT_EQ(address_bit_char(8, 1), '0');
+}
+
+TEST(Image, AllZeroAndAllOneConditionsTouchOneAddress) {
+  auto image = build(14, {line(std::string(14, '0'), "00000001"),
+                          line(std::string(14, '1'), "00000010")});
+  ASSERT_EQ(image.size(), 16384u);
+  for (int a = 0; a < 16384; ++a)
+    EXPECT_EQ(image[a], a == 0 ? "01" : a == 16383 ? "02" : "00") << a;
+}
+
+TEST(Image, AllXFillsEverything) {
+  auto image = build(4, {line("XXXX", "11110000")});
+  EXPECT_EQ(image, std::vector<std::string>(16, "F0"));
+}
+
+TEST(Image, InvalidOutputGroupLeavesTheTableAsItWas) {
+  auto image = std::make_unique<ImageTable>();
+  RunState state;
+  set_address_lines(*image, 4);
+  fill_default(*image, {'A', '5'});
+  apply_state_line(*image, state, line("XXX1", "00000001"));
+  for (const char* bad : {"0000000a", "0000 000", "G0000000"}) {
+    RunState failing;
+    apply_state_line(*image, failing, line("XXXX", bad));
+    EXPECT_TRUE(failing.failed);
+    EXPECT_EQ(failing.failure_code, FailureCode::kInvalidOutput);
+  }
+  for (int a = 0; a < 16; ++a) {
+    HexPair p = entry(*image, a);
+    EXPECT_EQ(std::string(p.begin(), p.end()), a % 2 ? "01" : "A5") << a;
+  }
+}
+
+TEST(NibbleToHexDigit, ExactBinaryGroupsOnly) {
+  EXPECT_EQ(nibble_to_hex_digit({'0', '0', '0', '0'}), '0');
+  EXPECT_EQ(nibble_to_hex_digit({'1', '0', '1', '0'}), 'A');
+  EXPECT_EQ(nibble_to_hex_digit({'1', '1', '1', '1'}), 'F');
+  EXPECT_EQ(nibble_to_hex_digit({'1', '1', '1', ' '}), 'G');
+  EXPECT_EQ(nibble_to_hex_digit({'0', 'o', '0', '0'}), 'G');
+  EXPECT_EQ(nibble_to_hex_digit({'2', '0', '0', '0'}), 'G');
+}
+
+}  // namespace
+}  // namespace stf
