@@ -121,7 +121,7 @@ TEST(TypedLines, EachReadTakesOneLineAndLeavesTheRest) {
   EXPECT_EQ(read_typed_line(piped.console, 8), "FIRST   ");
   EXPECT_EQ(read_typed_line(piped.console, 1), "s");
   EXPECT_EQ(read_typed_line(piped.console, 5), "third");
-  EXPECT_EXIT(read_typed_line(piped.console, 5), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)read_typed_line(piped.console, 5), ::testing::ExitedWithCode(1), "");
 }
 
 TEST(TypedLines, LineOf131CharactersIsAccepted) {
@@ -146,7 +146,7 @@ TEST(TypedLines, RunTimeFailures) {
     piped.type(c.typed);
     piped.end_input();
     piped.console.line_open = true;
-    EXPECT_EXIT(read_typed_line(piped.console, 8), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT((void)read_typed_line(piped.console, 8), ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(piped.reported(), c.report);
     EXPECT_EQ(piped.written(), "\r\n");  // the console's open line is closed
   }
