@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "tests/golden_cases.h"
@@ -353,6 +355,23 @@ TEST(Names, DirectoryIsNoStateTable) {
   RunResult result = run_program({.directory = dir.path, .typed = "T\n"});
   EXPECT_EQ(result.out, "\r\nEnter the eight character file name (without .STF extension):  "
                         "\r\nCan't open input (.STF) file - aborting." CLOSING);
+}
+
+// ---------------------------------------------------------------------------------------
+// The image read back by a tool nobody here wrote.
+
+TEST(ForeignTools, XxdTurnsTheImageIntoTheMemoryContents) {
+  if (std::system("command -v xxd >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xxd is not installed (Debian package xxd)";
+  RunDirectory dir;
+  write_file(dir.path, "BIG.STF", kTable14);
+  RunResult result = run_program({.directory = dir.path, .typed = "BIG\n"});
+  ASSERT_EQ(result.exit_status, 0);
+  ASSERT_EQ(std::system(("cd '" + dir.path + "' && xxd -r -p BIG.HEX BIG.BIN").c_str()), 0);
+  std::string binary;
+  ASSERT_TRUE(read_file(dir.path, "BIG.BIN", binary));
+  std::vector<std::uint8_t> memory = memory14();
+  EXPECT_EQ(binary, std::string(memory.begin(), memory.end()));
 }
 
 }  // namespace

@@ -45,24 +45,6 @@ const std::string kSmallHeader = NAME_PROMPT AFTER_TYPING "\r\nProcessing: " + t
                                  "\r\n\r\nDefault output = 00 hex.\r\n\r\n   4 address bits used."
                                  "\r\n   2 state table lines processed.";
 
-const std::string kTable14 =
-    "Largest memory\r\n"
-    "All fourteen address lines\r\n"
-    "14 00010010\r\n"
-    "1XXXXXXXXXXXXX 10000000\r\n"
-    "XXXXXXXXXXXXX1 00000001\r\n"
-    "00000000000000 11111111\r\n"
-    "11111111111111 01111110\r\n";
-
-std::vector<std::uint8_t> memory14() {
-  std::vector<std::uint8_t> memory(16384, 0x12);
-  for (int a = 8192; a < 16384; ++a) memory[a] = 0x80;
-  for (int a = 1; a < 16384; a += 2) memory[a] = 0x01;
-  memory[0] = 0xFF;
-  memory[16383] = 0x7E;
-  return memory;
-}
-
 std::vector<GoldenCase> build() {
   const std::string image8 = hex_image(memory8());
   return {
@@ -109,6 +91,24 @@ std::vector<GoldenCase> build() {
 }
 
 }  // namespace
+
+const std::string kTable14 =
+    "Largest memory\r\n"
+    "All fourteen address lines\r\n"
+    "14 00010010\r\n"
+    "1XXXXXXXXXXXXX 10000000\r\n"
+    "XXXXXXXXXXXXX1 00000001\r\n"
+    "00000000000000 11111111\r\n"
+    "11111111111111 01111110\r\n";
+
+std::vector<std::uint8_t> memory14() {
+  std::vector<std::uint8_t> memory(16384, 0x12);
+  for (int a = 8192; a < 16384; ++a) memory[a] = 0x80;
+  for (int a = 1; a < 16384; a += 2) memory[a] = 0x01;
+  memory[0] = 0xFF;
+  memory[16383] = 0x7E;
+  return memory;
+}
 
 const std::vector<GoldenCase>& golden_cases() {
   static const std::vector<GoldenCase> cases = build();

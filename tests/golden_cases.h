@@ -35,6 +35,12 @@ struct GoldenCase {
   std::vector<FileAfter> after;                            ///< files checked afterwards
 };
 
+/// A state table file for N = 14 with overlapping lines.
+extern const std::string kTable14;
+
+/// The memory contents kTable14 must give.
+std::vector<std::uint8_t> memory14();
+
 /// Every golden case.
 const std::vector<GoldenCase>& golden_cases();
 
