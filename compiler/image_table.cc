@@ -1,10 +1,163 @@
+// How lines reach the entries. The last matching line decides an address, so lines are
+// gathered in a bounded batch and applied newest first: each address takes the value of
+// the first line that reaches it and is then decided, and the walk stops as soon as
+// every address is decided (a catch-all line, a full listing or a few thousand random
+// lines end it early). A pattern met again is skipped, since its later copy already won.
+// A line reaches its addresses by enumerating the subsets of its X positions. Should the
+// walk cost more than resolving a table of all 3^N patterns, the rest of the batch goes
+// through that table instead: each pattern keeps its latest line, and one pass per bit
+// hands every X pattern's line down to its 0 and 1 children where it is later. Either way
+// a batch costs at most O(N * 3^N) on top of reading it, and memory stays bounded.
 #include "compiler/image_table.h"
 
+#include "compiler/line_columns.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
 namespace stf {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Below this many X positions a line is cheaper to apply again than to look up.
+constexpr int kDeduplicateFrom = 5;
+
+// Pending lines are packed in column order: bit j of a mask stands for column j+1, so
+// the whole walk runs over "column addresses", which are addresses with the N bits
+// reversed, and only the final write into the entries turns them round.
+std::uint64_t pack(std::uint32_t care, std::uint32_t ones, std::uint32_t output) {
+  return std::uint64_t{care} | std::uint64_t{ones} << 16 | std::uint64_t{output} << 32;
+}
+std::uint32_t care_of(std::uint64_t line) { return line & 0xFFFF; }
+std::uint32_t ones_of(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
+std::uint32_t output_of(std::uint64_t line) { return static_cast<std::uint32_t>(line >> 32); }
+
+HexPair pair_of(std::uint32_t output) { return {kHexDigits[output >> 4], kHexDigits[output & 15]}; }
+
+std::uint32_t power_of_three(int n) {
+  std::uint32_t p = 1;
+  while (n-- > 0) p *= 3;
+  return p;
+}
+
+// The pattern's number over {0, 1, X}^N: digit j is 0, 1, or 2 for X.
+std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n) {
+  std::uint32_t code = 0;
+  for (int j = n - 1; j >= 0; --j) {
+    std::uint32_t digit = (care >> j) & 1 ? (ones >> j) & 1 : 2;
+    code = code * 3 + digit;
+  }
+  return code;
+}
+
+// The entry index of every column address.
+std::vector<std::uint16_t> entry_indexes(int n) {
+  std::vector<std::uint16_t> index(std::size_t{1} << n);
+  for (std::uint32_t c = 0; c < index.size(); ++c) {
+    std::uint32_t address = 0;
+    for (int j = 0; j < n; ++j) address |= ((c >> j) & 1) << (n - 1 - j);
+    index[c] = static_cast<std::uint16_t>(address);
+  }
+  return index;
+}
+
+// Column addresses not yet decided by a newer line of the batch.
+struct Decided {
+  std::vector<std::uint64_t> words;
+  std::uint32_t open;
+
+  explicit Decided(std::uint32_t size) : words((size + 63) / 64, 0), open(size) {}
+  bool take(std::uint32_t address) {  // true the first time an address is reached
+    std::uint64_t bit = std::uint64_t{1} << (address & 63);
+    std::uint64_t& word = words[address >> 6];
+    if (word & bit) return false;
+    word |= bit;
+    --open;
+    return true;
+  }
+  bool has(std::uint32_t address) const { return (words[address >> 6] >> (address & 63)) & 1; }
+};
+
+// The lines lines[0, count) through the pattern table, into the addresses still open.
+void resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t count,
+                      const Decided& decided, const std::vector<std::uint16_t>& entry_index) {
+  const int n = image.address_line_count;
+  const std::uint32_t patterns = power_of_three(n);
+  // Per pattern: 0 for none, else (position in the batch + 1) << 8 | output byte, so that
+  // a larger number is a later line.
+  std::vector<std::uint32_t> latest(patterns, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t code = pattern_code(care_of(lines[i]), ones_of(lines[i]), n);
+    latest[code] = static_cast<std::uint32_t>(i + 1) << 8 | output_of(lines[i]);
+  }
+  for (std::uint32_t weight = 1; weight < patterns; weight *= 3) {
+    const std::uint32_t block = 3 * weight;
+    for (std::uint32_t base = 0; base < patterns; base += block) {
+      std::uint32_t* zero = &latest[base];
+      std::uint32_t* one = zero + weight;
+      const std::uint32_t* either = one + weight;
+      for (std::uint32_t i = 0; i < weight; ++i) {
+        zero[i] = std::max(zero[i], either[i]);
+        one[i] = std::max(one[i], either[i]);
+      }
+    }
+  }
+  const std::uint32_t all = static_cast<std::uint32_t>(image.last_address);
+  for (std::uint32_t c = 0; c <= all; ++c) {
+    if (decided.has(c)) continue;
+    std::uint32_t found = latest[pattern_code(all, c, n)];
+    if (found != 0) image.entries[entry_index[c]] = pair_of(found & 0xFF);
+  }
+}
+
+// Applies one batch of lines, in file order, on top of the entries.
+[[gnu::noinline]] void apply_batch(ImageTable& image, const std::uint64_t* lines,
+                                   std::size_t count) {
+  const int n = image.address_line_count;
+  const std::uint32_t all = static_cast<std::uint32_t>(image.last_address);
+  const std::uint64_t table_cost = std::uint64_t{power_of_three(n)} * (n + 1);
+  const std::vector<std::uint16_t> entry_index = entry_indexes(n);
+  Decided decided(all + 1);
+  std::vector<std::uint64_t> seen;  // per pattern code, made when first needed
+  std::uint64_t work = 0;
+  for (std::size_t j = count; j-- > 0 && decided.open > 0;) {
+    const std::uint32_t care = care_of(lines[j]);
+    const std::uint32_t ones = ones_of(lines[j]);
+    const std::uint32_t free_bits = all & ~care;
+    const int x_count = std::popcount(free_bits);
+    if (x_count >= kDeduplicateFrom) {
+      if (seen.empty()) seen.assign((power_of_three(n) + 63) / 64, 0);
+      const std::uint32_t code = pattern_code(care, ones, n);
+      std::uint64_t& word = seen[code >> 6];
+      const std::uint64_t bit = std::uint64_t{1} << (code & 63);
+      if (word & bit) continue;
+      word |= bit;
+    }
+    work += std::uint64_t{1} << x_count;
+    if (work > table_cost) {
+      resolve_by_table(image, lines, j + 1, decided, entry_index);
+      return;
+    }
+    const HexPair pair = pair_of(output_of(lines[j]));
+    // Every subset of the X positions, the empty one last.
+    std::uint32_t subset = free_bits;
+    for (;;) {
+      if (decided.take(ones | subset)) image.entries[entry_index[ones | subset]] = pair;
+      if (subset == 0) break;
+      subset = (subset - 1) & free_bits;
+    }
+  }
+}
+
+}  // namespace
 
 void set_address_lines(ImageTable& image, int address_line_count) {
   image.address_line_count = address_line_count;
   image.last_address = (std::int32_t{1} << address_line_count) - 1;
+  if (!image.pending) image.pending = std::make_unique_for_overwrite<std::uint64_t[]>(kPendingLines);
+  image.pending_count = 0;
 }
 
 char address_bit_char(std::int32_t address, int position) {
@@ -12,23 +165,25 @@ char address_bit_char(std::int32_t address, int position) {
 }
 
 void fill_default(ImageTable& image, HexPair default_pair) {
+  image.pending_count = 0;
   for (std::int32_t a = 0; a <= image.last_address; ++a) image.entries[a] = default_pair;
 }
 
 void apply_state_line(ImageTable& image, RunState& state, const StateLine& line) {
-  HexPair pair{nibble_to_hex_digit(line.high), nibble_to_hex_digit(line.low)};
-  if (pair[0] == 'G' || pair[1] == 'G') {
+  // Both groups are converted before either is judged: as one word of eight columns.
+  std::uint32_t output;
+  if (!binary_byte(line.groups, output)) {
     record_failure(state, FailureCode::kInvalidOutput);
     return;
   }
-  for (std::int32_t a = 0; a <= image.last_address; ++a) {
-    bool matches = true;
-    for (int i = 1; i <= image.address_line_count && matches; ++i) {
-      char c = line.conditions[i - 1];
-      matches = c == 'X' || c == address_bit_char(a, i);
-    }
-    if (matches) image.entries[a] = pair;
-  }
+  image.pending[image.pending_count++] = pack(line.care, line.ones, output);
+  if (image.pending_count == kPendingLines) resolve_image(image);
+}
+
+[[gnu::noinline]] void resolve_image(ImageTable& image) {
+  if (image.pending_count == 0) return;
+  apply_batch(image, image.pending.get(), image.pending_count);
+  image.pending_count = 0;
 }
 
 HexPair entry(const ImageTable& image, std::int32_t address) { return image.entries[address]; }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "compiler/run_state.h"
 #include "compiler/state_table.h"
@@ -16,11 +17,18 @@ inline constexpr std::int32_t kImageEntries = 1 << kMaxAddressLines;
 /// Two upper-case hex digits, high digit first.
 using HexPair = std::array<char, 2>;
 
+/// Lines accepted but not yet written into the entries; applied in batches this large.
+inline constexpr std::size_t kPendingLines = std::size_t{1} << 18;
+
 /// The image: one pair of hex digits per address, 0 to last_address in use.
 struct ImageTable {
   std::array<HexPair, kImageEntries> entries{};  ///< indexed by address
   std::int32_t last_address = 0;                 ///< 2^N - 1
   int address_line_count = 0;                    ///< N
+  /// Accepted lines in file order, packed (care mask, value bits, output byte), that
+  /// the entries do not show yet; resolve_image applies them.
+  std::unique_ptr<std::uint64_t[]> pending;
+  std::size_t pending_count = 0;  ///< lines held in `pending`
 };
 
 /// Sets N and last_address = 2^N - 1 once the parameter line has been accepted.
@@ -35,7 +43,10 @@ void fill_default(ImageTable& image, HexPair default_pair);
 /// Writes the line's output pair into every matching entry, or records failure 6.
 void apply_state_line(ImageTable& image, RunState& state, const StateLine& line);
 
-/// The two hex digits held for an address.
+/// Applies every pending line to the entries; call after the last line, before entry().
+void resolve_image(ImageTable& image);
+
+/// The two hex digits held for an address (after resolve_image).
 [[nodiscard]] HexPair entry(const ImageTable& image, std::int32_t address);
 
 }  // namespace stf

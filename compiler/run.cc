@@ -33,6 +33,7 @@ void compile_table(ConsoleState& console, RunState& state, TextFile& input, Imag
     ++state.line_number;
     read_state_line(state, input, n, LinePosition::kLater, line);
   }
+  resolve_image(image);
   if (state.failed) return;
   put_record(console, std::string(" ")
                           .append(integer_text(state.line_number - 4, 4))

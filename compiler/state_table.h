@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "compiler/run_state.h"
 #include "recordio/console.h"
@@ -29,13 +31,31 @@ struct ParameterLine {
   std::array<char, 2> default_pair{};   ///< the default value as two hex digits
 };
 
-/// What one state table line gives.
+/// Columns of a state table line that are read: N conditions, a skipped one, 8 bits.
+inline constexpr std::size_t kStateLineColumns = kMaxAddressLines + 9;
+
+/// What one state table line gives, classified as it is cut so that applying it is cheap.
 struct StateLine {
-  /// conditions[i] belongs to address bit i: "0", "1" or "X" when valid.
-  std::array<char, kMaxAddressLines> conditions{};
-  BinaryGroup high{};  ///< high half of the output value, unconverted
-  BinaryGroup low{};   ///< low half of the output value, unconverted
+  int address_line_count = 0;  ///< N
+  std::uint32_t care = 0;  ///< bit j set: column j+1 holds "0" or "1" (not "X")
+  std::uint32_t ones = 0;  ///< bit j set: column j+1 holds "1"
+  /// Columns N+2 to N+9, the high then the low output group, column N+2 in the lowest byte.
+  std::uint64_t groups = 0;
 };
+
+/// Condition i (1 to N) of a line whose conditions passed the check: the character that
+/// belongs to address bit i-1 (column N-i+1).
+[[nodiscard]] char condition(const StateLine& line, int i);
+
+/// The line's high output group, unconverted.
+[[nodiscard]] BinaryGroup high_group(const StateLine& line);
+
+/// The line's low output group, unconverted.
+[[nodiscard]] BinaryGroup low_group(const StateLine& line);
+
+/// Cuts a record into `line`; false when a condition is other than "X", "1" or "0".
+[[nodiscard]] bool cut_state_line(std::string_view record, int address_line_count,
+                                  StateLine& line);
 
 /// Whether a state table line is the first of the file.
 enum class LinePosition { kFirst, kLater };

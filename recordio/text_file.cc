@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace stf {
 namespace {
@@ -138,8 +143,8 @@ Status refill(TextFile& file, std::size_t& added) {
     file.in_pos = 0;
     file.in_end = tail;
   }
-  while (!file.at_end && file.in_end < file.in.size()) {
-    ssize_t n = ::read(file.fd, file.in.data() + file.in_end, file.in.size() - file.in_end);
+  while (!file.at_end && file.in_end < kReadBufferSize) {
+    ssize_t n = ::read(file.fd, file.in.data() + file.in_end, kReadBufferSize - file.in_end);
     if (n < 0) {
       if (errno == EINTR) continue;
       return kReadRefused;
@@ -154,6 +159,22 @@ Status refill(TextFile& file, std::size_t& added) {
   }
   return kOk;
 }
+
+#if defined(__SSE2__)
+// Position of the first CR or LF in begin[0, available), or `available`. Loads whole
+// 16-byte blocks, which the slack after the read buffer keeps inside it.
+std::size_t first_line_break(const char* begin, std::size_t available) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (std::size_t i = 0; i < available; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+    if (hits != 0) return std::min(available, i + static_cast<std::size_t>(std::countr_zero(hits)));
+  }
+  return available;
+}
+#endif
 
 bool is_end_filler(char c) { return c == kCtrlZ || c == '\0'; }
 
@@ -250,8 +271,10 @@ Status open_for_writing(TextFile& file, std::string_view name, OpenFiles* regist
   return kOk;
 }
 
-Status read_record(TextFile& file, std::string_view& record) {
-  record = {};
+namespace {
+
+// Everything but a whole line waiting in the buffer: refills, the last line, long lines.
+[[gnu::noinline]] Status read_record_slowly(TextFile& file, std::string_view& record) {
   if (file.access == Access::kNone) return kReadRefused;
   for (;;) {
     const char* begin = file.in.data() + file.in_pos;
@@ -266,10 +289,36 @@ Status read_record(TextFile& file, std::string_view& record) {
       file.in_pos = file.in_end;
       return last_line(begin, available, record);
     }
-    if (file.in_pos == 0 && file.in_end == file.in.size()) return read_long_line(file, record);
+    if (file.in_pos == 0 && file.in_end == kReadBufferSize) return read_long_line(file, record);
     std::size_t added = 0;
     if (Status status = refill(file, added); status != kOk) return status;
   }
+}
+
+}  // namespace
+
+Status read_record(TextFile& file, std::string_view& record) {
+  record = {};
+#if defined(__SSE2__)
+  // The common case, a whole line in the buffer, in one scan for its first CR or LF.
+  const char* begin = file.in.data() + file.in_pos;
+  const std::size_t available = file.in_end - file.in_pos;
+  const std::size_t stop = first_line_break(begin, available);
+  if (stop < available) {
+    std::size_t next = 0;
+    if (begin[stop] == '\n') {
+      next = stop + 1;
+    } else if (stop + 1 < available && begin[stop + 1] == '\n') {
+      next = stop + 2;
+    }
+    if (next != 0) {
+      file.in_pos += next;
+      record = std::string_view(begin, stop);
+      return kOk;
+    }
+  }
+#endif
+  return read_record_slowly(file, record);
 }
 
 Status write_record(TextFile& file, std::string_view text) {

@@ -21,6 +21,8 @@ enum class Access { kNone, kReadWrite, kReadOnly, kWriteOnly };
 inline constexpr std::size_t kRecordColumns = 1024;
 /// Size of the read buffer of an input file.
 inline constexpr std::size_t kReadBufferSize = 64 * 1024;
+/// Slack after the read buffer, so that a scan may load whole 16-byte blocks.
+inline constexpr std::size_t kReadSlack = 16;
 /// Size of the output buffer of an output file.
 inline constexpr std::size_t kWriteBufferSize = 1024;
 
@@ -35,7 +37,7 @@ struct TextFile {
   OpenFiles* registry = nullptr;       ///< where this file is listed while open
 
   // Reading side.
-  std::array<char, kReadBufferSize> in{};  ///< bytes read ahead
+  std::array<char, kReadBufferSize + kReadSlack> in{};  ///< bytes read ahead
   std::size_t in_pos = 0;                  ///< next unread byte of `in`
   std::size_t in_end = 0;                  ///< end of the valid bytes of `in`
   bool at_end = false;                     ///< the file has no more bytes
@@ -66,6 +68,14 @@ struct OpenFiles {
 
 /// Reads the next line: its bytes up to the first CR or LF (a view valid until the next read).
 [[nodiscard]] Status read_record(TextFile& file, std::string_view& record);
+
+/// The bytes read ahead and not yet taken; 16 bytes from any point of it may be loaded.
+[[nodiscard]] inline std::string_view buffered(const TextFile& file) {
+  return std::string_view(file.in.data() + file.in_pos, file.in_end - file.in_pos);
+}
+
+/// Takes the first `count` bytes of buffered(), a line the caller has cut out itself.
+inline void consume(TextFile& file, std::size_t count) { file.in_pos += count; }
 
 /// Appends the text and CR LF to the file, through the output buffer.
 [[nodiscard]] Status write_record(TextFile& file, std::string_view text);

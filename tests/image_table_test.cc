@@ -9,10 +9,7 @@ namespace {
 // A state table line from its columns: conditions, then the eight output bits.
 StateLine line(const std::string& conditions, const std::string& bits) {
   StateLine result;
-  const int n = static_cast<int>(conditions.size());
-  for (int i = 0; i < n; ++i) result.conditions[n - 1 - i] = conditions[i];
-  std::copy(bits.begin(), bits.begin() + 4, result.high.begin());
-  std::copy(bits.begin() + 4, bits.end(), result.low.begin());
+  EXPECT_TRUE(cut_state_line(conditions + " " + bits, static_cast<int>(conditions.size()), result));
   return result;
 }
 
@@ -23,6 +20,7 @@ std::vector<std::string> build(int n, const std::vector<StateLine>& lines) {
   set_address_lines(*image, n);
   fill_default(*image, {'0', '0'});
   for (const StateLine& l : lines) apply_state_line(*image, state, l);
+  resolve_image(*image);
   EXPECT_FALSE(state.failed);
   std::vector<std::string> pairs;
   for (std::int32_t a = 0; a <= image->last_address; ++a) {
@@ -73,6 +71,7 @@ TEST(Image, InvalidOutputGroupLeavesTheTableAsItWas) {
     EXPECT_TRUE(failing.failed);
     EXPECT_EQ(failing.failure_code, FailureCode::kInvalidOutput);
   }
+  resolve_image(*image);
   for (int a = 0; a < 16; ++a) {
     HexPair p = entry(*image, a);
     EXPECT_EQ(std::string(p.begin(), p.end()), a % 2 ? "01" : "A5") << a;
