@@ -14,7 +14,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace stf {
 namespace {
@@ -120,7 +124,8 @@ void resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   const std::uint64_t table_cost = std::uint64_t{power_of_three(n)} * (n + 1);
   const std::vector<std::uint16_t> entry_index = entry_indexes(n);
   Decided decided(all + 1);
-  std::vector<std::uint64_t> seen;  // per pattern code, made when first needed
+  // One bit per pattern code, made when first needed; calloc leaves untouched pages unmade.
+  std::unique_ptr<std::uint64_t, decltype(&std::free)> seen(nullptr, &std::free);
   std::uint64_t work = 0;
   for (std::size_t j = count; j-- > 0 && decided.open > 0;) {
     const std::uint32_t care = care_of(lines[j]);
@@ -128,9 +133,16 @@ void resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
     const std::uint32_t free_bits = all & ~care;
     const int x_count = std::popcount(free_bits);
     if (x_count >= kDeduplicateFrom) {
-      if (seen.empty()) seen.assign((power_of_three(n) + 63) / 64, 0);
+      if (!seen) {
+        seen.reset(static_cast<std::uint64_t*>(
+            std::calloc((power_of_three(n) + 63) / 64, sizeof(std::uint64_t))));
+        if (!seen) {  // no memory for the shortcut: the table bounds the cost alone
+          resolve_by_table(image, lines, j + 1, decided, entry_index);
+          return;
+        }
+      }
       const std::uint32_t code = pattern_code(care, ones, n);
-      std::uint64_t& word = seen[code >> 6];
+      std::uint64_t& word = seen.get()[code >> 6];
       const std::uint64_t bit = std::uint64_t{1} << (code & 63);
       if (word & bit) continue;
       word |= bit;
@@ -156,7 +168,14 @@ void resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
 void set_address_lines(ImageTable& image, int address_line_count) {
   image.address_line_count = address_line_count;
   image.last_address = (std::int32_t{1} << address_line_count) - 1;
-  if (!image.pending) image.pending = std::make_unique_for_overwrite<std::uint64_t[]>(kPendingLines);
+  if (!image.pending) {
+    constexpr std::size_t kBytes = kPendingLines * sizeof(std::uint64_t);
+    void* memory = std::aligned_alloc(kBytes, kBytes);
+#if defined(MADV_HUGEPAGE)
+    if (memory) ::madvise(memory, kBytes, MADV_HUGEPAGE);
+#endif
+    image.pending = {static_cast<std::uint64_t*>(memory), &std::free};
+  }
   image.pending_count = 0;
 }
 
@@ -176,7 +195,7 @@ void apply_state_line(ImageTable& image, RunState& state, const StateLine& line)
     record_failure(state, FailureCode::kInvalidOutput);
     return;
   }
-  image.pending[image.pending_count++] = pack(line.care, line.ones, output);
+  image.pending.get()[image.pending_count++] = pack(line.care, line.ones, output);
   if (image.pending_count == kPendingLines) resolve_image(image);
 }
 

@@ -27,7 +27,7 @@ struct ImageTable {
   int address_line_count = 0;                    ///< N
   /// Accepted lines in file order, packed (care mask, value bits, output byte), that
   /// the entries do not show yet; resolve_image applies them.
-  std::unique_ptr<std::uint64_t[]> pending;
+  std::unique_ptr<std::uint64_t, void (*)(void*)> pending{nullptr, nullptr};
   std::size_t pending_count = 0;  ///< lines held in `pending`
 };
 
