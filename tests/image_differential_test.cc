@@ -1,0 +1,161 @@
+// The image method against a literal reading of the matching rule, on seeded random
+// tables of every size: overlapping and repeated patterns, all-X and fully specified
+// lines, more lines than one batch, and tables that defeat the newest-first shortcut.
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compiler/image_table.h"
+#include "compiler/state_table.h"
+
+namespace stf {
+namespace {
+
+struct TableLine {
+  std::string conditions;  // column 1 first, the most significant address bit
+  std::string bits;        // eight "0"/"1" characters, or something invalid
+};
+
+// The rule, literally: an address takes the value of the last line whose every condition
+// column is X or equals the address's bit; no line matching leaves the default.
+std::vector<std::string> reference(int n, const std::string& default_pair,
+                                   const std::vector<TableLine>& lines) {
+  std::vector<std::string> memory(std::size_t{1} << n, default_pair);
+  for (std::size_t a = 0; a < memory.size(); ++a) {
+    for (const TableLine& line : lines) {
+      bool match = true;
+      for (int column = 0; column < n; ++column) {
+        char bit = (a >> (n - 1 - column)) & 1 ? '1' : '0';
+        if (line.conditions[column] != 'X' && line.conditions[column] != bit) match = false;
+      }
+      if (match) {
+        int value = std::stoi(line.bits, nullptr, 2);
+        char text[3];
+        std::snprintf(text, sizeof text, "%02X", value);
+        memory[a] = text;
+      }
+    }
+  }
+  return memory;
+}
+
+struct Shape {
+  int n;
+  std::size_t lines;
+  double x_chance;     // chance of X in each column
+  int fixed_columns;   // leading columns forced to "0", to leave addresses open
+};
+
+std::vector<TableLine> random_table(const Shape& shape, std::mt19937& random) {
+  std::vector<TableLine> lines;
+  std::uniform_real_distribution<double> chance(0, 1);
+  for (std::size_t i = 0; i < shape.lines; ++i) {
+    if (!lines.empty() && chance(random) < 0.1) {  // a repeated pattern, maybe a new value
+      TableLine copy = lines[random() % lines.size()];
+      copy.bits[random() % 8] ^= 1;
+      lines.push_back(copy);
+      continue;
+    }
+    TableLine line;
+    double kind = chance(random);
+    for (int c = 0; c < shape.n; ++c) {
+      char bit = random() & 1 ? '1' : '0';
+      if (c < shape.fixed_columns) bit = '0';
+      else if (kind < 0.05) bit = 'X';  // all X
+      else if (kind > 0.15 && chance(random) < shape.x_chance) bit = 'X';
+      line.conditions += bit;
+    }
+    for (int b = 0; b < 8; ++b) line.bits += random() & 1 ? '1' : '0';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> built(int n, const std::vector<TableLine>& lines, RunState& state) {
+  auto image = std::make_unique<ImageTable>();
+  set_address_lines(*image, n);
+  fill_default(*image, {'5', 'A'});
+  for (const TableLine& table_line : lines) {
+    StateLine line;
+    EXPECT_TRUE(cut_state_line(table_line.conditions + " " + table_line.bits, n, line));
+    apply_state_line(*image, state, line);
+    if (state.failed) break;
+  }
+  resolve_image(*image);
+  std::vector<std::string> memory;
+  for (std::int32_t a = 0; a <= image->last_address; ++a) {
+    HexPair pair = entry(*image, a);
+    memory.emplace_back(pair.begin(), pair.end());
+  }
+  return memory;
+}
+
+TEST(ImageDifferential, RandomTablesOfEverySize) {
+  std::mt19937 random(4242);
+  for (int n = 4; n <= 14; ++n) {
+    for (double x_chance : {0.0, 0.2, 0.5, 0.9}) {
+      Shape shape{n, static_cast<std::size_t>(20 + random() % 400), x_chance, 0};
+      std::vector<TableLine> lines = random_table(shape, random);
+      RunState state;
+      EXPECT_EQ(built(n, lines, state), reference(n, "5A", lines)) << n << " " << x_chance;
+      EXPECT_FALSE(state.failed);
+    }
+  }
+}
+
+TEST(ImageDifferential, FullListingAndCatchAllLines) {
+  std::mt19937 random(7);
+  const int n = 10;
+  std::vector<TableLine> lines;
+  for (int a = 0; a < (1 << n); ++a) {
+    TableLine line;
+    for (int c = 0; c < n; ++c) line.conditions += (a >> (n - 1 - c)) & 1 ? '1' : '0';
+    for (int b = 0; b < 8; ++b) line.bits += random() & 1 ? '1' : '0';
+    lines.push_back(line);
+  }
+  lines.insert(lines.begin() + 300, TableLine{std::string(n, 'X'), "11111111"});
+  lines.push_back(TableLine{"1" + std::string(n - 1, 'X'), "00000001"});
+  RunState state;
+  EXPECT_EQ(built(n, lines, state), reference(n, "5A", lines));
+}
+
+TEST(ImageDifferential, TablesThatLeaveAddressesOpen) {
+  // Every line has "0" in its first columns, so half the addresses or more are never
+  // decided and the newest-first walk has to give way to the pattern table.
+  std::mt19937 random(99);
+  for (const Shape& shape : {Shape{8, 5000, 0.7, 1}, Shape{10, 20000, 0.8, 2},
+                             Shape{6, 3000, 0.9, 1}}) {
+    std::vector<TableLine> lines = random_table(shape, random);
+    RunState state;
+    EXPECT_EQ(built(shape.n, lines, state), reference(shape.n, "5A", lines)) << shape.n;
+  }
+}
+
+TEST(ImageDifferential, MoreLinesThanOneBatch) {
+  std::mt19937 random(5);
+  Shape shape{5, kPendingLines * 2 + 1234, 0.3, 1};
+  std::vector<TableLine> lines = random_table(shape, random);
+  RunState state;
+  EXPECT_EQ(built(5, lines, state), reference(5, "5A", lines));
+}
+
+TEST(ImageDifferential, InvalidOutputPartWayKeepsEveryEarlierLine) {
+  std::mt19937 random(11);
+  for (int n : {4, 9, 14}) {
+    std::vector<TableLine> lines = random_table({n, 300, 0.4, 0}, random);
+    const std::size_t bad = 100 + random() % 150;
+    lines[bad].bits = "0101010x";
+    RunState state;
+    std::vector<std::string> memory = built(n, lines, state);
+    EXPECT_TRUE(state.failed);
+    EXPECT_EQ(state.failure_code, FailureCode::kInvalidOutput);
+    lines.resize(bad);
+    EXPECT_EQ(memory, reference(n, "5A", lines)) << n;
+  }
+}
+
+}  // namespace
+}  // namespace stf
