@@ -27,19 +27,6 @@ struct ConditionMasks {
   std::uint32_t valid = 0;  ///< the column holds "X", "1" or "0"
 };
 
-#if defined(__SSE2__)
-/// Classifies sixteen columns (all readable) with three byte compares.
-inline ConditionMasks classify_conditions(const char* columns) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns));
-  const __m128i is_x = _mm_cmpeq_epi8(block, _mm_set1_epi8('X'));
-  const __m128i is_one = _mm_cmpeq_epi8(block, _mm_set1_epi8('1'));
-  const __m128i is_zero = _mm_cmpeq_epi8(block, _mm_set1_epi8('0'));
-  const __m128i any = _mm_or_si128(is_x, _mm_or_si128(is_one, is_zero));
-  return {static_cast<std::uint32_t>(_mm_movemask_epi8(is_x)),
-          static_cast<std::uint32_t>(_mm_movemask_epi8(is_one)),
-          static_cast<std::uint32_t>(_mm_movemask_epi8(any))};
-}
-#else
 namespace columns_detail {
 
 inline constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
@@ -65,13 +52,35 @@ inline ConditionMasks classify_word(std::uint64_t word) {
 
 }  // namespace columns_detail
 
-/// Classifies sixteen columns (all readable), a word at a time.
-inline ConditionMasks classify_conditions(const char* columns) {
+/// Classifies sixteen columns (all readable) a word at a time, on any host.
+inline ConditionMasks classify_conditions_portable(const char* columns) {
   const ConditionMasks low = columns_detail::classify_word(load_columns(columns));
   const ConditionMasks high = columns_detail::classify_word(load_columns(columns + 8));
   return {low.x | high.x << 8, low.one | high.one << 8, low.valid | high.valid << 8};
 }
+
+#if defined(__SSE2__)
+/// Classifies sixteen columns (all readable) with three byte compares.
+inline ConditionMasks classify_conditions_sse2(const char* columns) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns));
+  const __m128i is_x = _mm_cmpeq_epi8(block, _mm_set1_epi8('X'));
+  const __m128i is_one = _mm_cmpeq_epi8(block, _mm_set1_epi8('1'));
+  const __m128i is_zero = _mm_cmpeq_epi8(block, _mm_set1_epi8('0'));
+  const __m128i any = _mm_or_si128(is_x, _mm_or_si128(is_one, is_zero));
+  return {static_cast<std::uint32_t>(_mm_movemask_epi8(is_x)),
+          static_cast<std::uint32_t>(_mm_movemask_epi8(is_one)),
+          static_cast<std::uint32_t>(_mm_movemask_epi8(any))};
+}
 #endif
+
+/// Classifies sixteen columns (all readable), the fastest way the host offers.
+inline ConditionMasks classify_conditions(const char* columns) {
+#if defined(__SSE2__)
+  return classify_conditions_sse2(columns);
+#else
+  return classify_conditions_portable(columns);
+#endif
+}
 
 /// The value of eight "0"/"1" columns, first column most significant; false if any other.
 inline bool binary_byte(std::uint64_t groups, std::uint32_t& value) {

@@ -3,45 +3,15 @@
 #include <memory>
 #include <string>
 
+#include "compiler/compile.h"
 #include "compiler/final_message.h"
 #include "compiler/hex_output.h"
 #include "compiler/image_table.h"
 #include "compiler/run_state.h"
-#include "compiler/state_table.h"
 #include "recordio/console.h"
 #include "recordio/text_file.h"
 
 namespace stf {
-namespace {
-
-// Reads the state table file into the image; every step is skipped once one has failed.
-void compile_table(ConsoleState& console, RunState& state, TextFile& input, ImageTable& image) {
-  ParameterLine parameters;
-  read_title_lines(console, input);
-  read_parameter_line(console, state, input, parameters);
-  if (state.failed) return;
-  set_address_lines(image, parameters.address_line_count);
-  fill_default(image, parameters.default_pair);
-
-  StateLine line;
-  const int n = parameters.address_line_count;
-  state.line_number = 4;
-  read_state_line(state, input, n, LinePosition::kFirst, line);
-  while (!state.end_of_input && !state.failed) {
-    apply_state_line(image, state, line);
-    if (state.failed) break;
-    ++state.line_number;
-    read_state_line(state, input, n, LinePosition::kLater, line);
-  }
-  resolve_image(image);
-  if (state.failed) return;
-  put_record(console, std::string(" ")
-                          .append(integer_text(state.line_number - 4, 4))
-                          .append(" state table lines processed."));
-}
-
-}  // namespace
-
 void run() {
   ConsoleState console = console_start();
   RunState state;

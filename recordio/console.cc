@@ -12,7 +12,6 @@
 namespace stf {
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kListLineWidth = 79;
 constexpr std::string_view kTermination = "Stop - Program terminated.\r\n";
 
@@ -107,17 +106,18 @@ std::string_view failure_message(Status number) {
 // Takes the next line from the typed bytes, reading more as needed.
 std::string_view next_typed_line(ConsoleState& console, std::size_t& consumed) {
   for (;;) {
-    if (const void* lf = std::memchr(console.typed, '\n', console.typed_len)) {
-      std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - console.typed);
-      consumed = length + 1;
-      return std::string_view(console.typed, length);
-    }
-    if (console.typed_len == kTypedLineMax)
-      runtime_failure(console, kLineTooLong, Statement::kRead, "CON");
-    if (console.input_ended) {
-      if (console.typed_len == 0) runtime_failure(console, kEndOfInput, Statement::kRead, "CON");
-      consumed = console.typed_len;  // a last line without a line end
-      return std::string_view(console.typed, console.typed_len);
+    std::string_view line;
+    const InputState input = console.input_ended ? InputState::kEnded : InputState::kOpen;
+    switch (scan_typed_line(std::string_view(console.typed, console.typed_len), input, line,
+                            consumed)) {
+      case TypedScan::kLine:
+        return line;
+      case TypedScan::kTooLong:
+        runtime_failure(console, kLineTooLong, Statement::kRead, "CON");
+      case TypedScan::kEndOfInput:
+        runtime_failure(console, kEndOfInput, Statement::kRead, "CON");
+      case TypedScan::kNeedMore:
+        break;
     }
     ssize_t n = ::read(console.input_fd, console.typed + console.typed_len,
                        kTypedLineMax - console.typed_len);
@@ -170,22 +170,17 @@ std::string read_typed_line(ConsoleState& console, std::size_t width) {
   const bool terminal = console.kind == ConsoleKind::kTerminal;
   if (terminal && console.line_open && !console.prompt_pending) write_console(console, "\r\n");
   std::size_t consumed = 0;
-  std::string_view line = next_typed_line(console, consumed);
-  std::string_view body = line;
-  if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
-  if (!body.empty() && body.back() == kCtrlZ)
+  const std::string_view line = next_typed_line(console, consumed);
+  std::string answer;
+  if (!typed_answer(line, width, answer))
     runtime_failure(console, kEndOfInput, Statement::kRead, "CON");
-  if (const void* cr = std::memchr(line.data(), '\r', line.size()))
-    line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()));
-  std::string result(line.substr(0, width));
-  result.resize(width, ' ');
   std::memmove(console.typed, console.typed + consumed, console.typed_len - consumed);
   console.typed_len -= consumed;
   if (terminal) {
     console.line_open = false;
     console.prompt_pending = false;
   }
-  return result;
+  return answer;
 }
 
 std::string integer_text(std::int64_t value, std::size_t width) {

@@ -9,6 +9,7 @@
 
 #include "recordio/status.h"
 #include "recordio/text_file.h"
+#include "recordio/typed_line.h"
 
 namespace stf {
 
@@ -17,9 +18,6 @@ enum class ConsoleKind { kTerminal, kRedirected };
 
 /// Which kind of statement a run-time failure report names.
 enum class Statement { kRead, kWrite };
-
-/// Longest typed line, line end included.
-inline constexpr std::size_t kTypedLineMax = 132;
 
 /// The console of the process: the state of the output line, typed input read ahead,
 /// and the files to close when the process ends.

@@ -145,7 +145,8 @@ TEST_P(Reading, FinalMessageAndImage) {
   const ReadingCase& c = GetParam();
   RunDirectory dir;
   write_file(dir.path, "T.STF", c.table);
-  write_file(dir.path, "OLD.HEX", "kept\r\n");
+  // A failing run must leave an existing image alone (a succeeding one would ask first).
+  if (!c.image) write_file(dir.path, "T.HEX", "kept\r\n");
   RunResult result = run_program({.directory = dir.path, .typed = "T\n"});
   const std::string tail = "\r\n\r\n" + c.message + CLOSING;
   ASSERT_GE(result.out.size(), tail.size());
@@ -154,12 +155,12 @@ TEST_P(Reading, FinalMessageAndImage) {
   EXPECT_EQ(result.err, "");
   const bool counted = result.out.find("state table lines processed.") != std::string::npos;
   EXPECT_EQ(counted, c.image.has_value());
-  std::string written;
-  EXPECT_EQ(read_file(dir.path, "T.HEX", written), c.image.has_value());
-  if (c.image) {
-    EXPECT_EQ(written, *c.image);
-  }
-  EXPECT_EQ(list_directory(dir.path).size(), c.image ? 3u : 2u);
+  std::string written, table;
+  ASSERT_TRUE(read_file(dir.path, "T.HEX", written));
+  EXPECT_EQ(written, c.image ? *c.image : "kept\r\n");
+  ASSERT_TRUE(read_file(dir.path, "T.STF", table));
+  EXPECT_EQ(table, c.table);
+  EXPECT_EQ(list_directory(dir.path), (std::vector<std::string>{"T.HEX", "T.STF"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reading, ::testing::ValuesIn(reading_cases()),

@@ -35,6 +35,7 @@ struct RunResult {
   std::string err;       ///< every byte written to standard error
   int exit_status = -1;  ///< exit status, or -1 when a signal ended it
   int signal = 0;        ///< the signal that ended it, if any
+  long peak_kib = 0;     ///< peak resident size of the program, in KiB
 };
 
 /// Runs the program once as described.
@@ -49,7 +50,7 @@ void remove_run_directory(const std::string& directory);
 /// Writes a file in the directory (bytes unchanged).
 void write_file(const std::string& directory, const std::string& name, const std::string& bytes);
 
-/// The bytes of a file, or nullopt-like "missing" marker via the flag.
+/// Reads a file's bytes; false when it does not exist.
 bool read_file(const std::string& directory, const std::string& name, std::string& bytes);
 
 /// Names of the entries in the directory, sorted.

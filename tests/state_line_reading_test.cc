@@ -2,10 +2,12 @@
 // the general road (read_record, then the field rules) gives, on every kind of line.
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
 
+#include "compiler/line_columns.h"
 #include "compiler/state_table.h"
 
 namespace stf {
@@ -95,6 +97,45 @@ TEST(StateLineReading, ColumnsAsTheFieldRulesCutThem) {
     BinaryGroup high = high_group(line), low = low_group(line);
     EXPECT_EQ(std::string(high.begin(), high.end()), c.high) << c.record;
     EXPECT_EQ(std::string(low.begin(), low.end()), c.low) << c.record;
+  }
+}
+
+TEST(LineColumns, EveryWayOfClassifyingAgrees) {
+  // The characters that matter and their neighbours in the byte table.
+  const std::string bytes = std::string("01X/2WYx \t\r\n\x00\x80\xb0\xd8\xff", 18);
+  std::mt19937 random(1);
+  for (int round = 0; round < 200000; ++round) {
+    char columns[16];
+    for (char& c : columns) c = bytes[random() % bytes.size()];
+    const ConditionMasks portable = classify_conditions_portable(columns);
+    const ConditionMasks used = classify_conditions(columns);
+    for (int j = 0; j < 16; ++j) {
+      const char c = columns[j];
+      ASSERT_EQ((portable.x >> j) & 1, c == 'X' ? 1u : 0u);
+      ASSERT_EQ((portable.one >> j) & 1, c == '1' ? 1u : 0u);
+      ASSERT_EQ((portable.valid >> j) & 1, c == 'X' || c == '0' || c == '1' ? 1u : 0u);
+    }
+    ASSERT_EQ(used.x, portable.x);
+    ASSERT_EQ(used.one, portable.one);
+    ASSERT_EQ(used.valid, portable.valid);
+  }
+}
+
+TEST(LineColumns, BinaryByteOfEveryValue) {
+  for (int value = 0; value < 256; ++value) {
+    char columns[8];
+    for (int b = 0; b < 8; ++b) columns[b] = (value >> (7 - b)) & 1 ? '1' : '0';
+    std::uint32_t result = 999;
+    ASSERT_TRUE(binary_byte(load_columns(columns), result));
+    ASSERT_EQ(result, static_cast<std::uint32_t>(value));
+    for (int b = 0; b < 8; ++b) {
+      for (char bad : {' ', '2', 'o', '\x80', '\xb0'}) {
+        char spoiled[8];
+        std::memcpy(spoiled, columns, 8);
+        spoiled[b] = bad;
+        ASSERT_FALSE(binary_byte(load_columns(spoiled), result)) << value << " " << b;
+      }
+    }
   }
 }
 
