@@ -1,0 +1,143 @@
+// The checked-in examples compile to their checked-in images, and those images work in
+// the tools a designer already has: xxd, srec_cat and a Verilog simulator.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/program_runner.h"
+
+namespace stf::testing {
+namespace {
+
+struct Example {
+  const char* base;  // base name of the table and the image
+  int n;             // address lines
+};
+
+constexpr Example kExamples[] = {{"SEVENSEG", 4}, {"TRAFFIC", 6}, {"SINE", 14}};
+
+const std::string kExamplesDir = std::string(STF2HEX_SOURCE_DIR) + "/examples";
+
+struct RunDirectory {
+  std::string path = make_run_directory();
+  ~RunDirectory() { remove_run_directory(path); }
+};
+
+bool have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+int shell(const std::string& dir, const std::string& command) {
+  return std::system(("cd '" + dir + "' && " + command).c_str());
+}
+
+std::string checked_in(const std::string& name) {
+  std::string bytes;
+  EXPECT_TRUE(read_file(kExamplesDir, name, bytes)) << name;
+  return bytes;
+}
+
+// The memory an image describes: its hex pairs in address order.
+std::string memory_of(const std::string& image) {
+  std::string memory;
+  for (std::size_t i = 0; i + 1 < image.size(); ++i) {
+    if (std::isxdigit(static_cast<unsigned char>(image[i])) &&
+        std::isxdigit(static_cast<unsigned char>(image[i + 1]))) {
+      memory += static_cast<char>(std::stoi(image.substr(i, 2), nullptr, 16));
+      ++i;
+    }
+  }
+  return memory;
+}
+
+// A run directory holding the example's table and the image the program made of it.
+void compile(const Example& example, RunDirectory& dir) {
+  const std::string table = std::string(example.base) + ".STF";
+  write_file(dir.path, table, checked_in(table));
+  RunResult result = run_program({.directory = dir.path, .typed = std::string(example.base) + "\n"});
+  ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
+  ASSERT_NE(result.out.find("Program completed without error."), std::string::npos) << result.out;
+}
+
+TEST(Examples, CompileToTheCheckedInImages) {
+  for (const Example& example : kExamples) {
+    RunDirectory dir;
+    compile(example, dir);
+    std::string image;
+    ASSERT_TRUE(read_file(dir.path, std::string(example.base) + ".HEX", image));
+    EXPECT_EQ(image, checked_in(std::string(example.base) + ".HEX")) << example.base;
+    EXPECT_EQ(memory_of(image).size(), std::size_t{1} << example.n) << example.base;
+  }
+}
+
+TEST(Examples, SineScriptWritesTheCheckedInTable) {
+  RunDirectory dir;
+  ASSERT_EQ(shell(dir.path, "sh '" + kExamplesDir + "/make_sine.sh' > SINE.STF"), 0);
+  std::string table;
+  ASSERT_TRUE(read_file(dir.path, "SINE.STF", table));
+  EXPECT_EQ(table, checked_in("SINE.STF"));
+}
+
+TEST(ForeignTools, XxdGivesTheRawBinary) {
+  if (!have("xxd")) GTEST_SKIP() << "xxd is not installed (Debian package xxd)";
+  for (const Example& example : kExamples) {
+    RunDirectory dir;
+    compile(example, dir);
+    const std::string base = example.base;
+    ASSERT_EQ(shell(dir.path, "xxd -r -p " + base + ".HEX " + base + ".BIN"), 0);
+    std::string binary;
+    ASSERT_TRUE(read_file(dir.path, base + ".BIN", binary));
+    EXPECT_EQ(binary.size(), std::size_t{1} << example.n) << base;
+    EXPECT_EQ(binary, memory_of(checked_in(base + ".HEX"))) << base;
+  }
+}
+
+TEST(ForeignTools, SrecCatMakesIntelHexOfTheBinary) {
+  if (!have("srec_cat") || !have("xxd"))
+    GTEST_SKIP() << "srec_cat or xxd is not installed (Debian packages srecord, xxd)";
+  for (const Example& example : kExamples) {
+    RunDirectory dir;
+    compile(example, dir);
+    const std::string base = example.base;
+    ASSERT_EQ(shell(dir.path, "xxd -r -p " + base + ".HEX " + base + ".BIN && srec_cat " + base +
+                                  ".BIN -binary -o " + base + ".IHX -intel && srec_cat " + base +
+                                  ".IHX -intel -o BACK.BIN -binary"),
+              0);
+    std::string intel, back, binary;
+    ASSERT_TRUE(read_file(dir.path, base + ".IHX", intel));
+    ASSERT_TRUE(read_file(dir.path, "BACK.BIN", back));
+    ASSERT_TRUE(read_file(dir.path, base + ".BIN", binary));
+    EXPECT_EQ(intel.substr(0, 1), ":") << base;
+    EXPECT_NE(intel.find(":00000001FF"), std::string::npos) << base;  // the end record
+    EXPECT_EQ(back, binary) << base;
+  }
+}
+
+TEST(ForeignTools, VerilogSimulationReadsTheImage) {
+  if (!have("iverilog") || !have("vvp"))
+    GTEST_SKIP() << "iverilog is not installed (Debian package iverilog)";
+  for (const Example& example : kExamples) {
+    RunDirectory dir;
+    compile(example, dir);
+    const std::string base = example.base;
+    ASSERT_EQ(shell(dir.path, "iverilog -g2005 -P rom_check.N=" + std::to_string(example.n) +
+                                  " -DIMAGE='\"" + base + ".HEX\"' -o sim '" + kExamplesDir +
+                                  "/rom_check.v' && vvp -n sim > read.txt"),
+              0);
+    std::string printed;
+    ASSERT_TRUE(read_file(dir.path, "read.txt", printed));
+    const std::string memory = memory_of(checked_in(base + ".HEX"));
+    std::string expected;
+    for (std::size_t a = 0; a < memory.size(); ++a) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%zu %02x\n", a, static_cast<unsigned char>(memory[a]));
+      expected += line;
+    }
+    EXPECT_EQ(printed, expected) << base;
+  }
+}
+
+}  // namespace
+}  // namespace stf::testing
