@@ -14,12 +14,6 @@ namespace {
 
 #define CLOSING "\r\n\r\nStop - Program terminated.\r\n\r\n"
 
-// A run directory that is removed when the test ends.
-struct RunDirectory {
-  std::string path = make_run_directory();
-  ~RunDirectory() { remove_run_directory(path); }
-};
-
 void expect_files(const std::string& dir, const std::vector<FileAfter>& after) {
   for (const FileAfter& file : after) {
     std::string bytes;

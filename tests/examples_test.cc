@@ -20,11 +20,6 @@ constexpr Example kExamples[] = {{"SEVENSEG", 4}, {"TRAFFIC", 6}, {"SINE", 14}};
 
 const std::string kExamplesDir = std::string(STF2HEX_SOURCE_DIR) + "/examples";
 
-struct RunDirectory {
-  std::string path = make_run_directory();
-  ~RunDirectory() { remove_run_directory(path); }
-};
-
 bool have(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }

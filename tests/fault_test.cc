@@ -18,11 +18,6 @@ constexpr long kMemoryBoundKib = 1L << 40;  // the sanitizers' own memory would 
 constexpr long kMemoryBoundKib = 64 * 1024;
 #endif
 
-struct RunDirectory {
-  std::string path = make_run_directory();
-  ~RunDirectory() { remove_run_directory(path); }
-};
-
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }

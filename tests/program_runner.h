@@ -47,6 +47,15 @@ std::string make_run_directory();
 /// Removes a run directory and everything in it.
 void remove_run_directory(const std::string& directory);
 
+/// A fresh run directory for one test, removed with everything in it at its end.
+struct RunDirectory {
+  std::string path = make_run_directory();  ///< the directory
+  RunDirectory() = default;
+  RunDirectory(const RunDirectory&) = delete;
+  RunDirectory& operator=(const RunDirectory&) = delete;
+  ~RunDirectory() { remove_run_directory(path); }
+};
+
 /// Writes a file in the directory (bytes unchanged).
 void write_file(const std::string& directory, const std::string& name, const std::string& bytes);
 
