@@ -3,7 +3,7 @@
 # centred on 128 (0 at the trough, 255 at the crest), one fully specified line per
 # address. Usage: sh make_sine.sh > SINE.STF
 awk 'BEGIN {
-  printf "Sine table: one period over 16384 addresses, unsigned 8-bit samples\r\n"
+  printf "Sine table: one period over 16384 addresses, unsigned 8-bit\r\n"
   printf "Address = phase (0 to 16383 of 2 pi); data = 128 + 127 sin(phase)\r\n"
   printf "14 10000000\r\n"
   pi = atan2(0, -1)
