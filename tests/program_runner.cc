@@ -82,12 +82,12 @@ void write_typed(int fd, const std::string& typed) {
   }
 }
 
-[[noreturn]] void exec_program(const RunSpec& spec) {
-  if (::chdir(spec.directory.c_str()) != 0) ::_exit(125);
-  if (spec.error == ErrorStream::kClosed) ::close(2);
+[[noreturn]] void exec_program(const RunPlan& plan) {
+  if (::chdir(plan.directory.c_str()) != 0) ::_exit(125);
+  if (plan.error == ErrorStream::kClosed) ::close(2);
   const std::string& binary =
-      spec.user == User::kUnprivileged ? reachable_binary() : std::string(STF2HEX_BINARY);
-  if (spec.user == User::kUnprivileged) drop_privileges();
+      plan.user == User::kUnprivileged ? reachable_binary() : std::string(STF2HEX_BINARY);
+  if (plan.user == User::kUnprivileged) drop_privileges();
   ::execl(binary.c_str(), "stf2hex", static_cast<char*>(nullptr));
   ::_exit(127);
 }
@@ -102,31 +102,31 @@ void finish(pid_t pid, RunResult& result) {
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
 
-RunResult run_on_pipes(const RunSpec& spec) {
+RunResult run_on_pipes(const RunPlan& plan) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
-  if (spec.output == Output::kClosedPipe) {
+  if (plan.output == Output::kClosedPipe) {
     ::close(out[0]);
     out[0] = -1;
   }
-  if (spec.user == User::kUnprivileged) (void)reachable_binary();
+  if (plan.user == User::kUnprivileged) (void)reachable_binary();
   pid_t pid = ::fork();
   if (pid == 0) {
     int input = in[0];
-    if (spec.input == Input::kDevNull) input = ::open("/dev/null", O_RDONLY);
-    if (spec.input == Input::kDirectory) input = ::open(spec.directory.c_str(), O_RDONLY);
+    if (plan.input == Input::kDevNull) input = ::open("/dev/null", O_RDONLY);
+    if (plan.input == Input::kDirectory) input = ::open(plan.directory.c_str(), O_RDONLY);
     int output = out[1];
-    if (spec.output == Output::kDevFull) output = ::open("/dev/full", O_WRONLY);
+    if (plan.output == Output::kDevFull) output = ::open("/dev/full", O_WRONLY);
     ::dup2(input, 0);
     ::dup2(output, 1);
     ::dup2(err[1], 2);
     for (int fd = 3; fd < 64; ++fd) ::close(fd);
-    exec_program(spec);
+    exec_program(plan);
   }
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
-  write_typed(in[1], spec.typed);
+  write_typed(in[1], plan.typed);
   ::close(in[1]);
   RunResult result;
   drain(out[0], err[0], result.out, result.err);
@@ -134,7 +134,7 @@ RunResult run_on_pipes(const RunSpec& spec) {
   return result;
 }
 
-RunResult run_on_terminal(const RunSpec& spec) {
+RunResult run_on_terminal(const RunPlan& plan) {
   int master = -1, slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("pty");
   // Capture the program's own bytes: no echo of the typed input, no output processing.
@@ -146,7 +146,7 @@ RunResult run_on_terminal(const RunSpec& spec) {
   ::tcsetattr(slave, TCSANOW, &mode);
   int err[2];
   if (::pipe(err) != 0) throw std::runtime_error("pipe");
-  if (spec.user == User::kUnprivileged) (void)reachable_binary();
+  if (plan.user == User::kUnprivileged) (void)reachable_binary();
   pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();
@@ -155,11 +155,11 @@ RunResult run_on_terminal(const RunSpec& spec) {
     ::dup2(slave, 1);
     ::dup2(err[1], 2);
     for (int fd = 3; fd < 64; ++fd) ::close(fd);
-    exec_program(spec);
+    exec_program(plan);
   }
   ::close(slave);
   ::close(err[1]);
-  write_typed(master, spec.typed);
+  write_typed(master, plan.typed);
   RunResult result;
   drain(master, err[0], result.out, result.err);
   finish(pid, result);
@@ -168,9 +168,9 @@ RunResult run_on_terminal(const RunSpec& spec) {
 
 }  // namespace
 
-RunResult run_program(const RunSpec& spec) {
+RunResult run_program(const RunPlan& plan) {
   std::signal(SIGPIPE, SIG_IGN);
-  return spec.channel == Channel::kTerminal ? run_on_terminal(spec) : run_on_pipes(spec);
+  return plan.channel == Channel::kTerminal ? run_on_terminal(plan) : run_on_pipes(plan);
 }
 
 std::string make_run_directory() {

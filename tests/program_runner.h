@@ -19,7 +19,7 @@ enum class ErrorStream { kCapture, kClosed };
 enum class User { kCurrent, kUnprivileged };
 
 /// How to start one run.
-struct RunSpec {
+struct RunPlan {
   std::string directory;  ///< working directory of the run
   std::string typed;      ///< bytes typed on standard input
   Channel channel = Channel::kPipe;         ///< pipe or pseudo-terminal
@@ -39,7 +39,7 @@ struct RunResult {
 };
 
 /// Runs the program once as described.
-RunResult run_program(const RunSpec& spec);
+RunResult run_program(const RunPlan& plan);
 
 /// A fresh empty directory that an unprivileged user may use too.
 std::string make_run_directory();
