@@ -71,6 +71,7 @@ struct Fixture {
     ::close(fd);
     path = name;
   }
+  ~Fixture() { ::unlink(path.c_str()); }
 };
 
 }  // namespace

@@ -200,7 +200,8 @@ TEST(Termination, ClosingBytesAndStatus) {
 
 TEST(Termination, RunTimeFailureClosesOpenFilesWithTheirData) {
   char dir_template[] = "/tmp/stf2hex-console-XXXXXX";
-  std::string path = std::string(::mkdtemp(dir_template)) + "/OUT.HEX";
+  const std::string dir = ::mkdtemp(dir_template);
+  const std::string path = dir + "/OUT.HEX";
   PipedConsole piped(ConsoleKind::kRedirected);
   TextFile file;
   ASSERT_EQ(open_for_writing(file, path, &piped.console.open_files), kOk);
@@ -215,6 +216,8 @@ TEST(Termination, RunTimeFailureClosesOpenFilesWithTheirData) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(std::string(bytes, ::read(fd, bytes, sizeof bytes)), "buffered line\r\n");
   ::close(fd);
+  ::unlink(path.c_str());
+  ::rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -26,18 +26,28 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-// A copy of the program that an unprivileged user can execute wherever the build is.
-const std::string& reachable_binary() {
-  static const std::string path = [] {
+// A copy of the program that an unprivileged user can execute wherever the build is,
+// removed when the tests end.
+struct ReachableCopy {
+  std::string dir;
+  std::string binary;
+  ReachableCopy() {
     char dir_template[] = "/tmp/stf2hex-bin-XXXXXX";
-    std::string dir = ::mkdtemp(dir_template);
+    dir = ::mkdtemp(dir_template);
     ::chmod(dir.c_str(), 0755);
-    std::string target = dir + "/stf2hex";
-    std::filesystem::copy_file(STF2HEX_BINARY, target);
-    ::chmod(target.c_str(), 0755);
-    return target;
-  }();
-  return path;
+    binary = dir + "/stf2hex";
+    std::filesystem::copy_file(STF2HEX_BINARY, binary);
+    ::chmod(binary.c_str(), 0755);
+  }
+  ~ReachableCopy() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+const std::string& reachable_binary() {
+  static const ReachableCopy copy;
+  return copy.binary;
 }
 
 void drop_privileges() {
