@@ -56,6 +56,15 @@ std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n) {
   return code;
 }
 
+// Set bits of a 14-bit mask, inline: without a POPCNT instruction in the baseline,
+// std::popcount is a library call on this hot path.
+int count_bits(std::uint32_t mask) {
+  mask = mask - ((mask >> 1) & 0x5555);
+  mask = (mask & 0x3333) + ((mask >> 2) & 0x3333);
+  mask = (mask + (mask >> 4)) & 0x0F0F;
+  return static_cast<int>((mask + (mask >> 8)) & 0x1F);
+}
+
 // The entry index of every column address.
 std::vector<std::uint16_t> entry_indexes(int n) {
   std::vector<std::uint16_t> index(std::size_t{1} << n);
@@ -131,7 +140,7 @@ void resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
     const std::uint32_t care = care_of(lines[j]);
     const std::uint32_t ones = ones_of(lines[j]);
     const std::uint32_t free_bits = all & ~care;
-    const int x_count = std::popcount(free_bits);
+    const int x_count = count_bits(free_bits);
     if (x_count >= kDeduplicateFrom) {
       if (!seen) {
         seen.reset(static_cast<std::uint64_t*>(

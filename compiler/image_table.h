@@ -18,7 +18,7 @@ inline constexpr std::int32_t kImageEntries = 1 << kMaxAddressLines;
 using HexPair = std::array<char, 2>;
 
 /// Lines accepted but not yet written into the entries; applied in batches this large.
-inline constexpr std::size_t kPendingLines = std::size_t{1} << 18;
+inline constexpr std::size_t kPendingLines = std::size_t{1} << 20;
 
 /// The image: one pair of hex digits per address, 0 to last_address in use.
 struct ImageTable {

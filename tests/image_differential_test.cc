@@ -135,11 +135,29 @@ TEST(ImageDifferential, TablesThatLeaveAddressesOpen) {
 }
 
 TEST(ImageDifferential, MoreLinesThanOneBatch) {
+  // Too many lines to keep: each is applied to the image and to the reference at once,
+  // the reference testing it against every address in turn.
   std::mt19937 random(5);
-  Shape shape{5, kPendingLines * 2 + 1234, 0.3, 1};
-  std::vector<TableLine> lines = random_table(shape, random);
+  const int n = 4;
+  auto image = std::make_unique<ImageTable>();
+  set_address_lines(*image, n);
+  fill_default(*image, {'5', 'A'});
+  std::vector<std::string> expected(16, "5A");
   RunState state;
-  EXPECT_EQ(built(5, lines, state), reference(5, "5A", lines));
+  for (std::size_t i = 0; i < kPendingLines * 2 + 1234; ++i) {
+    std::vector<TableLine> one = random_table({n, 1, 0.3, 1}, random);
+    StateLine line;
+    ASSERT_TRUE(cut_state_line(one[0].conditions + " " + one[0].bits, n, line));
+    apply_state_line(*image, state, line);
+    const std::vector<std::string> alone = reference(n, "", one);
+    for (int a = 0; a < 16; ++a)
+      if (!alone[a].empty()) expected[a] = alone[a];
+  }
+  resolve_image(*image);
+  for (int a = 0; a < 16; ++a) {
+    HexPair pair = entry(*image, a);
+    EXPECT_EQ(std::string(pair.begin(), pair.end()), expected[a]) << a;
+  }
 }
 
 TEST(ImageDifferential, InvalidOutputPartWayKeepsEveryEarlierLine) {
