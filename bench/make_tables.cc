@@ -8,19 +8,17 @@
 namespace {
 
 struct Scenario {
-  const char* file;     // base name of the table
-  int n;                // address lines
-  long lines;           // state table lines
-  int min_x, max_x;     // X positions per line (fixed-count scenarios)
-  double x_chance;      // chance of X per position instead, when above 0
-  bool listing;         // one fully specified line per address
+  const char* file;  // base name of the table
+  int n;             // address lines
+  long lines;        // state table lines
+  int min_x, max_x;  // X positions per line (fixed-count scenarios)
+  double x_chance;   // chance of X per position instead, when above 0
+  bool listing;      // one fully specified line per address
 };
 
 constexpr Scenario kScenarios[] = {
-    {"TYPICAL8", 8, 40, 0, 6, 0.0, false},
-    {"FULL14", 14, 16384, 0, 0, 0.0, true},
-    {"RAND14", 14, 1000000, 0, 0, 0.5, false},
-    {"ALLX14", 14, 200000, 12, 14, 0.0, false},
+    {"TYPICAL8", 8, 40, 0, 6, 0.0, false},       {"FULL14", 14, 16384, 0, 0, 0.0, true},
+    {"RAND14", 14, 1000000, 0, 0, 0.5, false},   {"ALLX14", 14, 200000, 12, 14, 0.0, false},
     {"SPARSE14", 14, 1000000, 0, 2, 0.0, false},
 };
 
@@ -32,8 +30,8 @@ void write_table(const std::string& dir, const Scenario& s) {
     std::exit(1);
   }
   std::mt19937_64 random(20261222);
-  std::fprintf(out, "Benchmark table %s\r\nGenerated with a fixed seed\r\n%2d 00000000\r\n",
-               s.file, s.n);
+  std::fprintf(out, "Benchmark table %s\r\nGenerated with a fixed seed\r\n%2d 00000000\r\n", s.file,
+               s.n);
   std::string line;
   for (long i = 0; i < s.lines; ++i) {
     line.assign(static_cast<std::size_t>(s.n), '0');

@@ -34,11 +34,19 @@ constexpr int kDeduplicateFrom = 5;
 std::uint64_t pack(std::uint32_t care, std::uint32_t ones, std::uint32_t output) {
   return std::uint64_t{care} | std::uint64_t{ones} << 16 | std::uint64_t{output} << 32;
 }
-std::uint32_t care_of(std::uint64_t line) { return line & 0xFFFF; }
-std::uint32_t ones_of(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
-std::uint32_t output_of(std::uint64_t line) { return static_cast<std::uint32_t>(line >> 32); }
+std::uint32_t care_of(std::uint64_t line) {
+  return line & 0xFFFF;
+}
+std::uint32_t ones_of(std::uint64_t line) {
+  return (line >> 16) & 0xFFFF;
+}
+std::uint32_t output_of(std::uint64_t line) {
+  return static_cast<std::uint32_t>(line >> 32);
+}
 
-HexPair pair_of(std::uint32_t output) { return {kHexDigits[output >> 4], kHexDigits[output & 15]}; }
+HexPair pair_of(std::uint32_t output) {
+  return {kHexDigits[output >> 4], kHexDigits[output & 15]};
+}
 
 std::uint32_t power_of_three(int n) {
   std::uint32_t p = 1;
@@ -214,6 +222,8 @@ void apply_state_line(ImageTable& image, RunState& state, const StateLine& line)
   image.pending_count = 0;
 }
 
-HexPair entry(const ImageTable& image, std::int32_t address) { return image.entries[address]; }
+HexPair entry(const ImageTable& image, std::int32_t address) {
+  return image.entries[address];
+}
 
 }  // namespace stf

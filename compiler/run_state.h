@@ -10,9 +10,9 @@ namespace stf {
 
 /// The failures the program finds itself; each has one final message.
 enum class FailureCode : std::int32_t {
-  kNone = 0,                  ///< nothing failed
-  kCannotOpenInput = 1,       ///< the state table file cannot be opened
-  kCannotReadParameters = 2,  ///< the parameter line cannot be read
+  kNone = 0,                    ///< nothing failed
+  kCannotOpenInput = 1,         ///< the state table file cannot be opened
+  kCannotReadParameters = 2,    ///< the parameter line cannot be read
   kAddressLinesOutOfRange = 3,  ///< N outside 4 to 14
   kInvalidDefault = 4,          ///< a default binary group is invalid
   kCannotReadStateLine = 5,     ///< a state table line cannot be read
@@ -25,9 +25,9 @@ enum class FailureCode : std::int32_t {
 
 /// One run's shared state, handed to every step.
 struct RunState {
-  bool failed = false;                       ///< once set, never cleared
+  bool failed = false;                            ///< once set, never cleared
   FailureCode failure_code = FailureCode::kNone;  ///< what failed, when it did
-  bool end_of_input = false;  ///< the state table file ended after its first state line
+  bool end_of_input = false;     ///< the state table file ended after its first state line
   std::int64_t line_number = 0;  ///< file line number of the state table line being read
   Status status = kOk;           ///< status of the last file operation
 };

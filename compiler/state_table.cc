@@ -44,7 +44,7 @@ inline bool take_exact_line(TextFile& input, std::size_t n, StateLine& line) {
   if (ahead.size() < width + 2) return false;
   const char* columns = ahead.data();
   const char end = columns[width];
-  const std::size_t taken = end == '\n'                                  ? width + 1
+  const std::size_t taken = end == '\n'                                 ? width + 1
                             : end == '\r' && columns[width + 1] == '\n' ? width + 2
                                                                         : 0;
   const char skipped = columns[n];

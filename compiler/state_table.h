@@ -37,8 +37,8 @@ inline constexpr std::size_t kStateLineColumns = kMaxAddressLines + 9;
 /// What one state table line gives, classified as it is cut so that applying it is cheap.
 struct StateLine {
   int address_line_count = 0;  ///< N
-  std::uint32_t care = 0;  ///< bit j set: column j+1 holds "0" or "1" (not "X")
-  std::uint32_t ones = 0;  ///< bit j set: column j+1 holds "1"
+  std::uint32_t care = 0;      ///< bit j set: column j+1 holds "0" or "1" (not "X")
+  std::uint32_t ones = 0;      ///< bit j set: column j+1 holds "1"
   /// Columns N+2 to N+9, the high then the low output group, column N+2 in the lowest byte.
   std::uint64_t groups = 0;
 };
@@ -54,8 +54,7 @@ struct StateLine {
 [[nodiscard]] BinaryGroup low_group(const StateLine& line);
 
 /// Cuts a record into `line`; false when a condition is other than "X", "1" or "0".
-[[nodiscard]] bool cut_state_line(std::string_view record, int address_line_count,
-                                  StateLine& line);
+[[nodiscard]] bool cut_state_line(std::string_view record, int address_line_count, StateLine& line);
 
 /// Whether a state table line is the first of the file.
 enum class LinePosition { kFirst, kLater };

@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Status status = integer_field(fields, width, value);
         if (status != kOk && status <= 0) fail("integer_field status");
         if (status != kOk && value != 0) fail("integer_field value after failure");
-        if (status == kOk && fields.column != before + field.size())
-          fail("integer_field cursor");
+        if (status == kOk && fields.column != before + field.size()) fail("integer_field cursor");
         // The same field without its blanks and TABs reads the same.
         std::string compact;
         for (char c : field)

@@ -37,7 +37,9 @@ std::vector<std::string> lines_of(std::string data) {
   return lines;
 }
 
-char column(const std::string& line, std::size_t c) { return c < line.size() ? line[c] : ' '; }
+char column(const std::string& line, std::size_t c) {
+  return c < line.size() ? line[c] : ' ';
+}
 
 // The literal rule: the last state table line whose conditions match, else the default.
 std::string expected_pair(const std::vector<std::string>& lines, int n, std::uint32_t address) {
@@ -54,7 +56,8 @@ std::string expected_pair(const std::vector<std::string>& lines, int n, std::uin
 
 std::string hex_of_bits(const std::string& bits) {
   char text[3];
-  std::snprintf(text, sizeof text, "%02X", static_cast<int>(std::stoi(bits.substr(0, 8), nullptr, 2)));
+  std::snprintf(text, sizeof text, "%02X",
+                static_cast<int>(std::stoi(bits.substr(0, 8), nullptr, 2)));
   return text;
 }
 

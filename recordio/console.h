@@ -22,12 +22,12 @@ enum class Statement { kRead, kWrite };
 /// The console of the process: the state of the output line, typed input read ahead,
 /// and the files to close when the process ends.
 struct ConsoleState {
-  int input_fd = 0;   ///< where typed lines come from
-  int output_fd = 1;  ///< where records go
-  int error_fd = 2;   ///< where the run-time failure report goes
+  int input_fd = 0;                             ///< where typed lines come from
+  int output_fd = 1;                            ///< where records go
+  int error_fd = 2;                             ///< where the run-time failure report goes
   ConsoleKind kind = ConsoleKind::kRedirected;  ///< terminal or redirected
-  bool line_open = false;       ///< the cursor stands at the end of an unclosed line
-  bool prompt_pending = false;  ///< the last record written was a prompt
+  bool line_open = false;          ///< the cursor stands at the end of an unclosed line
+  bool prompt_pending = false;     ///< the last record written was a prompt
   char typed[kTypedLineMax] = {};  ///< typed bytes read but not yet taken
   std::size_t typed_len = 0;       ///< how many of `typed` are valid
   bool input_ended = false;        ///< standard input has reported its end

@@ -77,8 +77,8 @@ Status integer_field(Fields& fields, std::size_t width, std::int32_t& value) {
     if (c == ',') break;
     if (c == ' ' || c == '\t') continue;
     // Leading zeros say nothing, in front of the field or of its digits.
-    if (c == '0' && (count == 0 || kept[count - 1] == '+' || kept[count - 1] == '-' ||
-                     kept[count - 1] == '#'))
+    if (c == '0' &&
+        (count == 0 || kept[count - 1] == '+' || kept[count - 1] == '-' || kept[count - 1] == '#'))
       continue;
     if (count == sizeof kept) return kInvalidInteger;
     kept[count++] = c;

@@ -18,7 +18,9 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
-bool is_blank(char c) { return c == ' '; }
+bool is_blank(char c) {
+  return c == ' ';
+}
 
 // On a host whose names may hold blanks, the blanks that pad the eight-character base
 // name are not part of the name: "TEST    .STF" is the file TEST.STF.
@@ -31,7 +33,9 @@ std::string host_path(std::string_view name) {
   return path;
 }
 
-Status write_failure_status(int error) { return error == ENOSPC ? kDiskFull : kWriteRefused; }
+Status write_failure_status(int error) {
+  return error == ENOSPC ? kDiskFull : kWriteRefused;
+}
 
 void enlist(TextFile& file, OpenFiles* registry) {
   file.registry = nullptr;
@@ -65,8 +69,7 @@ constexpr Attempt kWriteTries[] = {{O_RDWR | O_CREAT, Access::kReadWrite},
                                    {O_WRONLY, Access::kWriteOnly}};
 // The state table file is never written, so it is never opened for writing unless
 // nothing else is allowed (its reads then fail as refused).
-constexpr Attempt kReadTries[] = {{O_RDONLY, Access::kReadOnly},
-                                  {O_WRONLY, Access::kWriteOnly}};
+constexpr Attempt kReadTries[] = {{O_RDONLY, Access::kReadOnly}, {O_WRONLY, Access::kWriteOnly}};
 
 // Opens `path` with the first access the file system grants. Directories are refused:
 // they can be opened for reading but hold no lines.
@@ -168,15 +171,17 @@ std::size_t first_line_break(const char* begin, std::size_t available) {
   const __m128i cr = _mm_set1_epi8('\r');
   for (std::size_t i = 0; i < available; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+    const unsigned hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
     if (hits != 0) return std::min(available, i + static_cast<std::size_t>(std::countr_zero(hits)));
   }
   return available;
 }
 #endif
 
-bool is_end_filler(char c) { return c == kCtrlZ || c == '\0'; }
+bool is_end_filler(char c) {
+  return c == kCtrlZ || c == '\0';
+}
 
 // The data of a line: its bytes up to the first CR.
 std::string_view line_data(const char* begin, std::size_t length) {
@@ -207,8 +212,8 @@ Status read_long_line(TextFile& file, std::string_view& record) {
     const char* begin = file.in.data() + file.in_pos;
     std::size_t available = file.in_end - file.in_pos;
     const void* lf = std::memchr(begin, '\n', available);
-    std::size_t chunk = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin)
-                           : available;
+    std::size_t chunk =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : available;
     if (data_end == SIZE_MAX) {
       if (const void* cr = std::memchr(begin, '\r', chunk))
         data_end = length + static_cast<std::size_t>(static_cast<const char*>(cr) - begin);

@@ -30,7 +30,7 @@ struct OpenFiles;
 
 /// One file of the run, opened once, used, and closed once.
 struct TextFile {
-  std::string name;        ///< the name as messages show it (file_name's form)
+  std::string name;                    ///< the name as messages show it (file_name's form)
   FileMode mode = FileMode::kReading;  ///< reading or writing
   Access access = Access::kNone;       ///< kNone while not open
   int fd = -1;                         ///< the descriptor while open
@@ -38,10 +38,10 @@ struct TextFile {
 
   // Reading side.
   std::array<char, kReadBufferSize + kReadSlack> in{};  ///< bytes read ahead
-  std::size_t in_pos = 0;                  ///< next unread byte of `in`
-  std::size_t in_end = 0;                  ///< end of the valid bytes of `in`
-  bool at_end = false;                     ///< the file has no more bytes
-  std::array<char, kRecordColumns> long_line{};  ///< head of a line longer than `in`
+  std::size_t in_pos = 0;                               ///< next unread byte of `in`
+  std::size_t in_end = 0;                               ///< end of the valid bytes of `in`
+  bool at_end = false;                                  ///< the file has no more bytes
+  std::array<char, kRecordColumns> long_line{};         ///< head of a line longer than `in`
 
   // Writing side.
   std::array<char, kWriteBufferSize> out{};  ///< pending output
@@ -75,7 +75,9 @@ struct OpenFiles {
 }
 
 /// Takes the first `count` bytes of buffered(), a line the caller has cut out itself.
-inline void consume(TextFile& file, std::size_t count) { file.in_pos += count; }
+inline void consume(TextFile& file, std::size_t count) {
+  file.in_pos += count;
+}
 
 /// Appends the text and CR LF to the file, through the output buffer.
 [[nodiscard]] Status write_record(TextFile& file, std::string_view text);

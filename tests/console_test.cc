@@ -32,8 +32,8 @@ struct PipedConsole {
     ::fcntl(error_fd, F_SETFL, O_NONBLOCK);
   }
   ~PipedConsole() {
-    for (int fd : {console.input_fd, console.output_fd, console.error_fd, typed_fd, output_fd,
-                   error_fd})
+    for (int fd :
+         {console.input_fd, console.output_fd, console.error_fd, typed_fd, output_fd, error_fd})
       if (fd >= 0) ::close(fd);
   }
   void type(const std::string& bytes) {
@@ -60,12 +60,14 @@ TEST(ConsoleRecords, SpacingControls) {
     const char* record;
     const char* bytes;
   } cases[] = {
+      // clang-format off
       {false, " text", "text"},         {true, " text", "\r\ntext"},
       {false, "0text", "\r\ntext"},     {true, "0text", "\r\n\r\ntext"},
       {false, "1text", "\r\n\f\b \rtext"}, {true, "1text", "\r\n\f\b \rtext"},
       {false, "+text", "\rtext"},       {true, "+text", "\rtext"},
       {false, "Xtext", "text"},         {true, "Xtext", "\r\ntext"},
       {true, " ", "\r\n"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     PipedConsole piped(ConsoleKind::kRedirected);
@@ -186,7 +188,7 @@ TEST(IntegerText, RightAlignedOrAsterisks) {
     std::int64_t value;
     std::size_t width;
     const char* text;
-  } cases[] = {{8, 4, "   8"},   {-5, 4, "  -5"}, {0, 4, "   0"},     {9999, 4, "9999"},
+  } cases[] = {{8, 4, "   8"},     {-5, 4, "  -5"},   {0, 4, "   0"},     {9999, 4, "9999"},
                {10000, 4, "****"}, {-999, 4, "-999"}, {-1000, 4, "****"}, {16384, 5, "16384"}};
   for (const auto& c : cases) EXPECT_EQ(integer_text(c.value, c.width), c.text) << c.value;
 }

@@ -32,7 +32,9 @@ struct GoldenRun {
   Channel channel;
 };
 
-void PrintTo(const GoldenRun& run, std::ostream* os) { *os << run.golden->name; }
+void PrintTo(const GoldenRun& run, std::ostream* os) {
+  *os << run.golden->name;
+}
 
 class Golden : public ::testing::TestWithParam<GoldenRun> {};
 
@@ -41,8 +43,8 @@ TEST_P(Golden, EveryByte) {
   const bool terminal = GetParam().channel == Channel::kTerminal;
   RunDirectory dir;
   for (const auto& [name, bytes] : golden.files) write_file(dir.path, name, bytes);
-  RunResult result = run_program({.directory = dir.path, .typed = golden.typed,
-                                   .channel = GetParam().channel});
+  RunResult result =
+      run_program({.directory = dir.path, .typed = golden.typed, .channel = GetParam().channel});
   EXPECT_EQ(result.out, for_channel(golden.out, terminal));
   EXPECT_EQ(result.err, golden.err);
   EXPECT_EQ(result.exit_status, golden.exit_status);
@@ -59,19 +61,17 @@ std::vector<GoldenRun> golden_runs() {
   return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(golden_runs()),
-                         [](const auto& info) {
-                           return info.param.golden->name +
-                                  (info.param.channel == Channel::kPipe ? "_Pipe" : "_Terminal");
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(golden_runs()), [](const auto& info) {
+  return info.param.golden->name + (info.param.channel == Channel::kPipe ? "_Pipe" : "_Terminal");
+});
 
 // ---------------------------------------------------------------------------------------
 // Reading the state table file: every failure the reading finds, and the forms it takes.
 
 struct ReadingCase {
   const char* name;
-  std::string table;          // the whole state table file
-  std::string message;        // the final message as shown
+  std::string table;                 // the whole state table file
+  std::string message;               // the final message as shown
   std::optional<std::string> image;  // the hex image file, when one must be written
 };
 
@@ -131,7 +131,9 @@ std::vector<ReadingCase> reading_cases() {
   };
 }
 
-void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Reading : public ::testing::TestWithParam<ReadingCase> {};
 
@@ -170,8 +172,8 @@ TEST(Replace, OnlyAnswersStartingWithYReplace) {
   const struct {
     const char* answer;
     bool replaced;
-  } answers[] = {{"y\n", true},  {"Y\n", true},  {"yes\n", true}, {"n\n", false},
-                 {"N\n", false}, {"\n", false},  {" y\n", false}, {"q\n", false}};
+  } answers[] = {{"y\n", true},  {"Y\n", true}, {"yes\n", true}, {"n\n", false},
+                 {"N\n", false}, {"\n", false}, {" y\n", false}, {"q\n", false}};
   for (const auto& a : answers) {
     RunDirectory dir;
     write_file(dir.path, "T.STF", kSmall);
@@ -279,8 +281,8 @@ TEST(ConsoleFaults, RunTimeFailureReports) {
   for (const auto& c : cases) {
     RunDirectory dir;
     write_file(dir.path, "T.STF", kSmall);
-    RunResult result = run_program(
-        {.directory = dir.path, .typed = "T\n", .input = c.input, .output = c.output});
+    RunResult result =
+        run_program({.directory = dir.path, .typed = "T\n", .input = c.input, .output = c.output});
     EXPECT_EQ(result.err, c.err) << c.name;
     EXPECT_EQ(result.exit_status, 1) << c.name;
     EXPECT_EQ(result.signal, 0) << c.name;
@@ -291,8 +293,10 @@ TEST(ConsoleFaults, RunTimeFailureReports) {
 TEST(ConsoleFaults, ClosedStandardErrorStillFailsCleanly) {
   RunDirectory dir;
   write_file(dir.path, "T.STF", kSmall);
-  RunResult result = run_program({.directory = dir.path, .typed = "T\n",
-                                  .output = Output::kDevFull, .error = ErrorStream::kClosed});
+  RunResult result = run_program({.directory = dir.path,
+                                  .typed = "T\n",
+                                  .output = Output::kDevFull,
+                                  .error = ErrorStream::kClosed});
   EXPECT_EQ(result.exit_status, 1);
   std::string table;
   ASSERT_TRUE(read_file(dir.path, "T.STF", table));
@@ -303,8 +307,9 @@ TEST(ConsoleFaults, ClosedStandardErrorStillFailsCleanly) {
 TEST(ConsoleFaults, TypedLineOf132BytesWithoutLineEnd) {
   RunDirectory dir;
   RunResult result = run_program({.directory = dir.path, .typed = std::string(140, 'A')});
-  EXPECT_EQ(result.err, "\r\nrun-time error F6407: READ(CON)\r\n- input line longer than 131 "
-                        "characters\r\n");
+  EXPECT_EQ(result.err,
+            "\r\nrun-time error F6407: READ(CON)\r\n- input line longer than 131 "
+            "characters\r\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -337,8 +342,8 @@ TEST(Names, UnreadableTableCannotBeOpened) {
   RunDirectory dir;
   write_file(dir.path, "T.STF", kSmall);
   ::chmod((dir.path + "/T.STF").c_str(), 0);
-  RunResult result = run_program({.directory = dir.path, .typed = "T\n",
-                                  .user = User::kUnprivileged});
+  RunResult result =
+      run_program({.directory = dir.path, .typed = "T\n", .user = User::kUnprivileged});
   EXPECT_NE(result.out.find("\r\nCan't open input (.STF) file - aborting." CLOSING),
             std::string::npos);
   EXPECT_EQ(list_directory(dir.path), std::vector<std::string>{"T.STF"});
@@ -348,8 +353,9 @@ TEST(Names, DirectoryIsNoStateTable) {
   RunDirectory dir;
   ASSERT_EQ(::mkdir((dir.path + "/T.STF").c_str(), 0755), 0);
   RunResult result = run_program({.directory = dir.path, .typed = "T\n"});
-  EXPECT_EQ(result.out, "\r\nEnter the eight character file name (without .STF extension):  "
-                        "\r\nCan't open input (.STF) file - aborting." CLOSING);
+  EXPECT_EQ(result.out,
+            "\r\nEnter the eight character file name (without .STF extension):  "
+            "\r\nCan't open input (.STF) file - aborting." CLOSING);
 }
 
 // ---------------------------------------------------------------------------------------

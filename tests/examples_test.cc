@@ -51,7 +51,8 @@ std::string memory_of(const std::string& image) {
 void compile(const Example& example, RunDirectory& dir) {
   const std::string table = std::string(example.base) + ".STF";
   write_file(dir.path, table, checked_in(table));
-  RunResult result = run_program({.directory = dir.path, .typed = std::string(example.base) + "\n"});
+  RunResult result =
+      run_program({.directory = dir.path, .typed = std::string(example.base) + "\n"});
   ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
   ASSERT_NE(result.out.find("Program completed without error."), std::string::npos) << result.out;
 }

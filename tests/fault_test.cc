@@ -19,7 +19,8 @@ constexpr long kMemoryBoundKib = 64 * 1024;
 #endif
 
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 const std::string kSmall = "First\r\nSecond\r\n 4 00000000\r\n1XXX 00000001\r\n11XX 00000010\r\n";
@@ -32,7 +33,8 @@ TEST(ExistingImage, UntouchedByEveryFailureBeforeWriting) {
     const char* message;
   } cases[] = {
       {"1 no table", std::nullopt, "T\n", "Can't open input (.STF) file - aborting."},
-      {"2 no parameters", "a\r\nb\r\n", "T\n", "Can't read third line of input (.STF) file - aborting."},
+      {"2 no parameters", "a\r\nb\r\n", "T\n",
+       "Can't read third line of input (.STF) file - aborting."},
       {"3 N out of range", "a\r\nb\r\n15 00000000\r\n", "T\n",
        "Number of address lines must be between 4 and 14 - aborting."},
       {"4 default", "a\r\nb\r\n 4 0000000a\r\n", "T\n",
@@ -67,14 +69,16 @@ TEST(HostileInput, RandomBytesEndInOneSpecifiedWay) {
   std::mt19937 random(2026);
   for (int round = 0; round < 60; ++round) {
     std::string bytes(static_cast<std::size_t>(random() % 3000), '\0');
-    for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? "01X \r\n"[random() % 6] : random());
+    for (char& b : bytes)
+      b = static_cast<char>(random() % 4 == 0 ? "01X \r\n"[random() % 6] : random());
     if (round % 3 == 0) bytes = "Title\r\nTitle\r\n 6 00000000\r\n" + bytes;
     RunDirectory dir;
     write_file(dir.path, "T.STF", bytes);
     RunResult result = run_program({.directory = dir.path, .typed = "T\n"});
     EXPECT_EQ(result.signal, 0) << round;
     if (result.exit_status == 1) {
-      EXPECT_EQ(result.err, "\r\nrun-time error F6501: READ(T       .STF)\r\n- end of file encountered\r\n")
+      EXPECT_EQ(result.err,
+                "\r\nrun-time error F6501: READ(T       .STF)\r\n- end of file encountered\r\n")
           << round;
     } else {
       EXPECT_EQ(result.exit_status, 0) << round;

@@ -47,6 +47,7 @@ const std::string kSmallHeader = NAME_PROMPT AFTER_TYPING "\r\nProcessing: " + t
 
 std::vector<GoldenCase> build() {
   const std::string image8 = hex_image(memory8());
+  // clang-format off
   return {
       {"MissingInput", {}, "TEST\n", Channels::kBoth,
        NAME_PROMPT AFTER_TYPING "\r\nCan't open input (.STF) file - aborting." CLOSING, "", 0,
@@ -88,6 +89,7 @@ std::vector<GoldenCase> build() {
        "\r\nrun-time error F6501: READ(TEST    .STF)\r\n- end of file encountered\r\n", 1,
        {{"TEST.HEX", std::nullopt}}},
   };
+  // clang-format on
 }
 
 }  // namespace

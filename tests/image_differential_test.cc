@@ -45,8 +45,8 @@ std::vector<std::string> reference(int n, const std::string& default_pair,
 struct Shape {
   int n;
   std::size_t lines;
-  double x_chance;     // chance of X in each column
-  int fixed_columns;   // leading columns forced to "0", to leave addresses open
+  double x_chance;    // chance of X in each column
+  int fixed_columns;  // leading columns forced to "0", to leave addresses open
 };
 
 std::vector<TableLine> random_table(const Shape& shape, std::mt19937& random) {
@@ -63,9 +63,12 @@ std::vector<TableLine> random_table(const Shape& shape, std::mt19937& random) {
     double kind = chance(random);
     for (int c = 0; c < shape.n; ++c) {
       char bit = random() & 1 ? '1' : '0';
-      if (c < shape.fixed_columns) bit = '0';
-      else if (kind < 0.05) bit = 'X';  // all X
-      else if (kind > 0.15 && chance(random) < shape.x_chance) bit = 'X';
+      if (c < shape.fixed_columns)
+        bit = '0';
+      else if (kind < 0.05)
+        bit = 'X';  // all X
+      else if (kind > 0.15 && chance(random) < shape.x_chance)
+        bit = 'X';
       line.conditions += bit;
     }
     for (int b = 0; b < 8; ++b) line.bits += random() & 1 ? '1' : '0';
@@ -126,8 +129,8 @@ TEST(ImageDifferential, TablesThatLeaveAddressesOpen) {
   // Every line has "0" in its first columns, so half the addresses or more are never
   // decided and the newest-first walk has to give way to the pattern table.
   std::mt19937 random(99);
-  for (const Shape& shape : {Shape{8, 5000, 0.7, 1}, Shape{10, 20000, 0.8, 2},
-                             Shape{6, 3000, 0.9, 1}}) {
+  for (const Shape& shape :
+       {Shape{8, 5000, 0.7, 1}, Shape{10, 20000, 0.8, 2}, Shape{6, 3000, 0.9, 1}}) {
     std::vector<TableLine> lines = random_table(shape, random);
     RunState state;
     EXPECT_EQ(built(shape.n, lines, state), reference(shape.n, "5A", lines)) << shape.n;

@@ -47,8 +47,8 @@ TEST(Image, ColumnOneIsTheMostSignificantBit) {
 }
 
 TEST(Image, AllZeroAndAllOneConditionsTouchOneAddress) {
-  auto image = build(14, {line(std::string(14, '0'), "00000001"),
-                          line(std::string(14, '1'), "00000010")});
+  auto image =
+      build(14, {line(std::string(14, '0'), "00000001"), line(std::string(14, '1'), "00000010")});
   ASSERT_EQ(image.size(), 16384u);
   for (int a = 0; a < 16384; ++a)
     EXPECT_EQ(image[a], a == 0 ? "01" : a == 16383 ? "02" : "00") << a;

@@ -20,13 +20,13 @@ enum class User { kCurrent, kUnprivileged };
 
 /// How to start one run.
 struct RunPlan {
-  std::string directory;  ///< working directory of the run
-  std::string typed;      ///< bytes typed on standard input
-  Channel channel = Channel::kPipe;         ///< pipe or pseudo-terminal
-  Input input = Input::kTyped;              ///< source of standard input on a pipe
-  Output output = Output::kCapture;         ///< target of standard output on a pipe
+  std::string directory;                      ///< working directory of the run
+  std::string typed;                          ///< bytes typed on standard input
+  Channel channel = Channel::kPipe;           ///< pipe or pseudo-terminal
+  Input input = Input::kTyped;                ///< source of standard input on a pipe
+  Output output = Output::kCapture;           ///< target of standard output on a pipe
   ErrorStream error = ErrorStream::kCapture;  ///< standard error captured or closed
-  User user = User::kCurrent;               ///< current user or an unprivileged one
+  User user = User::kCurrent;                 ///< current user or an unprivileged one
 };
 
 /// What one run left behind.

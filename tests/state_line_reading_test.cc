@@ -1,8 +1,8 @@
 // Reading state table lines: the in-place shortcut for well-formed lines must give what
 // the general road (read_record, then the field rules) gives, on every kind of line.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -22,11 +22,17 @@ std::string random_line(int n, std::mt19937& random) {
     line += odd ? kConditionBytes[random() % 13] : "01X"[random() % 3];
   }
   line += random() % 30 == 0 ? "\r\n|"[random() % 3] : ' ';
-  for (int b = 0; b < 8; ++b) line += random() % 60 == 0 ? kBitBytes[random() % 14] : "01"[random() % 2];
+  for (int b = 0; b < 8; ++b)
+    line += random() % 60 == 0 ? kBitBytes[random() % 14] : "01"[random() % 2];
   switch (random() % 8) {
-    case 0: line += " trailing words"; break;
-    case 1: line.resize(random() % line.size()); break;
-    default: break;
+    case 0:
+      line += " trailing words";
+      break;
+    case 1:
+      line.resize(random() % line.size());
+      break;
+    default:
+      break;
   }
   line += random() % 3 == 0 ? "\n" : "\r\n";
   return line;

@@ -56,19 +56,20 @@ TEST_F(TextFiles, LineEndsAndFillerBytes) {
   } cases[] = {
       {"a\nb\n", {"a", "b"}},
       {"a\r\nb\r\n", {"a", "b"}},
-      {"a\rjunk\nb", {"a", "b"}},           // a lone CR ends the data, not the line
+      {"a\rjunk\nb", {"a", "b"}},  // a lone CR ends the data, not the line
       {"\n\r\n\n", {"", "", ""}},
       {"last", {"last"}},
       {"a\n\x1a", {"a"}},
       {"a\n\x1a\x00\x1a", {"a"}},
-      {std::string("a\x1a\0", 3), {"a"}},   // filler at the very end is not data
+      {std::string("a\x1a\0", 3), {"a"}},  // filler at the very end is not data
       {std::string("a\x1a\0b\n", 5), {std::string("a\x1a\0b", 4)}},
       {"a\x1a\n\x1a", {"a\x1a"}},
       {"a\n\r\x1a", {"a", ""}},
       {"", {}},
       {std::string(3, '\0'), {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(records(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
+  for (const auto& c : cases)
+    EXPECT_EQ(records(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
 }
 
 TEST_F(TextFiles, LinesLongerThanTheBufferKeepTheirHead) {
@@ -95,7 +96,7 @@ TEST_F(TextFiles, WritingTruncatesAndBuffers) {
   TextFile file;
   ASSERT_EQ(open_for_writing(file, path("OUT.HEX"), nullptr), kOk);
   EXPECT_EQ(get("OUT.HEX").size(), 5000u);  // opening changes nothing
-  std::string line(1022, 'x');  // with CR LF exactly one buffer
+  std::string line(1022, 'x');              // with CR LF exactly one buffer
   ASSERT_EQ(write_record(file, line), kOk);
   EXPECT_EQ(get("OUT.HEX"), line + "\r\n");  // a full buffer is written at once
   ASSERT_EQ(write_record(file, "tail"), kOk);
