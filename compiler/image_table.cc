@@ -13,10 +13,9 @@
 #include "compiler/line_columns.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include <sys/mman.h>
 
@@ -74,22 +73,21 @@ int count_bits(std::uint32_t mask) {
 }
 
 // The entry index of every column address.
-std::vector<std::uint16_t> entry_indexes(int n) {
-  std::vector<std::uint16_t> index(std::size_t{1} << n);
-  for (std::uint32_t c = 0; c < index.size(); ++c) {
+using EntryIndex = std::array<std::uint16_t, kImageEntries>;
+void fill_entry_index(int n, EntryIndex& index) {
+  for (std::uint32_t c = 0; c < (1u << n); ++c) {
     std::uint32_t address = 0;
     for (int j = 0; j < n; ++j) address |= ((c >> j) & 1) << (n - 1 - j);
     index[c] = static_cast<std::uint16_t>(address);
   }
-  return index;
 }
 
 // Column addresses not yet decided by a newer line of the batch.
 struct Decided {
-  std::vector<std::uint64_t> words;
+  std::array<std::uint64_t, kImageEntries / 64> words{};
   std::uint32_t open;
 
-  explicit Decided(std::uint32_t size) : words((size + 63) / 64, 0), open(size) {}
+  explicit Decided(std::uint32_t size) : open(size) {}
   bool take(std::uint32_t address) {  // true the first time an address is reached
     std::uint64_t bit = std::uint64_t{1} << (address & 63);
     std::uint64_t& word = words[address >> 6];
@@ -101,14 +99,20 @@ struct Decided {
   bool has(std::uint32_t address) const { return (words[address >> 6] >> (address & 63)) & 1; }
 };
 
+using Memory = std::unique_ptr<std::uint32_t, decltype(&std::free)>;
+
 // The lines lines[0, count) through the pattern table, into the addresses still open.
-void resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t count,
-                      const Decided& decided, const std::vector<std::uint16_t>& entry_index) {
+// False, with nothing changed, when there is no memory for the table.
+bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t count,
+                      const Decided& decided, const EntryIndex& entry_index) {
   const int n = image.address_line_count;
   const std::uint32_t patterns = power_of_three(n);
   // Per pattern: 0 for none, else (position in the batch + 1) << 8 | output byte, so that
   // a larger number is a later line.
-  std::vector<std::uint32_t> latest(patterns, 0);
+  Memory table(static_cast<std::uint32_t*>(std::calloc(patterns, sizeof(std::uint32_t))),
+               &std::free);
+  if (!table) return false;
+  std::uint32_t* latest = table.get();
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t code = pattern_code(care_of(lines[i]), ones_of(lines[i]), n);
     latest[code] = static_cast<std::uint32_t>(i + 1) << 8 | output_of(lines[i]);
@@ -131,43 +135,47 @@ void resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
     std::uint32_t found = latest[pattern_code(all, c, n)];
     if (found != 0) image.entries[entry_index[c]] = pair_of(found & 0xFF);
   }
+  return true;
 }
 
-// Applies one batch of lines, in file order, on top of the entries.
+// Applies one batch of lines, in file order, on top of the entries. Short of memory it
+// only gets slower: without the pattern marks every line is walked, without the table
+// the walk goes on to the end.
 [[gnu::noinline]] void apply_batch(ImageTable& image, const std::uint64_t* lines,
                                    std::size_t count) {
   const int n = image.address_line_count;
   const std::uint32_t all = static_cast<std::uint32_t>(image.last_address);
-  const std::uint64_t table_cost = std::uint64_t{power_of_three(n)} * (n + 1);
-  const std::vector<std::uint16_t> entry_index = entry_indexes(n);
+  std::uint64_t table_cost = std::uint64_t{power_of_three(n)} * (n + 1);
+  EntryIndex entry_index;
+  fill_entry_index(n, entry_index);
   Decided decided(all + 1);
   // One bit per pattern code, made when first needed; calloc leaves untouched pages unmade.
   std::unique_ptr<std::uint64_t, decltype(&std::free)> seen(nullptr, &std::free);
+  bool marks_possible = true;
   std::uint64_t work = 0;
   for (std::size_t j = count; j-- > 0 && decided.open > 0;) {
     const std::uint32_t care = care_of(lines[j]);
     const std::uint32_t ones = ones_of(lines[j]);
     const std::uint32_t free_bits = all & ~care;
     const int x_count = count_bits(free_bits);
-    if (x_count >= kDeduplicateFrom) {
+    if (x_count >= kDeduplicateFrom && marks_possible) {
       if (!seen) {
         seen.reset(static_cast<std::uint64_t*>(
             std::calloc((power_of_three(n) + 63) / 64, sizeof(std::uint64_t))));
-        if (!seen) {  // no memory for the shortcut: the table bounds the cost alone
-          resolve_by_table(image, lines, j + 1, decided, entry_index);
-          return;
-        }
+        marks_possible = seen != nullptr;
       }
-      const std::uint32_t code = pattern_code(care, ones, n);
-      std::uint64_t& word = seen.get()[code >> 6];
-      const std::uint64_t bit = std::uint64_t{1} << (code & 63);
-      if (word & bit) continue;
-      word |= bit;
+      if (seen) {
+        const std::uint32_t code = pattern_code(care, ones, n);
+        std::uint64_t& word = seen.get()[code >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (code & 63);
+        if (word & bit) continue;
+        word |= bit;
+      }
     }
     work += std::uint64_t{1} << x_count;
     if (work > table_cost) {
-      resolve_by_table(image, lines, j + 1, decided, entry_index);
-      return;
+      if (resolve_by_table(image, lines, j + 1, decided, entry_index)) return;
+      table_cost = UINT64_MAX;
     }
     const HexPair pair = pair_of(output_of(lines[j]));
     // Every subset of the X positions, the empty one last.
@@ -180,19 +188,35 @@ void resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   }
 }
 
+// Memory for a batch: a million lines in huge pages where the system offers them, else
+// fewer, else the spare lines inside the table.
+void allocate_batch(ImageTable& image) {
+  constexpr std::size_t kBytes = kPendingLines * sizeof(std::uint64_t);
+  void* memory = std::aligned_alloc(kBytes, kBytes);
+  std::size_t capacity = kPendingLines;
+#if defined(MADV_HUGEPAGE)
+  if (memory) ::madvise(memory, kBytes, MADV_HUGEPAGE);
+#endif
+  if (!memory) {
+    capacity = kPendingLines / 64;
+    memory = std::malloc(capacity * sizeof(std::uint64_t));
+  }
+  if (memory) {
+    image.batch = {static_cast<std::uint64_t*>(memory), &std::free};
+    image.pending = image.batch.get();
+    image.pending_capacity = capacity;
+  } else {
+    image.pending = image.spare.data();
+    image.pending_capacity = image.spare.size();
+  }
+}
+
 }  // namespace
 
 void set_address_lines(ImageTable& image, int address_line_count) {
   image.address_line_count = address_line_count;
   image.last_address = (std::int32_t{1} << address_line_count) - 1;
-  if (!image.pending) {
-    constexpr std::size_t kBytes = kPendingLines * sizeof(std::uint64_t);
-    void* memory = std::aligned_alloc(kBytes, kBytes);
-#if defined(MADV_HUGEPAGE)
-    if (memory) ::madvise(memory, kBytes, MADV_HUGEPAGE);
-#endif
-    image.pending = {static_cast<std::uint64_t*>(memory), &std::free};
-  }
+  if (!image.pending) allocate_batch(image);
   image.pending_count = 0;
 }
 
@@ -212,13 +236,13 @@ void apply_state_line(ImageTable& image, RunState& state, const StateLine& line)
     record_failure(state, FailureCode::kInvalidOutput);
     return;
   }
-  image.pending.get()[image.pending_count++] = pack(line.care, line.ones, output);
-  if (image.pending_count == kPendingLines) resolve_image(image);
+  image.pending[image.pending_count++] = pack(line.care, line.ones, output);
+  if (image.pending_count == image.pending_capacity) resolve_image(image);
 }
 
 [[gnu::noinline]] void resolve_image(ImageTable& image) {
   if (image.pending_count == 0) return;
-  apply_batch(image, image.pending.get(), image.pending_count);
+  apply_batch(image, image.pending, image.pending_count);
   image.pending_count = 0;
 }
 

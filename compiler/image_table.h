@@ -20,15 +20,26 @@ using HexPair = std::array<char, 2>;
 /// Lines accepted but not yet written into the entries; applied in batches this large.
 inline constexpr std::size_t kPendingLines = std::size_t{1} << 20;
 
+/// Lines held when not even a small batch could be allocated.
+inline constexpr std::size_t kSpareLines = 64;
+
 /// The image: one pair of hex digits per address, 0 to last_address in use.
 struct ImageTable {
   std::array<HexPair, kImageEntries> entries{};  ///< indexed by address
   std::int32_t last_address = 0;                 ///< 2^N - 1
   int address_line_count = 0;                    ///< N
-  /// Accepted lines in file order, packed (care mask, value bits, output byte), that
-  /// the entries do not show yet; resolve_image applies them.
-  std::unique_ptr<std::uint64_t, void (*)(void*)> pending{nullptr, nullptr};
-  std::size_t pending_count = 0;  ///< lines held in `pending`
+  /// Accepted lines in file order, packed (care mask, ones mask, output byte), that the
+  /// entries do not show yet; resolve_image applies them. Points into `batch`, or into
+  /// `spare` when memory is short.
+  std::uint64_t* pending = nullptr;
+  std::size_t pending_capacity = 0;  ///< lines `pending` can hold
+  std::size_t pending_count = 0;     ///< lines held in `pending`
+  std::unique_ptr<std::uint64_t, void (*)(void*)> batch{nullptr, nullptr};  ///< owns the batch
+  std::array<std::uint64_t, kSpareLines> spare{};  ///< the batch of last resort
+
+  ImageTable() = default;
+  ImageTable(const ImageTable&) = delete;             ///< `pending` may point into itself
+  ImageTable& operator=(const ImageTable&) = delete;  ///< `pending` may point into itself
 };
 
 /// Sets N and last_address = 2^N - 1 once the parameter line has been accepted.

@@ -166,6 +166,33 @@ TEST(HugeInput, FiveMillionLinesInBoundedMemory) {
   std::printf("peak resident size, 5,000,000 lines: %ld KiB\n", result.peak_kib);
 }
 
+TEST(HugeInput, LittleMemoryMakesItSlowerNotWrong) {
+#if defined(STF2HEX_SANITIZED)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  // Too little memory for the usual batch and the pattern marks: the image must not change.
+  std::mt19937 random(77);
+  std::string table = "Little memory\r\nSame image\r\n14 00000000\r\n";
+  for (int i = 0; i < 300000; ++i) {
+    for (int c = 0; c < 14; ++c) table += "01XXX"[random() % 5];
+    table += ' ';
+    for (int b = 0; b < 8; ++b) table += "01"[random() % 2];
+    table += "\r\n";
+  }
+  RunDirectory roomy, tight;
+  write_file(roomy.path, "T.STF", table);
+  write_file(tight.path, "T.STF", table);
+  RunResult normal = run_program({.directory = roomy.path, .typed = "T\n"});
+  RunResult limited =
+      run_program({.directory = tight.path, .typed = "T\n", .address_space_kib = 4000});
+  EXPECT_EQ(limited.out, normal.out);
+  EXPECT_EQ(limited.exit_status, 0);
+  std::string expected, image;
+  ASSERT_TRUE(read_file(roomy.path, "T.HEX", expected));
+  ASSERT_TRUE(read_file(tight.path, "T.HEX", image));
+  EXPECT_EQ(image, expected);
+}
+
 TEST(TypedInput, NameWithoutLineEndIsTheLastTypedLine) {
   RunDirectory dir;
   write_file(dir.path, "T.STF", kSmall);

@@ -98,6 +98,11 @@ void write_typed(int fd, const std::string& typed) {
   const std::string& binary =
       plan.user == User::kUnprivileged ? reachable_binary() : std::string(STF2HEX_BINARY);
   if (plan.user == User::kUnprivileged) drop_privileges();
+  if (plan.address_space_kib > 0) {
+    const rlim_t bytes = static_cast<rlim_t>(plan.address_space_kib) * 1024;
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
   ::execl(binary.c_str(), "stf2hex", static_cast<char*>(nullptr));
   ::_exit(127);
 }

@@ -27,6 +27,7 @@ struct RunPlan {
   Output output = Output::kCapture;           ///< target of standard output on a pipe
   ErrorStream error = ErrorStream::kCapture;  ///< standard error captured or closed
   User user = User::kCurrent;                 ///< current user or an unprivileged one
+  long address_space_kib = 0;                 ///< a limit on the program's memory, if above 0
 };
 
 /// What one run left behind.
