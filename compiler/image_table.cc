@@ -4,8 +4,8 @@
 // every address is decided (a catch-all line, a full listing or a few thousand random
 // lines end it early). A pattern met again is skipped, since its later copy already won.
 // A line reaches its addresses by enumerating the subsets of its X positions. Should the
-// walk cost more than resolving a table of all 3^N patterns, the rest of the batch goes
-// through that table instead: each pattern keeps its latest line, and one pass per bit
+// walk reach 3^N addresses without finishing, the rest of the batch goes through a table
+// of all 3^N patterns instead: each pattern keeps its latest line, and one pass per bit
 // hands every X pattern's line down to its 0 and 1 children where it is later. Either way
 // a batch costs at most O(N * 3^N) on top of reading it, and memory stays bounded.
 #include "compiler/image_table.h"
@@ -13,8 +13,10 @@
 #include "compiler/line_columns.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <sys/mman.h>
@@ -53,14 +55,26 @@ std::uint32_t power_of_three(int n) {
   return p;
 }
 
-// The pattern's number over {0, 1, X}^N: digit j is 0, 1, or 2 for X.
-std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n) {
-  std::uint32_t code = 0;
-  for (int j = n - 1; j >= 0; --j) {
-    std::uint32_t digit = (care >> j) & 1 ? (ones >> j) & 1 : 2;
-    code = code * 3 + digit;
+// The base-3 number of seven columns (digit j: 0, 1, or 2 for X), by (care << 7 | ones).
+constexpr std::array<std::uint16_t, 1 << 14> kHalfCodes = [] {
+  std::array<std::uint16_t, 1 << 14> codes{};
+  for (std::uint32_t index = 0; index < codes.size(); ++index) {
+    const std::uint32_t care = index >> 7, ones = index & 127;
+    std::uint32_t code = 0;
+    for (int j = 6; j >= 0; --j) code = code * 3 + ((care >> j) & 1 ? (ones >> j) & 1 : 2);
+    codes[index] = static_cast<std::uint16_t>(code);
   }
-  return code;
+  return codes;
+}();
+
+// The pattern's number over {0, 1, X}^N: digit j is 0, 1, or 2 for X, for column j+1.
+std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n) {
+  const std::uint32_t unused = ~((std::uint32_t{1} << n) - 1);
+  care |= unused;  // columns past N count as "0": digit 0, nothing added
+  ones &= ~unused;
+  const std::uint32_t low = (care & 127) << 7 | (ones & 127);
+  const std::uint32_t high = ((care >> 7) & 127) << 7 | ((ones >> 7) & 127);
+  return kHalfCodes[low] + 2187u * kHalfCodes[high];
 }
 
 // Set bits of a 14-bit mask, inline: without a POPCNT instruction in the baseline,
@@ -101,6 +115,21 @@ struct Decided {
 
 using Memory = std::unique_ptr<std::uint32_t, decltype(&std::free)>;
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Zeroed memory for a table that is written all over, in huge pages where the system
+// offers them (far fewer page faults and TLB misses); null when there is none.
+void* huge_zeroed(std::size_t bytes) {
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* memory = std::aligned_alloc(kHugePage, rounded);
+  if (!memory) return std::calloc(bytes, 1);
+#if defined(MADV_HUGEPAGE)
+  ::madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+  std::memset(memory, 0, bytes);
+  return memory;
+}
+
 // The lines lines[0, count) through the pattern table, into the addresses still open.
 // False, with nothing changed, when there is no memory for the table.
 bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t count,
@@ -109,7 +138,7 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   const std::uint32_t patterns = power_of_three(n);
   // Per pattern: 0 for none, else (position in the batch + 1) << 8 | output byte, so that
   // a larger number is a later line.
-  Memory table(static_cast<std::uint32_t*>(std::calloc(patterns, sizeof(std::uint32_t))),
+  Memory table(static_cast<std::uint32_t*>(huge_zeroed(patterns * sizeof(std::uint32_t))),
                &std::free);
   if (!table) return false;
   std::uint32_t* latest = table.get();
@@ -145,7 +174,9 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
                                    std::size_t count) {
   const int n = image.address_line_count;
   const std::uint32_t all = static_cast<std::uint32_t>(image.last_address);
-  std::uint64_t table_cost = std::uint64_t{power_of_three(n)} * (n + 1);
+  // A step of the walk (a scattered bit test) costs about what a table entry's share of
+  // the N passes does: past 3^N steps the table is the cheaper road.
+  std::uint64_t table_cost = power_of_three(n);
   EntryIndex entry_index;
   fill_entry_index(n, entry_index);
   Decided decided(all + 1);
