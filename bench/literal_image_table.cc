@@ -35,8 +35,6 @@ void apply_state_line(ImageTable& image, RunState& state, const StateLine& line)
 
 void resolve_image(ImageTable&) {}
 
-HexPair entry(const ImageTable& image, std::int32_t address) {
-  return image.entries[address];
-}
+HexPair entry(const ImageTable& image, std::int32_t address) { return image.entries[address]; }
 
 }  // namespace stf

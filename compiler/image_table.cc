@@ -35,19 +35,11 @@ constexpr int kDeduplicateFrom = 5;
 std::uint64_t pack(std::uint32_t care, std::uint32_t ones, std::uint32_t output) {
   return std::uint64_t{care} | std::uint64_t{ones} << 16 | std::uint64_t{output} << 32;
 }
-std::uint32_t care_of(std::uint64_t line) {
-  return line & 0xFFFF;
-}
-std::uint32_t ones_of(std::uint64_t line) {
-  return (line >> 16) & 0xFFFF;
-}
-std::uint32_t output_of(std::uint64_t line) {
-  return static_cast<std::uint32_t>(line >> 32);
-}
+std::uint32_t care_of(std::uint64_t line) { return line & 0xFFFF; }
+std::uint32_t ones_of(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
+std::uint32_t output_of(std::uint64_t line) { return static_cast<std::uint32_t>(line >> 32); }
 
-HexPair pair_of(std::uint32_t output) {
-  return {kHexDigits[output >> 4], kHexDigits[output & 15]};
-}
+HexPair pair_of(std::uint32_t output) { return {kHexDigits[output >> 4], kHexDigits[output & 15]}; }
 
 std::uint32_t power_of_three(int n) {
   std::uint32_t p = 1;
@@ -113,7 +105,7 @@ struct Decided {
   bool has(std::uint32_t address) const { return (words[address >> 6] >> (address & 63)) & 1; }
 };
 
-using Memory = std::unique_ptr<std::uint32_t, decltype(&std::free)>;
+using PatternTable = std::unique_ptr<std::uint32_t, decltype(&std::free)>;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
@@ -138,8 +130,8 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   const std::uint32_t patterns = power_of_three(n);
   // Per pattern: 0 for none, else (position in the batch + 1) << 8 | output byte, so that
   // a larger number is a later line.
-  Memory table(static_cast<std::uint32_t*>(huge_zeroed(patterns * sizeof(std::uint32_t))),
-               &std::free);
+  PatternTable table(static_cast<std::uint32_t*>(huge_zeroed(patterns * sizeof(std::uint32_t))),
+                     &std::free);
   if (!table) return false;
   std::uint32_t* latest = table.get();
   for (std::size_t i = 0; i < count; ++i) {
@@ -277,8 +269,6 @@ void apply_state_line(ImageTable& image, RunState& state, const StateLine& line)
   image.pending_count = 0;
 }
 
-HexPair entry(const ImageTable& image, std::int32_t address) {
-  return image.entries[address];
-}
+HexPair entry(const ImageTable& image, std::int32_t address) { return image.entries[address]; }
 
 }  // namespace stf

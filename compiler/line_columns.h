@@ -31,9 +31,7 @@ namespace columns_detail {
 
 inline constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
 inline constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-inline constexpr std::uint64_t each(std::uint8_t byte) {
-  return 0x0101010101010101ULL * byte;
-}
+inline constexpr std::uint64_t each(std::uint8_t byte) { return 0x0101010101010101ULL * byte; }
 
 // The high bit of each byte that is zero (exact: no carry crosses a byte).
 inline std::uint64_t zero_bytes(std::uint64_t word) {

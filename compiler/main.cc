@@ -1,6 +1,4 @@
 // The program's entry: it takes no arguments and reads no configuration.
 #include "compiler/run.h"
 
-int main() {
-  stf::run();
-}
+int main() { stf::run(); }

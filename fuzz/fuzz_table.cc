@@ -37,9 +37,7 @@ std::vector<std::string> lines_of(std::string data) {
   return lines;
 }
 
-char column(const std::string& line, std::size_t c) {
-  return c < line.size() ? line[c] : ' ';
-}
+char column(const std::string& line, std::size_t c) { return c < line.size() ? line[c] : ' '; }
 
 // The literal rule: the last state table line whose conditions match, else the default.
 std::string expected_pair(const std::vector<std::string>& lines, int n, std::uint32_t address) {

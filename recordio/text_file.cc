@@ -18,9 +18,7 @@ namespace {
 
 constexpr char kCtrlZ = 0x1A;
 
-bool is_blank(char c) {
-  return c == ' ';
-}
+bool is_blank(char c) { return c == ' '; }
 
 // On a host whose names may hold blanks, the blanks that pad the eight-character base
 // name are not part of the name: "TEST    .STF" is the file TEST.STF.
@@ -33,9 +31,7 @@ std::string host_path(std::string_view name) {
   return path;
 }
 
-Status write_failure_status(int error) {
-  return error == ENOSPC ? kDiskFull : kWriteRefused;
-}
+Status write_failure_status(int error) { return error == ENOSPC ? kDiskFull : kWriteRefused; }
 
 void enlist(TextFile& file, OpenFiles* registry) {
   file.registry = nullptr;
@@ -179,9 +175,7 @@ std::size_t first_line_break(const char* begin, std::size_t available) {
 }
 #endif
 
-bool is_end_filler(char c) {
-  return c == kCtrlZ || c == '\0';
-}
+bool is_end_filler(char c) { return c == kCtrlZ || c == '\0'; }
 
 // The data of a line: its bytes up to the first CR.
 std::string_view line_data(const char* begin, std::size_t length) {

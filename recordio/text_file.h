@@ -75,9 +75,7 @@ struct OpenFiles {
 }
 
 /// Takes the first `count` bytes of buffered(), a line the caller has cut out itself.
-inline void consume(TextFile& file, std::size_t count) {
-  file.in_pos += count;
-}
+inline void consume(TextFile& file, std::size_t count) { file.in_pos += count; }
 
 /// Appends the text and CR LF to the file, through the output buffer.
 [[nodiscard]] Status write_record(TextFile& file, std::string_view text);

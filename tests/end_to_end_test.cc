@@ -32,9 +32,7 @@ struct GoldenRun {
   Channel channel;
 };
 
-void PrintTo(const GoldenRun& run, std::ostream* os) {
-  *os << run.golden->name;
-}
+void PrintTo(const GoldenRun& run, std::ostream* os) { *os << run.golden->name; }
 
 class Golden : public ::testing::TestWithParam<GoldenRun> {};
 
@@ -131,9 +129,7 @@ std::vector<ReadingCase> reading_cases() {
   };
 }
 
-void PrintTo(const ReadingCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
 
 class Reading : public ::testing::TestWithParam<ReadingCase> {};
 

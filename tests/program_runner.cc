@@ -222,8 +222,6 @@ std::vector<std::string> list_directory(const std::string& directory) {
   return names;
 }
 
-bool running_as_root() {
-  return ::geteuid() == 0;
-}
+bool running_as_root() { return ::geteuid() == 0; }
 
 }  // namespace stf::testing
