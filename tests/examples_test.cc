@@ -57,6 +57,15 @@ void compile(const Example& example, RunDirectory& dir) {
   ASSERT_NE(result.out.find("Program completed without error."), std::string::npos) << result.out;
 }
 
+// The raw binary xxd makes of the example's image in the run directory (BASE.BIN).
+std::string raw_binary(const Example& example, const RunDirectory& dir) {
+  const std::string base = example.base;
+  EXPECT_EQ(shell(dir.path, "xxd -r -p " + base + ".HEX " + base + ".BIN"), 0);
+  std::string binary;
+  EXPECT_TRUE(read_file(dir.path, base + ".BIN", binary)) << base;
+  return binary;
+}
+
 TEST(Examples, CompileToTheCheckedInImages) {
   for (const Example& example : kExamples) {
     RunDirectory dir;
@@ -81,12 +90,9 @@ TEST(ForeignTools, XxdGivesTheRawBinary) {
   for (const Example& example : kExamples) {
     RunDirectory dir;
     compile(example, dir);
-    const std::string base = example.base;
-    ASSERT_EQ(shell(dir.path, "xxd -r -p " + base + ".HEX " + base + ".BIN"), 0);
-    std::string binary;
-    ASSERT_TRUE(read_file(dir.path, base + ".BIN", binary));
-    EXPECT_EQ(binary.size(), std::size_t{1} << example.n) << base;
-    EXPECT_EQ(binary, memory_of(checked_in(base + ".HEX"))) << base;
+    const std::string binary = raw_binary(example, dir);
+    EXPECT_EQ(binary.size(), std::size_t{1} << example.n) << example.base;
+    EXPECT_EQ(binary, memory_of(checked_in(std::string(example.base) + ".HEX"))) << example.base;
   }
 }
 
@@ -97,14 +103,14 @@ TEST(ForeignTools, SrecCatMakesIntelHexOfTheBinary) {
     RunDirectory dir;
     compile(example, dir);
     const std::string base = example.base;
-    ASSERT_EQ(shell(dir.path, "xxd -r -p " + base + ".HEX " + base + ".BIN && srec_cat " + base +
-                                  ".BIN -binary -o " + base + ".IHX -intel && srec_cat " + base +
-                                  ".IHX -intel -o BACK.BIN -binary"),
-              0);
-    std::string intel, back, binary;
+    const std::string binary = raw_binary(example, dir);
+    ASSERT_EQ(
+        shell(dir.path, "srec_cat " + base + ".BIN -binary -o " + base +
+                            ".IHX -intel && srec_cat " + base + ".IHX -intel -o BACK.BIN -binary"),
+        0);
+    std::string intel, back;
     ASSERT_TRUE(read_file(dir.path, base + ".IHX", intel));
     ASSERT_TRUE(read_file(dir.path, "BACK.BIN", back));
-    ASSERT_TRUE(read_file(dir.path, base + ".BIN", binary));
     EXPECT_EQ(intel.substr(0, 1), ":") << base;
     EXPECT_NE(intel.find(":00000001FF"), std::string::npos) << base;  // the end record
     EXPECT_EQ(back, binary) << base;

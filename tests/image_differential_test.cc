@@ -10,6 +10,7 @@
 
 #include "compiler/image_table.h"
 #include "compiler/state_table.h"
+#include "tests/image_text.h"
 
 namespace stf {
 namespace {
@@ -88,12 +89,7 @@ std::vector<std::string> built(int n, const std::vector<TableLine>& lines, RunSt
     if (state.failed) break;
   }
   resolve_image(*image);
-  std::vector<std::string> memory;
-  for (std::int32_t a = 0; a <= image->last_address; ++a) {
-    HexPair pair = entry(*image, a);
-    memory.emplace_back(pair.begin(), pair.end());
-  }
-  return memory;
+  return image_text(*image);
 }
 
 TEST(ImageDifferential, RandomTablesOfEverySize) {
@@ -157,10 +153,7 @@ TEST(ImageDifferential, MoreLinesThanOneBatch) {
       if (!alone[a].empty()) expected[a] = alone[a];
   }
   resolve_image(*image);
-  for (int a = 0; a < 16; ++a) {
-    HexPair pair = entry(*image, a);
-    EXPECT_EQ(std::string(pair.begin(), pair.end()), expected[a]) << a;
-  }
+  EXPECT_EQ(image_text(*image), expected);
 }
 
 TEST(ImageDifferential, InvalidOutputPartWayKeepsEveryEarlierLine) {

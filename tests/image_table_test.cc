@@ -1,6 +1,8 @@
 // Building the image: defaults, override order, bit order and invalid output groups.
 #include "compiler/image_table.h"
 
+#include "tests/image_text.h"
+
 #include <gtest/gtest.h>
 
 namespace stf {
@@ -22,12 +24,7 @@ std::vector<std::string> build(int n, const std::vector<StateLine>& lines) {
   for (const StateLine& l : lines) apply_state_line(*image, state, l);
   resolve_image(*image);
   EXPECT_FALSE(state.failed);
-  std::vector<std::string> pairs;
-  for (std::int32_t a = 0; a <= image->last_address; ++a) {
-    HexPair p = entry(*image, a);
-    pairs.emplace_back(p.begin(), p.end());
-  }
-  return pairs;
+  return image_text(*image);
 }
 
 TEST(Image, LaterLineOverridesEarlierOne) {
@@ -72,10 +69,8 @@ TEST(Image, InvalidOutputGroupLeavesTheTableAsItWas) {
     EXPECT_EQ(failing.failure_code, FailureCode::kInvalidOutput);
   }
   resolve_image(*image);
-  for (int a = 0; a < 16; ++a) {
-    HexPair p = entry(*image, a);
-    EXPECT_EQ(std::string(p.begin(), p.end()), a % 2 ? "01" : "A5") << a;
-  }
+  const std::vector<std::string> pairs = image_text(*image);
+  for (int a = 0; a < 16; ++a) EXPECT_EQ(pairs[a], a % 2 ? "01" : "A5") << a;
 }
 
 TEST(NibbleToHexDigit, ExactBinaryGroupsOnly) {
