@@ -12,6 +12,7 @@
 #include "recordio/text_file.h"
 
 namespace stf {
+
 void run() {
   ConsoleState console = console_start();
   RunState state;
