@@ -133,6 +133,34 @@ TEST(ImageDifferential, TablesThatLeaveAddressesOpen) {
   }
 }
 
+TEST(ImageDifferential, NewestLinesConfinedToOneRegion) {
+  // Lines anywhere, then newer lines that all start with "0" and repeat wide patterns with
+  // new values: the other half of the addresses stays open while the walk piles up, so the
+  // older lines go through the pattern table, the first line of the batch among them.
+  std::mt19937 random(2024);
+  for (int n = 4; n <= 14; ++n) {
+    for (int round = 0; round < 3; ++round) {
+      std::vector<TableLine> lines = random_table({n, 2 + random() % 13, 0.5, 0}, random);
+      lines.front().bits = "00000000";  // the first line of the batch holds zero
+      std::vector<TableLine> region = random_table({n, 4 + random() % 8, 0.7, 1}, random);
+      for (std::size_t i = 0, size = region.size(); i < size; ++i) {
+        TableLine sibling = region[i];  // the same X positions, other fixed bits
+        for (std::size_t c = 1; c < sibling.conditions.size(); ++c)
+          if (sibling.conditions[c] != 'X') sibling.conditions[c] ^= 1;
+        region.push_back(sibling);
+      }
+      const std::size_t tail = 200 + random() % 800;
+      for (std::size_t i = 0; i < tail; ++i) {
+        TableLine copy = region[random() % region.size()];
+        for (char& bit : copy.bits) bit = random() & 1 ? '1' : '0';
+        lines.push_back(copy);
+      }
+      RunState state;
+      EXPECT_EQ(built(n, lines, state), reference(n, "5A", lines)) << n << " " << round;
+    }
+  }
+}
+
 TEST(ImageDifferential, MoreLinesThanOneBatch) {
   // Too many lines to keep: each is applied to the image and to the reference at once,
   // the reference testing it against every address in turn.

@@ -16,11 +16,12 @@ StateLine line(const std::string& conditions, const std::string& bits) {
 }
 
 // The image as text, one pair per address.
-std::vector<std::string> build(int n, const std::vector<StateLine>& lines) {
+std::vector<std::string> build(int n, const std::vector<StateLine>& lines,
+                               HexPair default_pair = {'0', '0'}) {
   auto image = std::make_unique<ImageTable>();
   RunState state;
   set_address_lines(*image, n);
-  fill_default(*image, {'0', '0'});
+  fill_default(*image, default_pair);
   for (const StateLine& l : lines) apply_state_line(*image, state, l);
   resolve_image(*image);
   EXPECT_FALSE(state.failed);
@@ -71,6 +72,35 @@ TEST(Image, InvalidOutputGroupLeavesTheTableAsItWas) {
   resolve_image(*image);
   const std::vector<std::string> pairs = image_text(*image);
   for (int a = 0; a < 16; ++a) EXPECT_EQ(pairs[a], a % 2 ? "01" : "A5") << a;
+}
+
+// The roads the method takes besides the plain newest-first walk, each with a small
+// table whose every entry is checked.
+TEST(ImageSecondRoads, PatternTableKeepsTheLatestLinePerAddress) {
+  // Eleven newest lines over 0XXX cost more walk steps than the 81 patterns of N = 4
+  // while 1XXX stays open, so the three oldest lines go through the pattern table: the
+  // first line of the batch holds 00, and a later 1011 must win over its parent 101X.
+  std::vector<StateLine> lines = {line("1100", "00000000"), line("101X", "00000111"),
+                                  line("1011", "00001000")};
+  for (int copy = 0; copy < 11; ++copy)
+    lines.push_back(line("0XXX", copy % 2 ? "00010001" : "00100010"));
+  const std::vector<std::string> image = build(4, lines, {'5', 'A'});
+  const std::vector<std::string> expected = {"22", "22", "22", "22", "22", "22", "22", "22",
+                                             "5A", "5A", "07", "08", "00", "5A", "5A", "5A"};
+  EXPECT_EQ(image, expected);
+}
+
+TEST(ImageSecondRoads, WidePatternsWithOtherFixedBitsAreNotRepeats) {
+  // Five X or more are looked up in the marks of patterns already applied; the fixed
+  // bit tells these two apart.
+  const std::vector<std::string> image =
+      build(6, {line("0XXXXX", "00000001"), line("1XXXXX", "00000010")}, {'5', 'A'});
+  for (int a = 0; a < 64; ++a) EXPECT_EQ(image[a], a < 32 ? "01" : "02") << a;
+  const std::vector<std::string> middle = build(
+      8,
+      {line("XX0XXXX1", "00000011"), line("XX1XXXX1", "00000100"), line("XX0XXXX1", "00000101")});
+  for (int a = 0; a < 256; ++a)
+    EXPECT_EQ(middle[a], a % 2 == 0 ? "00" : (a >> 5) & 1 ? "04" : "05") << a;
 }
 
 TEST(NibbleToHexDigit, ExactBinaryGroupsOnly) {
