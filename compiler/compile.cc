@@ -12,15 +12,14 @@ void compile_table(ConsoleState& console, RunState& state, TextFile& input, Imag
   read_parameter_line(console, state, input, parameters);
   if (state.failed) return;
   set_address_lines(image, parameters.address_line_count);
-  fill_default(image, parameters.default_pair);
+  fill_default(image, parameters.default_value);
 
   StateLine line;
   const int n = parameters.address_line_count;
   state.line_number = 4;
   read_state_line(state, input, n, LinePosition::kFirst, line);
   while (!state.end_of_input && !state.failed) {
-    apply_state_line(image, state, line);
-    if (state.failed) break;
+    apply_line(image, line);
     ++state.line_number;
     read_state_line(state, input, n, LinePosition::kLater, line);
   }

@@ -2,10 +2,10 @@
 // then every state table line applied in turn, and the count of lines.
 #pragma once
 
-#include "compiler/image_table.h"
 #include "compiler/run_state.h"
 #include "recordio/console.h"
 #include "recordio/text_file.h"
+#include "table/image_table.h"
 
 namespace stf {
 

@@ -1,6 +1,9 @@
 #include "compiler/hex_output.h"
 
+#include <array>
 #include <string>
+
+#include "table/hex_image.h"
 
 namespace stf {
 
@@ -21,17 +24,11 @@ std::int32_t write_image(ConsoleState& console, RunState& state, std::string_vie
     return 0;
   }
   bool write_failed = false;
-  char line[16 * 3 - 1];
+  std::array<char, kHexLineColumns> line;
   std::int32_t address = 0;
-  for (; address <= image.last_address; address += 16) {
-    for (int i = 0; i < 16; ++i) {
-      HexPair pair = entry(image, address + i);
-      line[3 * i] = pair[0];
-      line[3 * i + 1] = pair[1];
-      if (i < 15) line[3 * i + 2] = ' ';
-    }
+  for (; address <= image.last_address; address += kValuesPerHexLine) {
     // Every line is still attempted after a failure, as a full disk may free up.
-    if (write_record(output, std::string_view(line, sizeof line)) != kOk) write_failed = true;
+    if (write_record(output, hex_image_line(image, address, line)) != kOk) write_failed = true;
   }
   if (write_record(output, "") != kOk) write_failed = true;
   if (write_failed) record_failure(state, FailureCode::kCannotWriteOutput);

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compiler/image_table.h"
 #include "compiler/run_state.h"
 #include "recordio/console.h"
+#include "table/image_table.h"
 
 namespace stf {
 

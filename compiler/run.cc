@@ -6,10 +6,10 @@
 #include "compiler/compile.h"
 #include "compiler/final_message.h"
 #include "compiler/hex_output.h"
-#include "compiler/image_table.h"
 #include "compiler/run_state.h"
 #include "recordio/console.h"
 #include "recordio/text_file.h"
+#include "table/image_table.h"
 
 namespace stf {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/compile.h"
+#include "tests/literal_rule.h"
 
 namespace {
 
@@ -37,27 +38,16 @@ std::vector<std::string> lines_of(std::string data) {
   return lines;
 }
 
-char column(const std::string& line, std::size_t c) { return c < line.size() ? line[c] : ' '; }
-
-// The literal rule: the last state table line whose conditions match, else the default.
-std::string expected_pair(const std::vector<std::string>& lines, int n, std::uint32_t address) {
-  for (std::size_t i = lines.size(); i-- > 3;) {
-    bool match = true;
-    for (int c = 0; c < n; ++c) {
-      char condition = column(lines[i], c), bit = (address >> (n - 1 - c)) & 1 ? '1' : '0';
-      if (condition != 'X' && condition != bit) match = false;
-    }
-    if (match) return lines[i].substr(n + 1, 8) + std::string(8, ' ');
-  }
-  return lines[2].substr(3) + std::string(11, ' ');  // columns 4 to 11 of line 3
+// The literal rule: the last state table line whose conditions match, else the default;
+// the value's eight columns, padded with blanks.
+std::string expected_bits(const std::vector<std::string>& lines, int n, std::uint32_t address) {
+  for (std::size_t i = lines.size(); i-- > 3;)
+    if (literal_match(lines[i], n, address))
+      return (lines[i] + std::string(24, ' ')).substr(n + 1, 8);
+  return (lines[2] + std::string(11, ' ')).substr(3, 8);  // columns 4 to 11 of line 3
 }
 
-std::string hex_of_bits(const std::string& bits) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02X",
-                static_cast<int>(std::stoi(bits.substr(0, 8), nullptr, 2)));
-  return text;
-}
+int value_of_bits(const std::string& bits) { return std::stoi(bits, nullptr, 2); }
 
 struct Fixture {
   ConsoleState console;
@@ -109,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (state.line_number - 4 != static_cast<std::int64_t>(lines.size()) - 3)
     fail("state table line count");
   for (std::uint32_t a = 0; a < (1u << n); ++a) {
-    const HexPair pair = entry(*fixture.image, static_cast<std::int32_t>(a));
-    if (std::string(pair.begin(), pair.end()) != hex_of_bits(expected_pair(lines, n, a)))
+    if (fixture.image->values[a] != value_of_bits(expected_bits(lines, n, a)))
       fail("entry differs from the matching rule");
   }
   return 0;

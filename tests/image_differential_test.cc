@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/image_table.h"
-#include "compiler/state_table.h"
+#include "table/image_table.h"
 #include "tests/image_text.h"
+#include "tests/literal_rule.h"
 
 namespace stf {
 namespace {
@@ -20,24 +20,29 @@ struct TableLine {
   std::string bits;        // eight "0"/"1" characters, or something invalid
 };
 
-// The rule, literally: an address takes the value of the last line whose every condition
-// column is X or equals the address's bit; no line matching leaves the default.
-std::vector<std::string> reference(int n, const std::string& default_pair,
-                                   const std::vector<TableLine>& lines) {
-  std::vector<std::string> memory(std::size_t{1} << n, default_pair);
-  for (std::size_t a = 0; a < memory.size(); ++a) {
-    for (const TableLine& line : lines) {
-      bool match = true;
-      for (int column = 0; column < n; ++column) {
-        char bit = (a >> (n - 1 - column)) & 1 ? '1' : '0';
-        if (line.conditions[column] != 'X' && line.conditions[column] != bit) match = false;
-      }
-      if (match) {
-        int value = std::stoi(line.bits, nullptr, 2);
-        char text[3];
-        std::snprintf(text, sizeof text, "%02X", value);
-        memory[a] = text;
-      }
+// What the literal rule gives: the value of every address and the line that decides it.
+struct Memory {
+  std::vector<std::string> values;
+  std::vector<std::int64_t> deciders;
+  bool operator==(const Memory&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Memory& memory) {
+  for (std::size_t a = 0; a < memory.values.size(); ++a)
+    out << a << ":" << memory.values[a] << "/" << memory.deciders[a] << " ";
+  return out;
+}
+
+Memory reference(int n, const std::string& default_pair, const std::vector<TableLine>& lines) {
+  Memory memory{std::vector<std::string>(std::size_t{1} << n, default_pair),
+                std::vector<std::int64_t>(std::size_t{1} << n, kDefaultDecider)};
+  for (std::size_t a = 0; a < memory.values.size(); ++a) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!literal_match(lines[i].conditions, n, static_cast<std::uint32_t>(a))) continue;
+      char text[3];
+      std::snprintf(text, sizeof text, "%02X", std::stoi(lines[i].bits, nullptr, 2));
+      memory.values[a] = text;
+      memory.deciders[a] = static_cast<std::int64_t>(i);
     }
   }
   return memory;
@@ -78,18 +83,18 @@ std::vector<TableLine> random_table(const Shape& shape, std::mt19937& random) {
   return lines;
 }
 
-std::vector<std::string> built(int n, const std::vector<TableLine>& lines, RunState& state) {
+Memory built(int n, const std::vector<TableLine>& lines) {
   auto image = std::make_unique<ImageTable>();
   set_address_lines(*image, n);
-  fill_default(*image, {'5', 'A'});
+  fill_default(*image, 0x5A);
   for (const TableLine& table_line : lines) {
     StateLine line;
-    EXPECT_TRUE(cut_state_line(table_line.conditions + " " + table_line.bits, n, line));
-    apply_state_line(*image, state, line);
-    if (state.failed) break;
+    EXPECT_EQ(cut_state_line(table_line.conditions + " " + table_line.bits, n, line).problem,
+              LineProblem::kNone);
+    apply_line(*image, line);
   }
   resolve_image(*image);
-  return image_text(*image);
+  return {image_text(*image), image_deciders(*image)};
 }
 
 TEST(ImageDifferential, RandomTablesOfEverySize) {
@@ -98,9 +103,7 @@ TEST(ImageDifferential, RandomTablesOfEverySize) {
     for (double x_chance : {0.0, 0.2, 0.5, 0.9}) {
       Shape shape{n, static_cast<std::size_t>(20 + random() % 400), x_chance, 0};
       std::vector<TableLine> lines = random_table(shape, random);
-      RunState state;
-      EXPECT_EQ(built(n, lines, state), reference(n, "5A", lines)) << n << " " << x_chance;
-      EXPECT_FALSE(state.failed);
+      EXPECT_EQ(built(n, lines), reference(n, "5A", lines)) << n << " " << x_chance;
     }
   }
 }
@@ -117,8 +120,7 @@ TEST(ImageDifferential, FullListingAndCatchAllLines) {
   }
   lines.insert(lines.begin() + 300, TableLine{std::string(n, 'X'), "11111111"});
   lines.push_back(TableLine{"1" + std::string(n - 1, 'X'), "00000001"});
-  RunState state;
-  EXPECT_EQ(built(n, lines, state), reference(n, "5A", lines));
+  EXPECT_EQ(built(n, lines), reference(n, "5A", lines));
 }
 
 TEST(ImageDifferential, TablesThatLeaveAddressesOpen) {
@@ -128,8 +130,7 @@ TEST(ImageDifferential, TablesThatLeaveAddressesOpen) {
   for (const Shape& shape :
        {Shape{8, 5000, 0.7, 1}, Shape{10, 20000, 0.8, 2}, Shape{6, 3000, 0.9, 1}}) {
     std::vector<TableLine> lines = random_table(shape, random);
-    RunState state;
-    EXPECT_EQ(built(shape.n, lines, state), reference(shape.n, "5A", lines)) << shape.n;
+    EXPECT_EQ(built(shape.n, lines), reference(shape.n, "5A", lines)) << shape.n;
   }
 }
 
@@ -155,8 +156,7 @@ TEST(ImageDifferential, NewestLinesConfinedToOneRegion) {
         for (char& bit : copy.bits) bit = random() & 1 ? '1' : '0';
         lines.push_back(copy);
       }
-      RunState state;
-      EXPECT_EQ(built(n, lines, state), reference(n, "5A", lines)) << n << " " << round;
+      EXPECT_EQ(built(n, lines), reference(n, "5A", lines)) << n << " " << round;
     }
   }
 }
@@ -168,35 +168,23 @@ TEST(ImageDifferential, MoreLinesThanOneBatch) {
   const int n = 4;
   auto image = std::make_unique<ImageTable>();
   set_address_lines(*image, n);
-  fill_default(*image, {'5', 'A'});
-  std::vector<std::string> expected(16, "5A");
-  RunState state;
+  fill_default(*image, 0x5A);
+  Memory expected{std::vector<std::string>(16, "5A"), std::vector<std::int64_t>(16, -1)};
   for (std::size_t i = 0; i < kPendingLines * 2 + 1234; ++i) {
     std::vector<TableLine> one = random_table({n, 1, 0.3, 1}, random);
     StateLine line;
-    ASSERT_TRUE(cut_state_line(one[0].conditions + " " + one[0].bits, n, line));
-    apply_state_line(*image, state, line);
-    const std::vector<std::string> alone = reference(n, "", one);
-    for (int a = 0; a < 16; ++a)
-      if (!alone[a].empty()) expected[a] = alone[a];
+    ASSERT_EQ(cut_state_line(one[0].conditions + " " + one[0].bits, n, line).problem,
+              LineProblem::kNone);
+    apply_line(*image, line);
+    const Memory alone = reference(n, "", one);
+    for (int a = 0; a < 16; ++a) {
+      if (alone.values[a].empty()) continue;
+      expected.values[a] = alone.values[a];
+      expected.deciders[a] = static_cast<std::int64_t>(i);
+    }
   }
   resolve_image(*image);
-  EXPECT_EQ(image_text(*image), expected);
-}
-
-TEST(ImageDifferential, InvalidOutputPartWayKeepsEveryEarlierLine) {
-  std::mt19937 random(11);
-  for (int n : {4, 9, 14}) {
-    std::vector<TableLine> lines = random_table({n, 300, 0.4, 0}, random);
-    const std::size_t bad = 100 + random() % 150;
-    lines[bad].bits = "0101010x";
-    RunState state;
-    std::vector<std::string> memory = built(n, lines, state);
-    EXPECT_TRUE(state.failed);
-    EXPECT_EQ(state.failure_code, FailureCode::kInvalidOutput);
-    lines.resize(bad);
-    EXPECT_EQ(memory, reference(n, "5A", lines)) << n;
-  }
+  EXPECT_EQ((Memory{image_text(*image), image_deciders(*image)}), expected);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Building the image: defaults, override order, bit order and invalid output groups.
-#include "compiler/image_table.h"
+// Building the image: defaults, override order, bit order, the deciding lines, and the
+// roads the method takes besides the plain walk.
+#include "table/image_table.h"
 
 #include "tests/image_text.h"
 
@@ -11,20 +12,20 @@ namespace {
 // A state table line from its columns: conditions, then the eight output bits.
 StateLine line(const std::string& conditions, const std::string& bits) {
   StateLine result;
-  EXPECT_TRUE(cut_state_line(conditions + " " + bits, static_cast<int>(conditions.size()), result));
+  EXPECT_EQ(
+      cut_state_line(conditions + " " + bits, static_cast<int>(conditions.size()), result).problem,
+      LineProblem::kNone);
   return result;
 }
 
 // The image as text, one pair per address.
 std::vector<std::string> build(int n, const std::vector<StateLine>& lines,
-                               HexPair default_pair = {'0', '0'}) {
+                               std::uint8_t default_value = 0) {
   auto image = std::make_unique<ImageTable>();
-  RunState state;
   set_address_lines(*image, n);
-  fill_default(*image, default_pair);
-  for (const StateLine& l : lines) apply_state_line(*image, state, l);
+  fill_default(*image, default_value);
+  for (const StateLine& l : lines) apply_line(*image, l);
   resolve_image(*image);
-  EXPECT_FALSE(state.failed);
   return image_text(*image);
 }
 
@@ -40,8 +41,6 @@ TEST(Image, LaterLineOverridesEarlierOne) {
 TEST(Image, ColumnOneIsTheMostSignificantBit) {
   auto image = build(4, {line("1000", "11111111")});
   for (int a = 0; a < 16; ++a) EXPECT_EQ(image[a], a == 8 ? "FF" : "00") << a;
-  EXPECT_EQ(address_bit_char(8, 4), '1');
-  EXPECT_EQ(address_bit_char(8, 1), '0');
 }
 
 TEST(Image, AllZeroAndAllOneConditionsTouchOneAddress) {
@@ -57,21 +56,18 @@ TEST(Image, AllXFillsEverything) {
   EXPECT_EQ(image, std::vector<std::string>(16, "F0"));
 }
 
-TEST(Image, InvalidOutputGroupLeavesTheTableAsItWas) {
+TEST(Image, EachAddressKnowsTheLineThatDecidesIt) {
   auto image = std::make_unique<ImageTable>();
-  RunState state;
   set_address_lines(*image, 4);
-  fill_default(*image, {'A', '5'});
-  apply_state_line(*image, state, line("XXX1", "00000001"));
-  for (const char* bad : {"0000000a", "0000 000", "G0000000"}) {
-    RunState failing;
-    apply_state_line(*image, failing, line("XXXX", bad));
-    EXPECT_TRUE(failing.failed);
-    EXPECT_EQ(failing.failure_code, FailureCode::kInvalidOutput);
-  }
+  fill_default(*image, 0xA5);
+  for (const StateLine& l : {line("1XXX", "00000001"), line("11XX", "00000010"),
+                             line("1X1X", "00000011"), line("0001", "00000100")})
+    apply_line(*image, l);
   resolve_image(*image);
-  const std::vector<std::string> pairs = image_text(*image);
-  for (int a = 0; a < 16; ++a) EXPECT_EQ(pairs[a], a % 2 ? "01" : "A5") << a;
+  const std::vector<std::int64_t> expected = {-1, 3, -1, -1, -1, -1, -1, -1,
+                                              0,  0, 2,  2,  1,  1,  2,  2};
+  EXPECT_EQ(image_deciders(*image), expected);
+  EXPECT_EQ(image->lines_applied, 4);
 }
 
 // The roads the method takes besides the plain newest-first walk, each with a small
@@ -84,7 +80,7 @@ TEST(ImageSecondRoads, PatternTableKeepsTheLatestLinePerAddress) {
                                   line("1011", "00001000")};
   for (int copy = 0; copy < 11; ++copy)
     lines.push_back(line("0XXX", copy % 2 ? "00010001" : "00100010"));
-  const std::vector<std::string> image = build(4, lines, {'5', 'A'});
+  const std::vector<std::string> image = build(4, lines, 0x5A);
   const std::vector<std::string> expected = {"22", "22", "22", "22", "22", "22", "22", "22",
                                              "5A", "5A", "07", "08", "00", "5A", "5A", "5A"};
   EXPECT_EQ(image, expected);
@@ -94,22 +90,13 @@ TEST(ImageSecondRoads, WidePatternsWithOtherFixedBitsAreNotRepeats) {
   // Five X or more are looked up in the marks of patterns already applied; the fixed
   // bit tells these two apart.
   const std::vector<std::string> image =
-      build(6, {line("0XXXXX", "00000001"), line("1XXXXX", "00000010")}, {'5', 'A'});
+      build(6, {line("0XXXXX", "00000001"), line("1XXXXX", "00000010")}, 0x5A);
   for (int a = 0; a < 64; ++a) EXPECT_EQ(image[a], a < 32 ? "01" : "02") << a;
   const std::vector<std::string> middle = build(
       8,
       {line("XX0XXXX1", "00000011"), line("XX1XXXX1", "00000100"), line("XX0XXXX1", "00000101")});
   for (int a = 0; a < 256; ++a)
     EXPECT_EQ(middle[a], a % 2 == 0 ? "00" : (a >> 5) & 1 ? "04" : "05") << a;
-}
-
-TEST(NibbleToHexDigit, ExactBinaryGroupsOnly) {
-  EXPECT_EQ(nibble_to_hex_digit({'0', '0', '0', '0'}), '0');
-  EXPECT_EQ(nibble_to_hex_digit({'1', '0', '1', '0'}), 'A');
-  EXPECT_EQ(nibble_to_hex_digit({'1', '1', '1', '1'}), 'F');
-  EXPECT_EQ(nibble_to_hex_digit({'1', '1', '1', ' '}), 'G');
-  EXPECT_EQ(nibble_to_hex_digit({'0', 'o', '0', '0'}), 'G');
-  EXPECT_EQ(nibble_to_hex_digit({'2', '0', '0', '0'}), 'G');
 }
 
 }  // namespace

@@ -5,18 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "compiler/image_table.h"
+#include "table/hex_image.h"
+#include "table/image_table.h"
 
 namespace stf {
 
-/// The entries of addresses 0 to last_address, each as its two hex digits.
+/// The values of addresses 0 to last_address, each as its two hex digits.
 inline std::vector<std::string> image_text(const ImageTable& image) {
   std::vector<std::string> pairs;
   for (std::int32_t a = 0; a <= image.last_address; ++a) {
-    const HexPair pair = entry(image, a);
+    const HexPair pair = hex_pair(image.values[a]);
     pairs.emplace_back(pair.begin(), pair.end());
   }
   return pairs;
+}
+
+/// The deciding line of addresses 0 to last_address (kDefaultDecider for the default).
+inline std::vector<std::int64_t> image_deciders(const ImageTable& image) {
+  return std::vector<std::int64_t>(image.deciders.begin(),
+                                   image.deciders.begin() + image.last_address + 1);
 }
 
 }  // namespace stf

@@ -1,5 +1,6 @@
-// Reading state table lines: the in-place shortcut for well-formed lines must give what
-// the general road (read_record, then the field rules) gives, on every kind of line.
+// Reading table lines: what the parameter line and a state table line give, with the
+// kind and column of each problem, and the in-place shortcut for well-formed lines giving
+// what the general road (read_record, then the field rules) gives on every kind of line.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -7,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/line_columns.h"
-#include "compiler/state_table.h"
+#include "table/line_columns.h"
+#include "table/state_line.h"
 
 namespace stf {
 namespace {
@@ -51,23 +52,24 @@ TEST(StateLineReading, ShortcutAgreesWithTheGeneralRoad) {
     ASSERT_EQ(open_for_reading(shortcut, path, nullptr), kOk);
     ASSERT_EQ(open_for_reading(general, path, nullptr), kOk);
     for (int i = 0;; ++i) {
-      RunState state;
       StateLine fast;
-      read_state_line(state, shortcut, n, LinePosition::kLater, fast);
+      const StateLineRead read = read_state_line(shortcut, n, fast);
       std::string_view record;
       Status status = read_record(general, record);
       if (status == kEndOfFile) {
-        EXPECT_TRUE(state.end_of_input) << "line " << i;
+        EXPECT_EQ(read.check.problem, LineProblem::kMissing) << "line " << i;
         break;
       }
       ASSERT_EQ(status, kOk);
+      EXPECT_EQ(read.record, record) << "line " << i;
       StateLine slow;
-      const bool valid = cut_state_line(record, n, slow);
-      ASSERT_EQ(state.failed, !valid) << "line " << i << ": " << record;
-      if (!valid) continue;
+      const LineCheck check = cut_state_line(record, n, slow);
+      ASSERT_EQ(read.check.problem, check.problem) << "line " << i << ": " << record;
+      ASSERT_EQ(read.check.column, check.column) << "line " << i << ": " << record;
+      if (check.problem != LineProblem::kNone) continue;
       EXPECT_EQ(fast.care, slow.care) << "line " << i << ": " << record;
       EXPECT_EQ(fast.ones, slow.ones) << "line " << i << ": " << record;
-      EXPECT_EQ(fast.groups, slow.groups) << "line " << i << ": " << record;
+      EXPECT_EQ(fast.output, slow.output) << "line " << i << ": " << record;
     }
     EXPECT_EQ(close(shortcut), kOk);
     EXPECT_EQ(close(general), kOk);
@@ -75,34 +77,80 @@ TEST(StateLineReading, ShortcutAgreesWithTheGeneralRoad) {
   std::filesystem::remove(path);
 }
 
+// The conditions of a line, column 1 first.
+std::string conditions_of(const StateLine& line) {
+  std::string conditions;
+  for (int c = 0; c < line.address_line_count; ++c)
+    conditions += (line.care >> c) & 1 ? ((line.ones >> c) & 1 ? '1' : '0') : 'X';
+  return conditions;
+}
+
 TEST(StateLineReading, ColumnsAsTheFieldRulesCutThem) {
+  using enum LineProblem;
   const struct {
     const char* record;
     int n;
-    bool valid;
-    const char* conditions;  // condition N down to 1
-    const char* high;
-    const char* low;
+    LineProblem problem;
+    int column;
+    const char* conditions;  // column 1 first
+    int output;
   } cases[] = {
-      {"1X0X 11110000", 4, true, "1X0X", "1111", "0000"},
-      {"1X0X|11110000 and more", 4, true, "1X0X", "1111", "0000"},
-      {"1X0X", 4, true, "1X0X", "    ", "    "},
-      {"1X0X 1111", 4, true, "1X0X", "1111", "    "},
-      {"1X0", 4, false, "", "", ""},
-      {"1x0X 11110000", 4, false, "", "", ""},
-      {"1\tX0 11110000", 4, false, "", "", ""},
-      {"XXXXXXXXXXXXXX 00000001", 14, true, "XXXXXXXXXXXXXX", "0000", "0001"},
+      {"1X0X 11110000", 4, kNone, 0, "1X0X", 0xF0},
+      {"1X0X|11110001 and more", 4, kNone, 0, "1X0X", 0xF1},
+      {"1X0X 111100001", 4, kNone, 0, "1X0X", 0xF0},
+      {"1X0X", 4, kInvalidOutput, 6, "", 0},
+      {"1X0X 1111", 4, kInvalidOutput, 10, "", 0},
+      {"1X0X 1111 0000", 4, kInvalidOutput, 10, "", 0},
+      {"1X0X 1111000o", 4, kInvalidOutput, 13, "", 0},
+      {"1X0", 4, kInvalidCondition, 4, "", 0},
+      {"", 4, kInvalidCondition, 1, "", 0},
+      {"1x0X 11110000", 4, kInvalidCondition, 2, "", 0},
+      {"1\tX0 11110000", 4, kInvalidCondition, 2, "", 0},
+      {"1x0X 1111000o", 4, kInvalidCondition, 2, "", 0},  // conditions come first
+      {"XXXXXXXXXXXXXX 00000001", 14, kNone, 0, "XXXXXXXXXXXXXX", 1},
   };
   for (const auto& c : cases) {
     StateLine line;
-    ASSERT_EQ(cut_state_line(c.record, c.n, line), c.valid) << c.record;
-    if (!c.valid) continue;
-    std::string conditions;
-    for (int i = c.n; i >= 1; --i) conditions += condition(line, i);
-    EXPECT_EQ(conditions, c.conditions) << c.record;
-    BinaryGroup high = high_group(line), low = low_group(line);
-    EXPECT_EQ(std::string(high.begin(), high.end()), c.high) << c.record;
-    EXPECT_EQ(std::string(low.begin(), low.end()), c.low) << c.record;
+    const LineCheck check = cut_state_line(c.record, c.n, line);
+    EXPECT_EQ(check.problem, c.problem) << c.record;
+    EXPECT_EQ(check.column, c.column) << c.record;
+    if (c.problem != kNone) continue;
+    EXPECT_EQ(conditions_of(line), c.conditions) << c.record;
+    EXPECT_EQ(line.output, c.output) << c.record;
+  }
+}
+
+TEST(StateLineReading, ParameterLine) {
+  using enum LineProblem;
+  const struct {
+    const char* record;
+    LineProblem problem;
+    int column;
+    int n;
+    int default_value;
+  } cases[] = {
+      {" 4 00000000", kNone, 0, 4, 0x00},
+      {"14 10100101 comment", kNone, 0, 14, 0xA5},
+      {"8  11111111", kNone, 0, 8, 0xFF},
+      {"#E|00000001", kNone, 0, 14, 0x01},
+      {"X8 00000000", kAddressLinesNotNumber, 1, 0, 0},
+      {"15 00000000", kAddressLinesOutOfRange, 1, 15, 0},
+      {"   00000000", kAddressLinesOutOfRange, 1, 0, 0},
+      {" 3 00000000", kAddressLinesOutOfRange, 1, 3, 0},
+      {" 4 0000000", kInvalidDefault, 11, 4, 0},
+      {" 4 00002000", kInvalidDefault, 8, 4, 0},
+      {" 4", kInvalidDefault, 4, 4, 0},
+  };
+  for (const auto& c : cases) {
+    ParameterLine parameters;
+    const LineCheck check = cut_parameter_line(c.record, parameters);
+    EXPECT_EQ(check.problem, c.problem) << c.record;
+    EXPECT_EQ(check.column, c.column) << c.record;
+    if (c.problem == kAddressLinesNotNumber) continue;
+    EXPECT_EQ(parameters.address_line_count, c.n) << c.record;
+    if (c.problem == kNone) {
+      EXPECT_EQ(parameters.default_value, c.default_value) << c.record;
+    }
   }
 }
 

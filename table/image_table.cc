@@ -8,9 +8,7 @@
 // of all 3^N patterns instead: each pattern keeps its latest line, and one pass per bit
 // hands every X pattern's line down to its 0 and 1 children where it is later. Either way
 // a batch costs at most O(N * 3^N) on top of reading it, and memory stays bounded.
-#include "compiler/image_table.h"
-
-#include "compiler/line_columns.h"
+#include "table/image_table.h"
 
 #include <algorithm>
 #include <array>
@@ -24,8 +22,6 @@
 namespace stf {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 // Below this many X positions a line is cheaper to apply again than to look up.
 constexpr int kDeduplicateFrom = 5;
 
@@ -38,8 +34,6 @@ std::uint64_t pack(std::uint32_t care, std::uint32_t ones, std::uint32_t output)
 std::uint32_t care_of(std::uint64_t line) { return line & 0xFFFF; }
 std::uint32_t ones_of(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
 std::uint32_t output_of(std::uint64_t line) { return static_cast<std::uint32_t>(line >> 32); }
-
-HexPair pair_of(std::uint32_t output) { return {kHexDigits[output >> 4], kHexDigits[output & 15]}; }
 
 std::uint32_t power_of_three(int n) {
   std::uint32_t p = 1;
@@ -122,10 +116,11 @@ void* huge_zeroed(std::size_t bytes) {
   return memory;
 }
 
-// The lines lines[0, count) through the pattern table, into the addresses still open.
-// False, with nothing changed, when there is no memory for the table.
+// The lines lines[0, count) through the pattern table, into the addresses still open;
+// `first` is the number of lines[0]. False, with nothing changed, when there is no memory
+// for the table.
 bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t count,
-                      const Decided& decided, const EntryIndex& entry_index) {
+                      std::int64_t first, const Decided& decided, const EntryIndex& entry_index) {
   const int n = image.address_line_count;
   const std::uint32_t patterns = power_of_three(n);
   // Per pattern: 0 for none, else (position in the batch + 1) << 8 | output byte, so that
@@ -154,16 +149,19 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   for (std::uint32_t c = 0; c <= all; ++c) {
     if (decided.has(c)) continue;
     std::uint32_t found = latest[pattern_code(all, c, n)];
-    if (found != 0) image.entries[entry_index[c]] = pair_of(found & 0xFF);
+    if (found == 0) continue;
+    const std::uint16_t address = entry_index[c];
+    image.values[address] = static_cast<std::uint8_t>(found);
+    image.deciders[address] = first + (found >> 8) - 1;
   }
   return true;
 }
 
-// Applies one batch of lines, in file order, on top of the entries. Short of memory it
-// only gets slower: without the pattern marks every line is walked, without the table
-// the walk goes on to the end.
-[[gnu::noinline]] void apply_batch(ImageTable& image, const std::uint64_t* lines,
-                                   std::size_t count) {
+// Applies one batch of lines, in file order, on top of the entries; `first` is the number
+// of lines[0]. Short of memory it only gets slower: without the pattern marks every line
+// is walked, without the table the walk goes on to the end.
+[[gnu::noinline]] void apply_batch(ImageTable& image, const std::uint64_t* lines, std::size_t count,
+                                   std::int64_t first) {
   const int n = image.address_line_count;
   const std::uint32_t all = static_cast<std::uint32_t>(image.last_address);
   // A step of the walk (a scattered bit test) costs about what a table entry's share of
@@ -197,14 +195,19 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
     }
     work += std::uint64_t{1} << x_count;
     if (work > table_cost) {
-      if (resolve_by_table(image, lines, j + 1, decided, entry_index)) return;
+      if (resolve_by_table(image, lines, j + 1, first, decided, entry_index)) return;
       table_cost = UINT64_MAX;
     }
-    const HexPair pair = pair_of(output_of(lines[j]));
+    const std::uint8_t value = static_cast<std::uint8_t>(output_of(lines[j]));
+    const std::int64_t decider = first + static_cast<std::int64_t>(j);
     // Every subset of the X positions, the empty one last.
     std::uint32_t subset = free_bits;
     for (;;) {
-      if (decided.take(ones | subset)) image.entries[entry_index[ones | subset]] = pair;
+      if (decided.take(ones | subset)) {
+        const std::uint16_t address = entry_index[ones | subset];
+        image.values[address] = value;
+        image.deciders[address] = decider;
+      }
       if (subset == 0) break;
       subset = (subset - 1) & free_bits;
     }
@@ -243,32 +246,25 @@ void set_address_lines(ImageTable& image, int address_line_count) {
   image.pending_count = 0;
 }
 
-char address_bit_char(std::int32_t address, int position) {
-  return (address >> (position - 1)) & 1 ? '1' : '0';
-}
-
-void fill_default(ImageTable& image, HexPair default_pair) {
+void fill_default(ImageTable& image, std::uint8_t default_value) {
   image.pending_count = 0;
-  for (std::int32_t a = 0; a <= image.last_address; ++a) image.entries[a] = default_pair;
+  image.lines_applied = 0;
+  const std::size_t used = static_cast<std::size_t>(image.last_address) + 1;
+  std::fill_n(image.values.begin(), used, default_value);
+  std::fill_n(image.deciders.begin(), used, kDefaultDecider);
 }
 
-void apply_state_line(ImageTable& image, RunState& state, const StateLine& line) {
-  // Both groups are converted before either is judged: as one word of eight columns.
-  std::uint32_t output;
-  if (!binary_byte(line.groups, output)) {
-    record_failure(state, FailureCode::kInvalidOutput);
-    return;
-  }
-  image.pending[image.pending_count++] = pack(line.care, line.ones, output);
+void apply_line(ImageTable& image, const StateLine& line) {
+  image.pending[image.pending_count++] = pack(line.care, line.ones, line.output);
+  ++image.lines_applied;
   if (image.pending_count == image.pending_capacity) resolve_image(image);
 }
 
 [[gnu::noinline]] void resolve_image(ImageTable& image) {
   if (image.pending_count == 0) return;
-  apply_batch(image, image.pending, image.pending_count);
+  const std::int64_t first = image.lines_applied - static_cast<std::int64_t>(image.pending_count);
+  apply_batch(image, image.pending, image.pending_count, first);
   image.pending_count = 0;
 }
-
-HexPair entry(const ImageTable& image, std::int32_t address) { return image.entries[address]; }
 
 }  // namespace stf

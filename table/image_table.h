@@ -1,0 +1,58 @@
+// The memory image a table describes: every address starts at the default value, then
+// each state table line in file order writes its value into every address it matches.
+// Besides each address's value the image keeps the line that decided it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "table/state_line.h"
+
+namespace stf {
+
+/// Entries of the largest image (2^14 addresses).
+inline constexpr std::int32_t kImageEntries = 1 << kMaxAddressLines;
+
+/// The decider of an address that no line matches: it holds the default.
+inline constexpr std::int64_t kDefaultDecider = -1;
+
+/// Lines accepted but not yet written into the entries; applied in batches this large.
+inline constexpr std::size_t kPendingLines = std::size_t{1} << 20;
+
+/// The image: a value and its deciding line per address, 0 to last_address in use.
+struct ImageTable {
+  std::array<std::uint8_t, kImageEntries> values{};  ///< indexed by address
+  /// Per address, the 0-based number of the state table line that decides it, in the
+  /// order the lines were applied, or kDefaultDecider.
+  std::array<std::int64_t, kImageEntries> deciders{};
+  std::int32_t last_address = 0;   ///< 2^N - 1
+  int address_line_count = 0;      ///< N
+  std::int64_t lines_applied = 0;  ///< lines given to apply_line since fill_default
+  /// Accepted lines in file order, packed (care mask, ones mask, output byte), that the
+  /// entries do not show yet; resolve_image applies them. Points into `batch`, or into
+  /// `spare` when memory is short.
+  std::uint64_t* pending = nullptr;
+  std::size_t pending_capacity = 0;  ///< lines `pending` can hold
+  std::size_t pending_count = 0;     ///< lines held in `pending`
+  std::unique_ptr<std::uint64_t, void (*)(void*)> batch{nullptr, nullptr};  ///< owns the batch
+  std::array<std::uint64_t, 64> spare{};  ///< the batch of last resort
+
+  ImageTable() = default;
+  ImageTable(const ImageTable&) = delete;             ///< `pending` may point into itself
+  ImageTable& operator=(const ImageTable&) = delete;  ///< `pending` may point into itself
+};
+
+/// Sets N and last_address = 2^N - 1 once the parameter line has been accepted.
+void set_address_lines(ImageTable& image, int address_line_count);
+
+/// Gives every address from 0 to last_address the default value, decided by no line.
+void fill_default(ImageTable& image, std::uint8_t default_value);
+
+/// Takes a sound line as the next in file order; entries show it after resolve_image.
+void apply_line(ImageTable& image, const StateLine& line);
+
+/// Applies every pending line to the entries; call after the last line.
+void resolve_image(ImageTable& image);
+
+}  // namespace stf

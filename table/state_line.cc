@@ -1,0 +1,133 @@
+#include "table/state_line.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "recordio/fields.h"
+#include "table/line_columns.h"
+
+namespace stf {
+namespace {
+
+// The first of `width` columns from `first` (0-based) that is not "0" or "1", 1-based;
+// columns past the record's end read as blanks.
+int first_non_binary(std::string_view record, std::size_t first, std::size_t width) {
+  for (std::size_t c = first; c < first + width; ++c)
+    if (c >= record.size() || (record[c] != '0' && record[c] != '1'))
+      return static_cast<int>(c + 1);
+  return 0;
+}
+
+// Classifies columns that are all readable (16 from the start, 8 from N+1) into `line`;
+// false when a condition is other than "X", "1" or "0", or the value is not binary.
+inline LineProblem classify_line(const char* columns, std::size_t n, StateLine& line) {
+  const ConditionMasks masks = classify_conditions(columns);
+  const std::uint32_t used = (std::uint32_t{1} << n) - 1;
+  line.address_line_count = static_cast<int>(n);
+  line.care = ~masks.x & used;
+  line.ones = masks.one & used;
+  if ((masks.valid & used) != used) return LineProblem::kInvalidCondition;
+  std::uint32_t output;
+  if (!binary_byte(load_columns(columns + n + 1), output)) return LineProblem::kInvalidOutput;
+  line.output = static_cast<std::uint8_t>(output);
+  return LineProblem::kNone;
+}
+
+// A sound line of exactly N+9 columns, waiting whole in the buffer with its line end, is
+// cut in place without a search for its end: it is the record read_record would give.
+// Anything else (a short, long or faulty line, the buffer's edge) takes the general road.
+inline bool take_exact_line(TextFile& input, std::size_t n, StateLine& line,
+                            std::string_view& record) {
+  const std::string_view ahead = buffered(input);
+  const std::size_t width = n + 9;
+  if (ahead.size() < width + 2) return false;
+  const char* columns = ahead.data();
+  const char end = columns[width];
+  const std::size_t taken = end == '\n'                                 ? width + 1
+                            : end == '\r' && columns[width + 1] == '\n' ? width + 2
+                                                                        : 0;
+  const char skipped = columns[n];
+  if (taken == 0 || skipped == '\r' || skipped == '\n' ||
+      classify_line(columns, n, line) != LineProblem::kNone)
+    return false;
+  record = ahead.substr(0, width);
+  consume(input, taken);
+  return true;
+}
+
+}  // namespace
+
+bool binary_value(std::string_view eight, std::uint8_t& value) {
+  if (eight.size() != 8) return false;
+  std::uint32_t result;
+  if (!binary_byte(load_columns(eight.data()), result)) return false;
+  value = static_cast<std::uint8_t>(result);
+  return true;
+}
+
+LineCheck cut_parameter_line(std::string_view record, ParameterLine& parameters) {
+  Fields fields{record};
+  if (integer_field(fields, 2, parameters.address_line_count) != kOk)
+    return {LineProblem::kAddressLinesNotNumber, 1};
+  if (parameters.address_line_count < kMinAddressLines ||
+      parameters.address_line_count > kMaxAddressLines)
+    return {LineProblem::kAddressLinesOutOfRange, 1};
+  skip(fields, 1);
+  char columns[8];
+  char_field(fields, columns, 8);
+  if (!binary_value(std::string_view(columns, 8), parameters.default_value))
+    return {LineProblem::kInvalidDefault, first_non_binary(record, kDefaultColumn - 1, 8)};
+  return {};
+}
+
+LineCheck cut_state_line(std::string_view record, int address_line_count, StateLine& line) {
+  const std::size_t n = static_cast<std::size_t>(address_line_count);
+  // The columns are read as words straight from the record where it is long enough;
+  // a short record is first padded with blanks, as char_field pads it.
+  const char* columns = record.data();
+  char padded[24];
+  if (record.size() < std::max<std::size_t>(16, n + 9)) {
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, record.data(), std::min(record.size(), sizeof padded));
+    columns = padded;
+  }
+  switch (classify_line(columns, n, line)) {
+    case LineProblem::kNone:
+      return {};
+    case LineProblem::kInvalidCondition:
+      for (std::size_t c = 0; c < n; ++c) {
+        const char ch = c < record.size() ? record[c] : ' ';
+        if (ch != '0' && ch != '1' && ch != 'X')
+          return {LineProblem::kInvalidCondition, static_cast<int>(c + 1)};
+      }
+      return {LineProblem::kInvalidCondition, 1};  // not reached: some column failed
+    default:
+      return {LineProblem::kInvalidOutput, first_non_binary(record, n + 1, 8)};
+  }
+}
+
+namespace {
+
+// Any line through read_record and the field rules.
+[[gnu::noinline]] void read_state_line_slowly(TextFile& input, int address_line_count,
+                                              StateLine& line, StateLineRead& result) {
+  const Status status = read_record(input, result.record);
+  if (status == kEndOfFile) {
+    result.check = {LineProblem::kMissing, 0};
+  } else if (status != kOk) {
+    result.check = {LineProblem::kUnreadable, 0};
+  } else {
+    result.check = cut_state_line(result.record, address_line_count, line);
+  }
+}
+
+}  // namespace
+
+StateLineRead read_state_line(TextFile& input, int address_line_count, StateLine& line) {
+  StateLineRead result;
+  if (!take_exact_line(input, static_cast<std::size_t>(address_line_count), line, result.record))
+    read_state_line_slowly(input, address_line_count, line, result);
+  return result;
+}
+
+}  // namespace stf

@@ -1,0 +1,77 @@
+// Reading the lines of a state table: the parameter line (N and the default value) and
+// each state table line, cut into a pattern and a value, with the kind and the column of
+// whatever is wrong. Both programs read tables through this unit and nothing else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "recordio/status.h"
+#include "recordio/text_file.h"
+
+namespace stf {
+
+/// Most address lines a table may use.
+inline constexpr int kMaxAddressLines = 14;
+/// Fewest address lines a table may use.
+inline constexpr int kMinAddressLines = 4;
+/// Columns of a title that the console compiler echoes.
+inline constexpr std::size_t kTitleColumns = 65;
+/// Column (1-based) where the default value starts on the parameter line.
+inline constexpr int kDefaultColumn = 4;
+
+/// What is wrong with a line, if anything.
+enum class LineProblem {
+  kNone,                    ///< the line is sound
+  kMissing,                 ///< the file ends where the line should be
+  kUnreadable,              ///< the file could not be read
+  kAddressLinesNotNumber,   ///< columns 1-2 of the parameter line are not an integer
+  kAddressLinesOutOfRange,  ///< N is outside 4 to 14
+  kInvalidDefault,          ///< the default is not eight "0"/"1"
+  kInvalidCondition,        ///< a condition column holds other than "0", "1", "X"
+  kInvalidOutput,           ///< the output columns are not eight "0"/"1"
+};
+
+/// A line's verdict: the problem and the 1-based column it is found in (0: none).
+struct LineCheck {
+  LineProblem problem = LineProblem::kNone;  ///< what is wrong
+  int column = 0;                            ///< where, counting the line's first column as 1
+};
+
+/// What the parameter line gives.
+struct ParameterLine {
+  std::int32_t address_line_count = 0;  ///< N
+  std::uint8_t default_value = 0;       ///< the value of addresses no line matches
+};
+
+/// What one state table line gives, classified as it is cut so that applying it is cheap.
+struct StateLine {
+  int address_line_count = 0;  ///< N
+  std::uint32_t care = 0;      ///< bit j set: column j+1 holds "0" or "1" (not "X")
+  std::uint32_t ones = 0;      ///< bit j set: column j+1 holds "1"
+  std::uint8_t output = 0;     ///< the value, when the line is sound
+};
+
+/// Cuts the parameter line: N from columns 1-2, the default from columns 4-11.
+[[nodiscard]] LineCheck cut_parameter_line(std::string_view record, ParameterLine& parameters);
+
+/// Cuts a state table line: conditions in columns 1 to N, the value from column N+2.
+/// Conditions are judged before the value.
+[[nodiscard]] LineCheck cut_state_line(std::string_view record, int address_line_count,
+                                       StateLine& line);
+
+/// A state table line read from a file: its verdict and its text (valid until the next read).
+struct StateLineRead {
+  LineCheck check;          ///< kMissing at the end of the file
+  std::string_view record;  ///< the line's bytes up to its first CR or LF
+};
+
+/// Reads and cuts the next state table line.
+[[nodiscard]] StateLineRead read_state_line(TextFile& input, int address_line_count,
+                                            StateLine& line);
+
+/// The value of eight "0"/"1" characters, first most significant; false if any other.
+[[nodiscard]] bool binary_value(std::string_view eight, std::uint8_t& value);
+
+}  // namespace stf
