@@ -28,7 +28,9 @@ std::int32_t write_image(ConsoleState& console, RunState& state, std::string_vie
   std::int32_t address = 0;
   for (; address <= image.last_address; address += kValuesPerHexLine) {
     // Every line is still attempted after a failure, as a full disk may free up.
-    if (write_record(output, hex_image_line(image, address, line)) != kOk) write_failed = true;
+    if (write_record(output, hex_image_line(&image.values[address], kValuesPerHexLine, line)) !=
+        kOk)
+      write_failed = true;
   }
   if (write_record(output, "") != kOk) write_failed = true;
   if (write_failed) record_failure(state, FailureCode::kCannotWriteOutput);

@@ -262,6 +262,12 @@ Status open_for_reading(TextFile& file, std::string_view name, OpenFiles* regist
   return kOk;
 }
 
+void adopt_for_reading(TextFile& file, int fd, std::string_view name) {
+  reset(file, name, FileMode::kReading);
+  file.fd = fd;
+  file.access = Access::kReadOnly;
+}
+
 Status open_for_writing(TextFile& file, std::string_view name, OpenFiles* registry) {
   reset(file, name, FileMode::kWriting);
   Status status = open_with(file, host_path(name), kWriteTries);

@@ -63,6 +63,9 @@ struct OpenFiles {
 /// Opens an existing file to read it; a directory or an absent file gives a positive status.
 [[nodiscard]] Status open_for_reading(TextFile& file, std::string_view name, OpenFiles* registry);
 
+/// Reads an already open descriptor (standard input, say) as the file `name`.
+void adopt_for_reading(TextFile& file, int fd, std::string_view name);
+
 /// Opens or creates a file to write it; an existing file is emptied by the first write.
 [[nodiscard]] Status open_for_writing(TextFile& file, std::string_view name, OpenFiles* registry);
 

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "table/image_table.h"
-
 namespace stf {
 
 /// Two upper-case hex digits, high digit first.
@@ -23,8 +21,8 @@ inline constexpr std::size_t kHexLineColumns = 3 * kValuesPerHexLine - 1;
 /// The value as two upper-case hex digits.
 [[nodiscard]] HexPair hex_pair(std::uint8_t value);
 
-/// The line of the image that starts at `first_address`: its sixteen values, one blank apart.
-[[nodiscard]] std::string_view hex_image_line(const ImageTable& image, std::int32_t first_address,
+/// One line of the hex image: `count` values (at most sixteen) one blank apart.
+[[nodiscard]] std::string_view hex_image_line(const std::uint8_t* values, std::size_t count,
                                               std::array<char, kHexLineColumns>& line);
 
 }  // namespace stf

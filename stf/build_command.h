@@ -1,0 +1,49 @@
+// `stf build`: a table compiled into an image file without a question asked, for
+// scripts and makefiles, with an exit status that tells what happened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "stf/image_format.h"
+
+namespace stf {
+
+/// What `stf` exits with.
+enum class ExitStatus : int {
+  kSuccess = 0,      ///< the job was done
+  kTableErrors = 1,  ///< the table has errors (or, for check, warnings made errors)
+  kTrouble = 2,      ///< a usage error, or a file that cannot be read or written
+};
+
+/// Whether to print the figures of a run.
+enum class Verbosity { kQuiet, kVerbose };
+
+/// Whether to print the image's checksums.
+enum class Checksums { kNone, kShow };
+
+/// The options of one `stf build`.
+struct BuildOptions {
+  std::string table;                        ///< the table's path, "-" for standard input
+  std::string output;                       ///< the image's path, "-", or empty to derive it
+  ImageFormat format = ImageFormat::kHex;   ///< the image file's format
+  std::optional<std::uint64_t> size;        ///< the chip size to pad the image to
+  std::uint8_t fill = 0xFF;                 ///< the value of the padding
+  Checksums checksums = Checksums::kNone;   ///< whether to print the checksums
+  Verbosity verbosity = Verbosity::kQuiet;  ///< whether to print the figures
+  std::size_t max_errors = 20;              ///< errors shown in full
+};
+
+/// The image's path when none is given: the table's, with the format's extension.
+[[nodiscard]] std::string derived_output_name(const std::string& table, ImageFormat format);
+
+/// Runs one build; messages go to standard error, figures to standard output.
+[[nodiscard]] ExitStatus run_build(const BuildOptions& options);
+
+/// The 16-bit byte sum and the CRC-32 of the bytes, as the one line `--checksum` prints.
+[[nodiscard]] std::string checksum_line(const std::string& name,
+                                        const std::vector<std::uint8_t>& bytes);
+
+}  // namespace stf

@@ -1,0 +1,118 @@
+#include "stf/command_line.h"
+
+#include <csignal>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "stf/build_command.h"
+
+namespace stf {
+namespace {
+
+// The largest image padding makes: larger than any byte-wide memory chip.
+constexpr std::uint64_t kLargestSize = std::uint64_t{16} << 20;
+
+std::optional<std::uint64_t> parse_digits(std::string_view text, int base) {
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    if (digit >= base) return std::nullopt;
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+bool has_hex_prefix(std::string_view text) {
+  return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parse_size(std::string_view text) {
+  std::uint64_t unit = 1;
+  if (!text.empty() && (text.back() == 'K' || text.back() == 'k')) unit = 1024;
+  if (!text.empty() && (text.back() == 'M' || text.back() == 'm')) unit = 1024 * 1024;
+  if (unit != 1) text.remove_suffix(1);
+  const std::optional<std::uint64_t> count =
+      has_hex_prefix(text) ? parse_digits(text.substr(2), 16) : parse_digits(text, 10);
+  if (!count || *count > kLargestSize / unit) return std::nullopt;
+  return *count * unit;
+}
+
+std::optional<std::uint8_t> parse_byte(std::string_view text) {
+  if (has_hex_prefix(text)) text.remove_prefix(2);
+  if (text.size() > 2) return std::nullopt;
+  const std::optional<std::uint64_t> value = parse_digits(text, 16);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint8_t>(*value);
+}
+
+int run_command_line(int argc, char** argv) {
+  // A closed pipe is reported as a failed write, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  CLI::App app{"stf - compile state tables into memory images", "stf"};
+  app.set_version_flag("--version", std::string("stf ") + STF_VERSION);
+  app.require_subcommand(1);
+  app.footer(
+      "Run 'stf COMMAND --help' for a command's options. Exit status: 0 done, "
+      "1 the table has errors, 2 usage or file trouble.");
+
+  BuildOptions build;
+  std::string format_name = "hex", size_text, fill_text = "FF";
+  bool checksum = false, verbose = false;
+  CLI::App* build_command =
+      app.add_subcommand("build", "Compile a state table into an image file, without questions");
+  build_command->add_option("TABLE", build.table, "The state table file ('-': standard input)")
+      ->required();
+  build_command->add_option("-o,--output", build.output,
+                            "The image file ('-': standard output); default: TABLE with the "
+                            "format's extension");
+  std::vector<std::string> names;
+  for (const auto& entry : kFormatNames) names.emplace_back(entry.first);
+  build_command->add_option("-f,--format", format_name, "The image format")
+      ->check(CLI::IsMember(names))
+      ->default_str("hex");
+  build_command->add_option("--size", size_text,
+                            "Pad the image to a chip size: bytes, 0x..., or 32K");
+  build_command->add_option("--fill", fill_text, "The padding value in hex (default FF)");
+  build_command->add_flag("--checksum", checksum,
+                          "Print the byte sum and the CRC-32 of the bytes written");
+  build_command->add_flag("-v,--verbose", verbose, "Print N, the line count and the value count");
+  build_command->add_option("--max-errors", build.max_errors, "Errors shown in full (default 20)")
+      ->check(CLI::NonNegativeNumber);
+
+  try {
+    app.parse(argc, argv);
+    if (!size_text.empty()) {
+      build.size = parse_size(size_text);
+      if (!build.size)
+        throw CLI::ValidationError(
+            "--size", "'" + size_text + "' is not a size (bytes, 0x..., 32K; at most 16M)");
+    }
+    const std::optional<std::uint8_t> fill = parse_byte(fill_text);
+    if (!fill)
+      throw CLI::ValidationError("--fill", "'" + fill_text + "' is not a byte in hex (00 to FF)");
+    build.fill = *fill;
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? 0 : static_cast<int>(ExitStatus::kTrouble);
+  }
+  build.format = *format_named(format_name);
+  build.checksums = checksum ? Checksums::kShow : Checksums::kNone;
+  build.verbosity = verbose ? Verbosity::kVerbose : Verbosity::kQuiet;
+  if (build_command->parsed()) return static_cast<int>(run_build(build));
+  return static_cast<int>(ExitStatus::kTrouble);
+}
+
+}  // namespace stf

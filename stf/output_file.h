@@ -1,0 +1,19 @@
+// Putting a finished file in place: written beside its final name under a temporary
+// name and renamed over it only when complete, so that a failure leaves the old file as
+// it was and nothing else behind. Standard output is written directly.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace stf {
+
+/// Replaces the file at `path` ("-": standard output) with `contents`; false, with `error`
+/// set, when it cannot, in which case the old file is untouched.
+[[nodiscard]] bool replace_file(const std::string& path, std::string_view contents,
+                                std::string& error);
+
+/// Whether two paths name the same existing file.
+[[nodiscard]] bool same_file(const std::string& a, const std::string& b);
+
+}  // namespace stf

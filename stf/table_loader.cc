@@ -1,0 +1,182 @@
+#include "stf/table_loader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "recordio/text_file.h"
+#include "table/state_line.h"
+
+namespace stf {
+namespace {
+
+// The leading run of condition characters of a line.
+std::size_t condition_run(std::string_view record) {
+  std::size_t run = 0;
+  while (run < record.size() && (record[run] == '0' || record[run] == '1' || record[run] == 'X'))
+    ++run;
+  return run;
+}
+
+// Whether the line would be sound with its conditions `width` columns wide.
+bool sound_at_width(std::string_view record, std::size_t width) {
+  if (condition_run(record) < width || record.size() < width + 9) return false;
+  std::uint8_t value;
+  return binary_value(record.substr(width + 1, 8), value);
+}
+
+Diagnostic at_line(std::int64_t line, int column, std::string message, std::string_view source) {
+  return {Severity::kError, line, column, std::move(message), std::string(source), true, ""};
+}
+
+Diagnostic parameter_error(const LineCheck& check, std::string_view record,
+                           const ParameterLine& parameters) {
+  const std::string field(record.substr(0, std::min<std::size_t>(2, record.size())));
+  switch (check.problem) {
+    case LineProblem::kAddressLinesNotNumber:
+      return at_line(
+          3, 1, "'" + field + "' is not a number of address lines (columns 1-2 hold N, 4 to 14)",
+          record);
+    case LineProblem::kAddressLinesOutOfRange:
+      return at_line(3, 1,
+                     "the number of address lines must be 4 to 14, found " +
+                         (field.find_first_not_of(" \t") == std::string::npos
+                              ? std::string("a blank field")
+                              : std::to_string(parameters.address_line_count)),
+                     record);
+    default: {
+      const std::size_t at = static_cast<std::size_t>(check.column - 1);
+      const std::string found =
+          at < record.size() ? describe_character(record[at]) : std::string("the end of the line");
+      return at_line(
+          3, check.column,
+          "the default value must be eight binary digits in columns 4-11, found " + found, record);
+    }
+  }
+}
+
+// The error for a state table line, and a note when the line would be sound with its
+// conditions one column narrower or wider than N.
+void state_line_error(Report& report, std::int64_t line_number, const LineCheck& check,
+                      std::string_view record, int n) {
+  const std::size_t at = static_cast<std::size_t>(check.column - 1);
+  const bool past_end = at >= record.size();
+  std::string message;
+  if (check.problem == LineProblem::kInvalidCondition) {
+    if (record.empty())
+      message =
+          "an empty line is not a state table line (" + std::to_string(n) + " conditions expected)";
+    else if (past_end)
+      message = "the line ends after " + std::to_string(record.size()) + " of its " +
+                std::to_string(n) + " conditions";
+    else
+      message = describe_character(record[at]) + " is not a condition (use 0, 1 or X)";
+  } else {
+    const std::string columns = "columns " + std::to_string(n + 2) + "-" + std::to_string(n + 9);
+    message = "the output value must be eight binary digits in " + columns + ", found " +
+              (past_end ? std::string("the end of the line") : describe_character(record[at]));
+  }
+  add(report, at_line(line_number, check.column, std::move(message), record));
+  const std::size_t width = static_cast<std::size_t>(n);
+  for (std::size_t other : {width - 1, width + 1}) {
+    if (!sound_at_width(record, other)) continue;
+    add(report, {Severity::kNote, line_number, 1,
+                 "the line reads as " + std::to_string(other) +
+                     " conditions and a value, but N is " + std::to_string(n) + " (line 3)",
+                 "", false, ""});
+  }
+}
+
+// Opens the table, or says why not.
+bool open_table(const std::string& path, TextFile& input, std::string& failure) {
+  if (path == "-") {
+    adopt_for_reading(input, STDIN_FILENO, "<stdin>");
+    return true;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    failure = std::strerror(errno);
+    return false;
+  }
+  adopt_for_reading(input, fd, path);
+  return true;
+}
+
+// Reads the remaining lines, reporting each bad one; the image takes lines while the
+// table is sound.
+LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report) {
+  const int n = table.parameters.address_line_count;
+  ImageTable& image = *table.image;
+  StateLine line;
+  for (std::int64_t line_number = 4;; ++line_number) {
+    const StateLineRead read = read_state_line(input, n, line);
+    switch (read.check.problem) {
+      case LineProblem::kNone:
+        if (report.errors == 0) apply_line(image, line);
+        ++table.state_lines;
+        continue;
+      case LineProblem::kMissing:
+        if (line_number == 4)
+          add(report,
+              {Severity::kError, 4, 1,
+               "no state table lines: the table ends after its parameter line", "", false, ""});
+        resolve_image(image);
+        return report.errors == 0 ? LoadStatus::kSound : LoadStatus::kTableErrors;
+      case LineProblem::kUnreadable:
+        table.failure = "cannot read line " + std::to_string(line_number) + ": " +
+                        std::strerror(errno == 0 ? EIO : errno);
+        return LoadStatus::kUnreadable;
+      default:
+        ++table.state_lines;
+        state_line_error(report, line_number, read.check, read.record, n);
+        continue;
+    }
+  }
+}
+
+}  // namespace
+
+LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report) {
+  TextFile input;
+  if (!open_table(path, input, table.failure)) return LoadStatus::kUnreadable;
+  LoadStatus status = LoadStatus::kTableErrors;
+  std::string_view record;
+  std::int64_t line_number = 1;
+  for (; line_number <= 3; ++line_number) {
+    errno = 0;
+    const Status read = read_record(input, record);
+    if (read == kEndOfFile) {
+      static const char* const kWhat[] = {"its first title line", "its second title line",
+                                          "its parameter line"};
+      add(report, {Severity::kError, line_number, 1,
+                   std::string("the table ends before ") + kWhat[line_number - 1] +
+                       " (a table starts with two titles, then N and the default value)",
+                   "", false, ""});
+      break;
+    }
+    if (read != kOk) {
+      table.failure = std::string("cannot read line ") + std::to_string(line_number) + ": " +
+                      std::strerror(errno == 0 ? EIO : errno);
+      status = LoadStatus::kUnreadable;
+      break;
+    }
+    if (line_number < 3) table.titles[line_number - 1] = std::string(record);
+  }
+  if (line_number == 4) {
+    const LineCheck check = cut_parameter_line(record, table.parameters);
+    if (check.problem != LineProblem::kNone)
+      add(report, parameter_error(check, record, table.parameters));
+    if (check.problem == LineProblem::kNone || check.problem == LineProblem::kInvalidDefault) {
+      set_address_lines(*table.image, table.parameters.address_line_count);
+      fill_default(*table.image, table.parameters.default_value);
+      status = read_state_lines(input, table, report);
+    }
+  }
+  if (path != "-") (void)close(input);
+  return status;
+}
+
+}  // namespace stf
