@@ -1,5 +1,6 @@
 // Field cutting on any record: char_field pads and never invents, skip and every field
 // stay within the record, and integer_field ignores the blanks and TABs it collects.
+#include "fuzz/fuzz_check.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,11 +12,6 @@
 namespace {
 
 using namespace stf;
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
 
 // The columns integer_field(width) collects from `column`: up to width, ending after a
 // comma, never past the record.

@@ -1,6 +1,7 @@
 // Any bytes as a state table file, through the real reading and image code. Every input
 // must end in exactly one outcome, and on success every entry must be what the matching
 // rule, read literally, gives.
+#include "fuzz/fuzz_check.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,11 +18,6 @@
 namespace {
 
 using namespace stf;
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
 
 // The file's lines as the text file rules have them, each cut at its first CR.
 std::vector<std::string> lines_of(std::string data) {

@@ -1,6 +1,7 @@
 // Typed-line reading on any input arriving in any pieces: each line taken is exactly the
 // bytes up to its line end, the answer has exactly the width asked for, and nothing is
 // taken twice or lost.
+#include "fuzz/fuzz_check.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +14,6 @@
 namespace {
 
 using namespace stf;
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
 
 }  // namespace
 

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures.h"
 #include "tests/golden_cases.h"
 #include "tests/program_runner.h"
 
 namespace stf::testing {
 namespace {
 
-#define CLOSING "\r\n\r\nStop - Program terminated.\r\n\r\n"
 
 void expect_files(const std::string& dir, const std::vector<FileAfter>& after) {
   for (const FileAfter& file : after) {
@@ -161,8 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Reading, ::testing::ValuesIn(reading_cases()),
 // ---------------------------------------------------------------------------------------
 // The question before an existing hex image file is replaced.
 
-const std::string kSmall = kHead + " 4 00000000\r\n1XXX 00000001\r\n11XX 00000010\r\n";
-const std::string kSmallImage = "00 00 00 00 00 00 00 00 01 01 01 01 02 02 02 02\r\n\r\n";
+const std::string kSmall = kHead + kSmallLines;
 
 TEST(Replace, OnlyAnswersStartingWithYReplace) {
   const struct {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/golden_cases.h"
+#include "tests/fixtures.h"
 #include "tests/program_runner.h"
 
 namespace stf::testing {
 namespace {
 
-#define CLOSING "\r\n\r\nStop - Program terminated.\r\n\r\n"
 
 #if defined(STF2HEX_SANITIZED)
 constexpr long kMemoryBoundKib = 1L << 40;  // the sanitizers' own memory would count
@@ -23,7 +23,7 @@ bool ends_with(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const std::string kSmall = "First\r\nSecond\r\n 4 00000000\r\n1XXX 00000001\r\n11XX 00000010\r\n";
+const std::string kSmall = "First\r\nSecond\r\n" + kSmallLines;
 
 TEST(ExistingImage, UntouchedByEveryFailureBeforeWriting) {
   const struct {

@@ -1,11 +1,12 @@
 #include "tests/golden_cases.h"
 
+#include "tests/fixtures.h"
+
 namespace stf::testing {
 namespace {
 
 #define NAME_PROMPT "\r\nEnter the eight character file name (without .STF extension): "
 #define AFTER_TYPING "\x01"
-#define CLOSING "\r\n\r\nStop - Program terminated.\r\n\r\n"
 #define END_OF_INPUT_REPORT "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n"
 #define REPLACE_PROMPT "\r\n\r\nOutput file already exists.  Replace it? (y or n) "
 
@@ -33,13 +34,7 @@ std::string header8() {
 }
 
 // The whole run in small: N = 4, two lines.
-const std::string kSmallTable =
-    "Small\r\n"
-    "Run\r\n"
-    " 4 00000000\r\n"
-    "1XXX 00000001\r\n"
-    "11XX 00000010\r\n";
-const std::string kSmallImage = "00 00 00 00 00 00 00 00 01 01 01 01 02 02 02 02\r\n\r\n";
+const std::string kSmallTable = "Small\r\nRun\r\n" + kSmallLines;
 const std::string kSmallHeader = NAME_PROMPT AFTER_TYPING "\r\nProcessing: " + title65("Small") +
                                  "\r\n            " + title65("Run") +
                                  "\r\n\r\nDefault output = 00 hex.\r\n\r\n   4 address bits used."

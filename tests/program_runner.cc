@@ -31,12 +31,12 @@ constexpr uid_t kNobody = 65534;
 struct ReachableCopy {
   std::string dir;
   std::string binary;
-  ReachableCopy() {
+  explicit ReachableCopy(const std::string& built) {
     char dir_template[] = "/tmp/stf2hex-bin-XXXXXX";
     dir = ::mkdtemp(dir_template);
     ::chmod(dir.c_str(), 0755);
-    binary = dir + "/stf2hex";
-    std::filesystem::copy_file(STF2HEX_BINARY, binary);
+    binary = dir + "/" + std::filesystem::path(built).filename().string();
+    std::filesystem::copy_file(built, binary);
     ::chmod(binary.c_str(), 0755);
   }
   ~ReachableCopy() {
@@ -45,9 +45,16 @@ struct ReachableCopy {
   }
 };
 
-const std::string& reachable_binary() {
-  static const ReachableCopy copy;
-  return copy.binary;
+const std::string& built_binary(Program program) {
+  static const std::string stf2hex = STF2HEX_BINARY, stf = STF_BINARY;
+  return program == Program::kStf ? stf : stf2hex;
+}
+
+const std::string& reachable_binary(Program program) {
+  static const ReachableCopy stf2hex(built_binary(Program::kStf2hex));
+  if (program == Program::kStf2hex) return stf2hex.binary;
+  static const ReachableCopy stf(built_binary(Program::kStf));
+  return stf.binary;
 }
 
 void drop_privileges() {
@@ -95,15 +102,21 @@ void write_typed(int fd, const std::string& typed) {
 [[noreturn]] void exec_program(const RunPlan& plan) {
   if (::chdir(plan.directory.c_str()) != 0) ::_exit(125);
   if (plan.error == ErrorStream::kClosed) ::close(2);
-  const std::string& binary =
-      plan.user == User::kUnprivileged ? reachable_binary() : std::string(STF2HEX_BINARY);
+  const std::string& binary = plan.user == User::kUnprivileged ? reachable_binary(plan.program)
+                                                                : built_binary(plan.program);
   if (plan.user == User::kUnprivileged) drop_privileges();
   if (plan.address_space_kib > 0) {
     const rlim_t bytes = static_cast<rlim_t>(plan.address_space_kib) * 1024;
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_AS, &limit);
   }
-  ::execl(binary.c_str(), "stf2hex", static_cast<char*>(nullptr));
+  std::vector<char*> argv;
+  std::string name = plan.program == Program::kStf ? "stf" : "stf2hex";
+  argv.push_back(name.data());
+  std::vector<std::string> arguments = plan.arguments;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  ::execv(binary.c_str(), argv.data());
   ::_exit(127);
 }
 
@@ -124,7 +137,7 @@ RunResult run_on_pipes(const RunPlan& plan) {
     ::close(out[0]);
     out[0] = -1;
   }
-  if (plan.user == User::kUnprivileged) (void)reachable_binary();
+  if (plan.user == User::kUnprivileged) (void)reachable_binary(plan.program);
   pid_t pid = ::fork();
   if (pid == 0) {
     int input = in[0];
@@ -161,7 +174,7 @@ RunResult run_on_terminal(const RunPlan& plan) {
   ::tcsetattr(slave, TCSANOW, &mode);
   int err[2];
   if (::pipe(err) != 0) throw std::runtime_error("pipe");
-  if (plan.user == User::kUnprivileged) (void)reachable_binary();
+  if (plan.user == User::kUnprivileged) (void)reachable_binary(plan.program);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();

@@ -17,6 +17,8 @@ enum class Output { kCapture, kDevFull, kClosedPipe };
 enum class ErrorStream { kCapture, kClosed };
 /// Who runs the program.
 enum class User { kCurrent, kUnprivileged };
+/// Which of the two programs runs.
+enum class Program { kStf2hex, kStf };
 
 /// How to start one run.
 struct RunPlan {
@@ -28,6 +30,8 @@ struct RunPlan {
   ErrorStream error = ErrorStream::kCapture;  ///< standard error captured or closed
   User user = User::kCurrent;                 ///< current user or an unprivileged one
   long address_space_kib = 0;                 ///< a limit on the program's memory, if above 0
+  Program program = Program::kStf2hex;        ///< the program to run
+  std::vector<std::string> arguments{};       ///< its arguments, after its name
 };
 
 /// What one run left behind.
