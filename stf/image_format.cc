@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <srecord/output/file.h>
@@ -23,6 +24,17 @@
 
 namespace stf {
 namespace {
+
+// Set while the library writes: should it end the process all the same (memory short,
+// a file size limit), the exit status must still say "trouble", not "table errors".
+bool library_writing = false;
+
+void exit_as_trouble() {
+  if (!library_writing) return;
+  static const char kMessage[] = "stf build: the image could not be made\n";
+  (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  ::_exit(2);
+}
 
 // The hex image text: sixteen values a line, CR LF, then an empty line.
 std::string hex_text(const std::vector<std::uint8_t>& bytes) {
@@ -90,11 +102,14 @@ bool render_with_library(ImageFormat format, const std::vector<std::uint8_t>& by
                          std::string_view title, std::string& file, std::string& error) {
   static char program_name[] = "stf";
   srecord::progname_set(program_name);
+  static const bool registered = std::atexit(exit_as_trouble) == 0;
+  (void)registered;
   const int fd = ::memfd_create("stf-image", MFD_CLOEXEC);
   if (fd < 0) {
     error = std::string("no memory for the image file: ") + std::strerror(errno);
     return false;
   }
+  library_writing = true;
   {
     // Intel HEX needs only data and end records below 64 KiB; an S-record file ends in
     // the record that carries the start address.
@@ -113,6 +128,7 @@ bool render_with_library(ImageFormat format, const std::vector<std::uint8_t>& by
     output->write_data(0, bytes.data(), bytes.size());
     output->write_execution_start_address(nullptr);
   }  // the writer adds its last records and closes the file here
+  library_writing = false;
   const bool read = read_back(fd, file);
   ::close(fd);
   if (!read) error = "the image file in memory could not be read back";

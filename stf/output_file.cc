@@ -53,6 +53,18 @@ bool replace_file(const std::string& path, std::string_view contents, std::strin
     error = "cannot write " + path + ": it is a directory";
     return false;
   }
+  if (exists && !S_ISREG(old.st_mode)) {
+    // A device or a pipe (/dev/null, a FIFO) is written as it is: it cannot be renamed
+    // over, and must not be.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    bool done = fd >= 0 && write_all(fd, contents);
+    if (!done) error = reason(("cannot write " + path).c_str());
+    if (fd >= 0 && ::close(fd) != 0 && done) {
+      done = false;
+      error = reason(("cannot write " + path).c_str());
+    }
+    return done;
+  }
   if (exists && ::access(path.c_str(), W_OK) != 0) {
     error = reason(("cannot replace " + path).c_str());
     return false;

@@ -1,6 +1,6 @@
 // Putting a finished file in place: written beside its final name under a temporary
 // name and renamed over it only when complete, so that a failure leaves the old file as
-// it was and nothing else behind. Standard output is written directly.
+// it was and nothing else behind. Standard output, devices and pipes are written directly.
 #pragma once
 
 #include <string>

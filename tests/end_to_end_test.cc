@@ -13,7 +13,6 @@
 namespace stf::testing {
 namespace {
 
-
 void expect_files(const std::string& dir, const std::vector<FileAfter>& after) {
   for (const FileAfter& file : after) {
     std::string bytes;

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/golden_cases.h"
 #include "tests/fixtures.h"
+#include "tests/golden_cases.h"
 #include "tests/program_runner.h"
 
 namespace stf::testing {
 namespace {
-
 
 #if defined(STF2HEX_SANITIZED)
 constexpr long kMemoryBoundKib = 1L << 40;  // the sanitizers' own memory would count

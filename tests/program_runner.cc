@@ -103,12 +103,19 @@ void write_typed(int fd, const std::string& typed) {
   if (::chdir(plan.directory.c_str()) != 0) ::_exit(125);
   if (plan.error == ErrorStream::kClosed) ::close(2);
   const std::string& binary = plan.user == User::kUnprivileged ? reachable_binary(plan.program)
-                                                                : built_binary(plan.program);
+                                                               : built_binary(plan.program);
   if (plan.user == User::kUnprivileged) drop_privileges();
   if (plan.address_space_kib > 0) {
     const rlim_t bytes = static_cast<rlim_t>(plan.address_space_kib) * 1024;
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_AS, &limit);
+  }
+  if (plan.file_size_limit > 0) {
+    // Writes past the limit fail as on a full disk (the signal they raise is ignored).
+    const rlimit limit{static_cast<rlim_t>(plan.file_size_limit),
+                       static_cast<rlim_t>(plan.file_size_limit)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
   }
   std::vector<char*> argv;
   std::string name = plan.program == Program::kStf ? "stf" : "stf2hex";

@@ -22,14 +22,15 @@ enum class Program { kStf2hex, kStf };
 
 /// How to start one run.
 struct RunPlan {
-  std::string directory;                      ///< working directory of the run
-  std::string typed;                          ///< bytes typed on standard input
+  std::string directory{};                    ///< working directory of the run
+  std::string typed{};                        ///< bytes typed on standard input
   Channel channel = Channel::kPipe;           ///< pipe or pseudo-terminal
   Input input = Input::kTyped;                ///< source of standard input on a pipe
   Output output = Output::kCapture;           ///< target of standard output on a pipe
   ErrorStream error = ErrorStream::kCapture;  ///< standard error captured or closed
   User user = User::kCurrent;                 ///< current user or an unprivileged one
   long address_space_kib = 0;                 ///< a limit on the program's memory, if above 0
+  long file_size_limit = 0;                   ///< bytes a file may grow to, if above 0
   Program program = Program::kStf2hex;        ///< the program to run
   std::vector<std::string> arguments{};       ///< its arguments, after its name
 };

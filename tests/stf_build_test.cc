@@ -1,0 +1,478 @@
+// `stf build` as a script or a makefile meets it: whole runs kept as data (the files
+// before, the command line, every byte of standard output and standard error, the exit
+// status and the files after), then the faults of the file system around the image.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures.h"
+#include "tests/golden_cases.h"
+#include "tests/program_runner.h"
+
+namespace stf::testing {
+namespace {
+
+const std::string kExpectedDir = std::string(STF2HEX_SOURCE_DIR) + "/tests/expected";
+
+std::string expected_file(const std::string& name) {
+  std::string bytes;
+  EXPECT_TRUE(read_file(kExpectedDir, name, bytes)) << name;
+  return bytes;
+}
+
+const std::string kSmall = "Small\r\nRun\r\n" + kSmallLines;
+const std::string kBin = std::string(8, '\0') + std::string(4, '\1') + std::string(4, '\2');
+
+// A table with one mistake of each kind a state table line can have.
+const std::string kFaulty =
+    "Faulty\r\nLines\r\n 6 01000000\r\n"
+    "001xXX 00100000\r\n"   // a lower-case x
+    "00100 00100000\r\n"    // one condition short
+    "0011XX 0010000\r\n"    // one digit short
+    "0011XXX 00100000\r\n"  // one condition too many
+    "\r\n"                  // an empty line
+    "000000 1010101o\r\n"   // a letter for a digit
+    "000001 00000001\r\n";  // sound
+const std::string kFaultyReport =
+    "F.STF:4:4: error: 'x' is not a condition (use 0, 1 or X)\n"
+    "    001xXX 00100000\n"
+    "       ^\n"
+    "F.STF:5:6: error: a blank is not a condition (use 0, 1 or X)\n"
+    "    00100 00100000\n"
+    "         ^\n"
+    "F.STF:5:1: note: the line reads as 5 conditions and a value, but N is 6 (line 3)\n"
+    "F.STF:6:15: error: the output value must be eight binary digits in columns 8-15, found "
+    "the end of the line\n"
+    "    0011XX 0010000\n"
+    "                  ^\n"
+    "F.STF:7:8: error: the output value must be eight binary digits in columns 8-15, found a "
+    "blank\n"
+    "    0011XXX 00100000\n"
+    "           ^\n"
+    "F.STF:7:1: note: the line reads as 7 conditions and a value, but N is 6 (line 3)\n"
+    "F.STF:8:1: error: an empty line is not a state table line (6 conditions expected)\n"
+    "    \n"
+    "    ^\n"
+    "F.STF:9:15: error: the output value must be eight binary digits in columns 8-15, found "
+    "'o'\n"
+    "    000000 1010101o\n"
+    "                  ^\n";
+
+struct BuildCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;  // before the run; "name/": a directory
+  std::vector<std::string> arguments;
+  std::string input;  // standard input
+  int exit_status;
+  std::string out;
+  std::string err;
+  std::vector<FileAfter> after;  // checked afterwards; the directory holds nothing else
+};
+
+std::vector<BuildCase> build_cases() {
+  const std::pair<std::string, std::string> small{"SMALL.STF", kSmall};
+  std::vector<BuildCase> cases;
+  // Every format, checked against the files kept in tests/expected.
+  for (const auto& [format, file] :
+       std::vector<std::pair<std::string, std::string>>{{"hex", "SMALL.HEX"},
+                                                        {"bin", "SMALL.bin"},
+                                                        {"ihex", "SMALL.ihx"},
+                                                        {"srec", "SMALL.s19"},
+                                                        {"vmem", "SMALL.mem"},
+                                                        {"mif", "SMALL.mif"},
+                                                        {"logisim", "SMALL.logisim"}})
+    cases.push_back({"Format_" + format,
+                     {small},
+                     {"build", "SMALL.STF", "-f", format},
+                     "",
+                     0,
+                     "",
+                     "",
+                     {{"SMALL.STF", kSmall}, {file, expected_file(file)}}});
+  cases.push_back({"HexIsTheDefault",
+                   {small},
+                   {"build", "SMALL.STF"},
+                   "",
+                   0,
+                   "",
+                   "",
+                   {{"SMALL.STF", kSmall}, {"SMALL.HEX", kSmallImage}}});
+  cases.push_back({"LowerCaseNamesKeepTheirCase",
+                   {{"drv.stf", kSmall}},
+                   {"build", "drv.stf"},
+                   "",
+                   0,
+                   "",
+                   "",
+                   {{"drv.stf", kSmall}, {"drv.hex", kSmallImage}}});
+  cases.push_back({"NoExtension",
+                   {{"drv", kSmall}},
+                   {"build", "drv", "-f", "bin"},
+                   "",
+                   0,
+                   "",
+                   "",
+                   {{"drv", kSmall}, {"drv.bin", kBin}}});
+  cases.push_back({"ReplacesWithoutAsking",
+                   {small, {"SMALL.HEX", "old\r\n"}},
+                   {"build", "SMALL.STF"},
+                   "",
+                   0,
+                   "",
+                   "",
+                   {{"SMALL.STF", kSmall}, {"SMALL.HEX", kSmallImage}}});
+  cases.push_back({"OutputNamed",
+                   {small},
+                   {"build", "SMALL.STF", "-o", "rom.img", "-f", "bin"},
+                   "",
+                   0,
+                   "",
+                   "",
+                   {{"SMALL.STF", kSmall}, {"rom.img", kBin}}});
+  cases.push_back({"ToStandardOutput",
+                   {small},
+                   {"build", "SMALL.STF", "-o", "-"},
+                   "",
+                   0,
+                   kSmallImage,
+                   "",
+                   {{"SMALL.STF", kSmall}}});
+  cases.push_back({"FromStandardInput", {}, {"build", "-", "-f", "bin"}, kSmall, 0, kBin, "", {}});
+  cases.push_back({"PaddedToAChip",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "bin", "--size", "0x20", "--fill", "00"},
+                   "",
+                   0,
+                   "",
+                   "",
+                   {{"SMALL.STF", kSmall}, {"SMALL.bin", kBin + std::string(16, '\0')}}});
+  cases.push_back({"PaddedWithTheErasedValue",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "bin", "--size", "1K"},
+                   "",
+                   0,
+                   "",
+                   "",
+                   {{"SMALL.STF", kSmall}, {"SMALL.bin", kBin + std::string(1008, '\xff')}}});
+  cases.push_back({"ChecksumAndFigures",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "bin", "--checksum", "-v"},
+                   "",
+                   0,
+                   "SMALL.STF: N = 4, 2 state table lines, 16 values written to SMALL.bin\n"
+                   "SMALL.bin: 16 bytes, sum 0x000C, CRC-32 0x05EFA521\n",
+                   "",
+                   {{"SMALL.STF", kSmall}, {"SMALL.bin", kBin}}});
+  cases.push_back({"ChecksumBesideAnImageOnStandardOutput",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "bin", "-o", "-", "--checksum"},
+                   "",
+                   0,
+                   kBin,
+                   "<stdout>: 16 bytes, sum 0x000C, CRC-32 0x05EFA521\n",
+                   {{"SMALL.STF", kSmall}}});
+
+  // Table errors: every one reported, nothing written, the old image kept.
+  cases.push_back({"EveryErrorOfTheTable",
+                   {{"F.STF", kFaulty}, {"F.HEX", "old\r\n"}},
+                   {"build", "F.STF"},
+                   "",
+                   1,
+                   "",
+                   kFaultyReport + "F.STF: 6 errors, no image written\n",
+                   {{"F.STF", kFaulty}, {"F.HEX", "old\r\n"}}});
+  cases.push_back({"ErrorsPastTheLimitAreCounted",
+                   {{"F.STF", kFaulty}},
+                   {"build", "F.STF", "--max-errors", "1"},
+                   "",
+                   1,
+                   "",
+                   kFaultyReport.substr(0, kFaultyReport.find("F.STF:5:6")) +
+                       "F.STF: 5 more errors not shown\nF.STF: 6 errors, no image written\n",
+                   {{"F.STF", kFaulty}}});
+  const struct {
+    const char* name;
+    std::string table;
+    std::string report;
+    int errors = 1;
+  } header_errors[] = {
+      {"EmptyFile", "",
+       "T.STF:1:1: error: the table ends before its first title line (a table starts with two "
+       "titles, then N and the default value)\n"},
+      {"OneTitle", "Only\r\n",
+       "T.STF:2:1: error: the table ends before its second title line (a table starts with two "
+       "titles, then N and the default value)\n"},
+      {"NoParameterLine", "A\r\nB\r\n",
+       "T.STF:3:1: error: the table ends before its parameter line (a table starts with two "
+       "titles, then N and the default value)\n"},
+      {"NNotANumber", "A\r\nB\r\nX8 00000000\r\n1XXX 00000001\r\n",
+       "T.STF:3:1: error: 'X8' is not a number of address lines (columns 1-2 hold N, 4 to 14)\n"
+       "    X8 00000000\n    ^\n"},
+      {"NTooLarge", "A\r\nB\r\n15 00000000\r\n1XXX 00000001\r\n",
+       "T.STF:3:1: error: the number of address lines must be 4 to 14, found 15\n"
+       "    15 00000000\n    ^\n"},
+      {"NBlank", "A\r\nB\r\n   00000000\r\n1XXX 00000001\r\n",
+       "T.STF:3:1: error: the number of address lines must be 4 to 14, found a blank field\n"
+       "       00000000\n    ^\n"},
+      {"DefaultAndALineBoth", "A\r\nB\r\n 4 0000000a\r\n1XXx 00000001\r\n",
+       "T.STF:3:11: error: the default value must be eight binary digits in columns 4-11, found "
+       "'a'\n     4 0000000a\n              ^\n"
+       "T.STF:4:4: error: 'x' is not a condition (use 0, 1 or X)\n    1XXx 00000001\n       ^\n",
+       2},
+      {"NoStateLines", "A\r\nB\r\n 4 00000000\r\n",
+       "T.STF:4:1: error: no state table lines: the table ends after its parameter line\n"},
+      {"TabInConditions", "A\r\nB\r\n 4 00000000\r\n1\tXX 00000001\r\n",
+       "T.STF:4:2: error: a TAB is not a condition (use 0, 1 or X)\n    1\tXX 00000001\n     ^\n"},
+      {"ControlByteEchoedSafely", "A\r\nB\r\n 4 00000000\r\n1\x1b[X 00000001\r\n",
+       "T.STF:4:2: error: byte 0x1B is not a condition (use 0, 1 or X)\n    1?[X 00000001\n"
+       "     ^\n"},
+  };
+  for (const auto& e : header_errors) {
+    cases.push_back({e.name,
+                     {{"T.STF", e.table}},
+                     {"build", "T.STF"},
+                     "",
+                     1,
+                     "",
+                     e.report + "T.STF: " + std::to_string(e.errors) +
+                         (e.errors == 1 ? " error" : " errors") + ", no image written\n",
+                     {{"T.STF", e.table}}});
+  }
+
+  // Trouble: usage errors and files that cannot be read or written.
+  cases.push_back({"MissingTable",
+                   {},
+                   {"build", "NONE.STF"},
+                   "",
+                   2,
+                   "",
+                   "stf build: NONE.STF: No such file or directory\n",
+                   {}});
+  cases.push_back({"TableIsADirectory",
+                   {},
+                   {"build", "."},
+                   "",
+                   2,
+                   "",
+                   "stf build: .: cannot read line 1: Is a directory\n",
+                   {}});
+  cases.push_back({"ImageWouldReplaceTheTable",
+                   {{"T.hex", kSmall}},
+                   {"build", "T.hex"},
+                   "",
+                   2,
+                   "",
+                   "stf build: the image T.hex would replace the table itself\n",
+                   {{"T.hex", kSmall}}});
+  cases.push_back({"SizeBelowTheTable",
+                   {small},
+                   {"build", "SMALL.STF", "--size", "8"},
+                   "",
+                   2,
+                   "",
+                   "stf build: --size 8 is smaller than the table's 16 addresses\n",
+                   {{"SMALL.STF", kSmall}}});
+  cases.push_back({"SizeNotANumber",
+                   {small},
+                   {"build", "SMALL.STF", "--size", "32Q"},
+                   "",
+                   2,
+                   "",
+                   "--size: '32Q' is not a size (bytes, 0x..., 32K; at most 16M)\n"
+                   "Run with --help for more information.\n",
+                   {{"SMALL.STF", kSmall}}});
+  cases.push_back({"FillNotAByte",
+                   {small},
+                   {"build", "SMALL.STF", "--fill", "100"},
+                   "",
+                   2,
+                   "",
+                   "--fill: '100' is not a byte in hex (00 to FF)\n"
+                   "Run with --help for more information.\n",
+                   {{"SMALL.STF", kSmall}}});
+  cases.push_back({"UnknownFormat",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "elf"},
+                   "",
+                   2,
+                   "",
+                   "--format: elf not in {hex,bin,ihex,srec,vmem,mif,logisim}\n"
+                   "Run with --help for more information.\n",
+                   {{"SMALL.STF", kSmall}}});
+  cases.push_back({"NoCommand",
+                   {},
+                   {},
+                   "",
+                   2,
+                   "",
+                   "A subcommand is required\nRun with --help for more information.\n",
+                   {}});
+  cases.push_back({"NoTable",
+                   {},
+                   {"build"},
+                   "",
+                   2,
+                   "",
+                   "TABLE is required\nRun with --help for more information.\n",
+                   {}});
+  cases.push_back({"OutputIsADirectory",
+                   {small, {"sub/", ""}},
+                   {"build", "SMALL.STF", "-o", "sub"},
+                   "",
+                   2,
+                   "",
+                   "stf build: cannot write sub: it is a directory\n",
+                   {{"SMALL.STF", kSmall}}});
+  return cases;
+}
+
+class Build : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(Build, EveryByte) {
+  const BuildCase& c = GetParam();
+  RunDirectory dir;
+  std::vector<std::string> expected_names;
+  for (const auto& [name, bytes] : c.files) {
+    if (name.back() != '/') {
+      write_file(dir.path, name, bytes);
+      continue;
+    }
+    ::mkdir((dir.path + "/" + name).c_str(), 0755);
+    expected_names.push_back(name.substr(0, name.size() - 1));
+  }
+  const RunResult result = run_program({.directory = dir.path,
+                                        .typed = c.input,
+                                        .program = Program::kStf,
+                                        .arguments = c.arguments});
+  EXPECT_EQ(result.exit_status, c.exit_status);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+  for (const FileAfter& file : c.after) {
+    std::string bytes;
+    ASSERT_TRUE(read_file(dir.path, file.name, bytes)) << file.name;
+    EXPECT_EQ(bytes, *file.bytes) << file.name;
+    expected_names.push_back(file.name);
+  }
+  std::sort(expected_names.begin(), expected_names.end());
+  EXPECT_EQ(list_directory(dir.path), expected_names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Build, ::testing::ValuesIn(build_cases()),
+                         [](const ::testing::TestParamInfo<BuildCase>& info) {
+                           return info.param.name;
+                         });
+
+// The image in hex is exactly what the console compiler writes for every example.
+TEST(BuildExamples, HexIsTheConsoleCompilersImage) {
+  for (const char* base : {"SEVENSEG", "TRAFFIC", "SINE"}) {
+    RunDirectory dir;
+    std::string table, image;
+    const std::string examples = std::string(STF2HEX_SOURCE_DIR) + "/examples";
+    ASSERT_TRUE(read_file(examples, std::string(base) + ".STF", table));
+    ASSERT_TRUE(read_file(examples, std::string(base) + ".HEX", image));
+    write_file(dir.path, std::string(base) + ".STF", table);
+    const RunResult built =
+        run_program({.directory = dir.path,
+                     .program = Program::kStf,
+                     .arguments = {"build", std::string(base) + ".STF", "-o", "-"}});
+    EXPECT_EQ(built.exit_status, 0) << base;
+    EXPECT_EQ(built.out, image) << base;
+  }
+}
+
+// Faults of the file system: the old image stays, no temporary file is left.
+TEST(BuildFaults, FullDiskKeepsTheOldImage) {
+  // The image text is ours to write; the other formats are made in memory first, where
+  // the same limit stops the library's writer.
+  for (const char* format : {"hex", "bin"}) {
+    RunDirectory dir;
+    write_file(dir.path, "SMALL.STF", kSmall);
+    write_file(dir.path, "SMALL.img", "old");
+    const RunResult result =
+        run_program({.directory = dir.path,
+                     .file_size_limit = 8,
+                     .program = Program::kStf,
+                     .arguments = {"build", "SMALL.STF", "-f", format, "-o", "SMALL.img"}});
+    EXPECT_EQ(result.exit_status, 2) << format;
+    EXPECT_EQ(result.err.substr(result.err.find("stf build: ")),
+              std::string(format) == "hex" ? "stf build: cannot write SMALL.img: File too large\n"
+                                           : "stf build: the image could not be made\n")
+        << result.err;
+    std::string bytes;
+    ASSERT_TRUE(read_file(dir.path, "SMALL.img", bytes));
+    EXPECT_EQ(bytes, "old") << format;
+    EXPECT_EQ(list_directory(dir.path), (std::vector<std::string>{"SMALL.STF", "SMALL.img"}));
+  }
+}
+
+TEST(BuildFaults, FullDeviceIsAFailure) {
+  RunDirectory dir;
+  write_file(dir.path, "SMALL.STF", kSmall);
+  const RunResult result = run_program({.directory = dir.path,
+                                        .program = Program::kStf,
+                                        .arguments = {"build", "SMALL.STF", "-o", "/dev/full"}});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.err, "stf build: cannot write /dev/full: No space left on device\n");
+  EXPECT_EQ(list_directory(dir.path), (std::vector<std::string>{"SMALL.STF"}));
+}
+
+TEST(BuildFaults, ReadOnlyDirectoryAndImage) {
+  // Root ignores file modes: the run is an unprivileged user's.
+  RunDirectory dir;
+  write_file(dir.path, "SMALL.STF", kSmall);
+  write_file(dir.path, "SMALL.HEX", "old");
+  ::chmod((dir.path + "/SMALL.HEX").c_str(), 0444);
+  const RunResult read_only_image = run_program({.directory = dir.path,
+                                                 .user = User::kUnprivileged,
+                                                 .program = Program::kStf,
+                                                 .arguments = {"build", "SMALL.STF"}});
+  EXPECT_EQ(read_only_image.exit_status, 2);
+  EXPECT_EQ(read_only_image.err, "stf build: cannot replace SMALL.HEX: Permission denied\n");
+  ::chmod((dir.path + "/SMALL.HEX").c_str(), 0666);
+  ::chmod(dir.path.c_str(), 0555);
+  const RunResult read_only_directory = run_program({.directory = dir.path,
+                                                     .user = User::kUnprivileged,
+                                                     .program = Program::kStf,
+                                                     .arguments = {"build", "SMALL.STF"}});
+  ::chmod(dir.path.c_str(), 0777);
+  EXPECT_EQ(read_only_directory.exit_status, 2);
+  EXPECT_EQ(read_only_directory.err, "stf build: cannot create a file in .: Permission denied\n");
+  std::string bytes;
+  ASSERT_TRUE(read_file(dir.path, "SMALL.HEX", bytes));
+  EXPECT_EQ(bytes, "old");
+  EXPECT_EQ(list_directory(dir.path), (std::vector<std::string>{"SMALL.HEX", "SMALL.STF"}));
+}
+
+TEST(BuildFaults, UnreadableTable) {
+  RunDirectory dir;
+  write_file(dir.path, "SMALL.STF", kSmall);
+  ::chmod((dir.path + "/SMALL.STF").c_str(), 0200);
+  const RunResult result = run_program({.directory = dir.path,
+                                        .user = User::kUnprivileged,
+                                        .program = Program::kStf,
+                                        .arguments = {"build", "SMALL.STF"}});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.err, "stf build: SMALL.STF: Permission denied\n");
+  EXPECT_EQ(list_directory(dir.path), (std::vector<std::string>{"SMALL.STF"}));
+}
+
+TEST(BuildFaults, ClosedPipeIsAFailureNotASignal) {
+  RunDirectory dir;
+  write_file(dir.path, "SMALL.STF", kSmall);
+  const RunResult result = run_program({.directory = dir.path,
+                                        .output = Output::kClosedPipe,
+                                        .program = Program::kStf,
+                                        .arguments = {"build", "SMALL.STF", "-o", "-"}});
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.err, "stf build: cannot write to standard output: Broken pipe\n");
+}
+
+}  // namespace
+}  // namespace stf::testing
