@@ -66,6 +66,29 @@ std::string raw_binary(const Example& example, const RunDirectory& dir) {
   return binary;
 }
 
+// What the Verilog model prints after loading the image: every address and its byte.
+std::string simulated(const Example& example, const RunDirectory& dir, const std::string& image) {
+  EXPECT_EQ(shell(dir.path, "iverilog -g2005 -P rom_check.N=" + std::to_string(example.n) +
+                                " -DIMAGE='\"" + image + "\"' -o sim '" + kExamplesDir +
+                                "/rom_check.v' && vvp -n sim > read.txt"),
+            0);
+  std::string printed;
+  EXPECT_TRUE(read_file(dir.path, "read.txt", printed));
+  return printed;
+}
+
+// What the model must print for the memory a hex image describes.
+std::string listing(const std::string& image) {
+  const std::string memory = memory_of(image);
+  std::string expected;
+  for (std::size_t a = 0; a < memory.size(); ++a) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%zu %02x\n", a, static_cast<unsigned char>(memory[a]));
+    expected += line;
+  }
+  return expected;
+}
+
 TEST(Examples, CompileToTheCheckedInImages) {
   for (const Example& example : kExamples) {
     RunDirectory dir;
@@ -124,20 +147,51 @@ TEST(ForeignTools, VerilogSimulationReadsTheImage) {
     RunDirectory dir;
     compile(example, dir);
     const std::string base = example.base;
-    ASSERT_EQ(shell(dir.path, "iverilog -g2005 -P rom_check.N=" + std::to_string(example.n) +
-                                  " -DIMAGE='\"" + base + ".HEX\"' -o sim '" + kExamplesDir +
-                                  "/rom_check.v' && vvp -n sim > read.txt"),
-              0);
-    std::string printed;
-    ASSERT_TRUE(read_file(dir.path, "read.txt", printed));
-    const std::string memory = memory_of(checked_in(base + ".HEX"));
-    std::string expected;
-    for (std::size_t a = 0; a < memory.size(); ++a) {
-      char line[32];
-      std::snprintf(line, sizeof line, "%zu %02x\n", a, static_cast<unsigned char>(memory[a]));
-      expected += line;
+    EXPECT_EQ(simulated(example, dir, base + ".HEX"), listing(checked_in(base + ".HEX"))) << base;
+  }
+}
+
+// The image of an example in a format, made by `stf build` in the run directory.
+void build_format(const Example& example, const RunDirectory& dir, const std::string& format,
+                  const std::string& output) {
+  const std::string table = std::string(example.base) + ".STF";
+  write_file(dir.path, table, checked_in(table));
+  const RunResult result = run_program({.directory = dir.path,
+                                        .program = Program::kStf,
+                                        .arguments = {"build", table, "-f", format, "-o", output}});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+}
+
+TEST(ForeignTools, SrecCatReadsEveryFormatBackToTheSameBytes) {
+  if (!have("srec_cat")) GTEST_SKIP() << "srec_cat is not installed (Debian package srecord)";
+  const struct {
+    const char* format;
+    const char* srec_cat_name;
+  } formats[] = {{"bin", "-binary"}, {"ihex", "-intel"}, {"srec", "-motorola"}, {"mif", "-mif"}};
+  for (const Example& example : kExamples) {
+    const std::string memory = memory_of(checked_in(std::string(example.base) + ".HEX"));
+    for (const auto& f : formats) {
+      RunDirectory dir;
+      build_format(example, dir, f.format, "IMAGE");
+      ASSERT_EQ(shell(dir.path,
+                      std::string("srec_cat IMAGE ") + f.srec_cat_name + " -o BACK.BIN -binary"),
+                0);
+      std::string back;
+      ASSERT_TRUE(read_file(dir.path, "BACK.BIN", back));
+      EXPECT_EQ(back, memory) << example.base << " " << f.format;
     }
-    EXPECT_EQ(printed, expected) << base;
+  }
+}
+
+TEST(ForeignTools, VerilogSimulationLoadsTheVmemImage) {
+  if (!have("iverilog") || !have("vvp"))
+    GTEST_SKIP() << "iverilog is not installed (Debian package iverilog)";
+  for (const Example& example : kExamples) {
+    RunDirectory dir;
+    build_format(example, dir, "vmem", "IMAGE.mem");
+    EXPECT_EQ(simulated(example, dir, "IMAGE.mem"),
+              listing(checked_in(std::string(example.base) + ".HEX")))
+        << example.base;
   }
 }
 
