@@ -1,5 +1,7 @@
 // The checked-in examples compile to their checked-in images, and those images work in
 // the tools a designer already has: xxd, srec_cat and a Verilog simulator.
+#include <utime.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -193,6 +195,44 @@ TEST(ForeignTools, VerilogSimulationLoadsTheVmemImage) {
               listing(checked_in(std::string(example.base) + ".HEX")))
         << example.base;
   }
+}
+
+// Makes a file an hour old, older than anything written since.
+void age(const std::string& path) {
+  const utimbuf an_hour_ago{::time(nullptr) - 3600, ::time(nullptr) - 3600};
+  ASSERT_EQ(::utime(path.c_str(), &an_hour_ago), 0) << path;
+}
+
+TEST(ForeignTools, MakeRebuildsChangedTablesAndStopsAtABrokenOne) {
+  if (!have("make")) GTEST_SKIP() << "make is not installed (Debian package make)";
+  RunDirectory dir;
+  for (const char* name : {"Makefile", "TRAFFIC.STF", "TRAFFIC.HEX", "SEVENSEG.STF", "SEVENSEG.HEX"})
+    write_file(dir.path, name, checked_in(name));
+  age(dir.path + "/TRAFFIC.HEX");  // the table changed after its image
+  const std::string make = std::string("make -s STF='") + STF_BINARY + "' 2>err.txt";
+  ASSERT_EQ(shell(dir.path, make), 0);
+  std::string image, intel, table;
+  ASSERT_TRUE(read_file(dir.path, "TRAFFIC.HEX", image));
+  EXPECT_EQ(image, checked_in("TRAFFIC.HEX"));
+  ASSERT_TRUE(read_file(dir.path, "TRAFFIC.ihx", intel));
+  EXPECT_EQ(intel.substr(intel.size() - 12), ":00000001FF\n");
+  EXPECT_EQ(list_directory(dir.path),
+            (std::vector<std::string>{"Makefile", "SEVENSEG.HEX", "SEVENSEG.STF", "SEVENSEG.ihx",
+                                      "TRAFFIC.HEX", "TRAFFIC.STF", "TRAFFIC.ihx", "err.txt"}));
+
+  // A lower-case x in the table: make stops with an error and the old image stays.
+  table = checked_in("TRAFFIC.STF");
+  table.replace(table.find("001XXX"), 6, "001xXX");
+  write_file(dir.path, "TRAFFIC.STF", table);
+  write_file(dir.path, "TRAFFIC.HEX", "old image");
+  age(dir.path + "/TRAFFIC.HEX");
+  EXPECT_NE(shell(dir.path, make), 0);
+  ASSERT_TRUE(read_file(dir.path, "TRAFFIC.HEX", image));
+  EXPECT_EQ(image, "old image");
+  std::string err;
+  ASSERT_TRUE(read_file(dir.path, "err.txt", err));
+  EXPECT_NE(err.find("TRAFFIC.STF:"), std::string::npos) << err;
+  EXPECT_NE(err.find(": error: 'x' is not a condition"), std::string::npos) << err;
 }
 
 }  // namespace
