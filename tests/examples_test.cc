@@ -206,7 +206,8 @@ void age(const std::string& path) {
 TEST(ForeignTools, MakeRebuildsChangedTablesAndStopsAtABrokenOne) {
   if (!have("make")) GTEST_SKIP() << "make is not installed (Debian package make)";
   RunDirectory dir;
-  for (const char* name : {"Makefile", "TRAFFIC.STF", "TRAFFIC.HEX", "SEVENSEG.STF", "SEVENSEG.HEX"})
+  for (const char* name :
+       {"Makefile", "TRAFFIC.STF", "TRAFFIC.HEX", "SEVENSEG.STF", "SEVENSEG.HEX"})
     write_file(dir.path, name, checked_in(name));
   age(dir.path + "/TRAFFIC.HEX");  // the table changed after its image
   const std::string make = std::string("make -s STF='") + STF_BINARY + "' 2>err.txt";
