@@ -1,11 +1,11 @@
 // Field cutting on any record: char_field pads and never invents, skip and every field
 // stay within the record, and integer_field ignores the blanks and TABs it collects.
-#include "fuzz/fuzz_check.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "fuzz/fuzz_check.h"
 
 #include "recordio/fields.h"
 

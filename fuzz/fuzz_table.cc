@@ -1,9 +1,9 @@
 // Any bytes as a state table file, through the real reading and image code. Every input
 // must end in exactly one outcome, and on success every entry must be what the matching
 // rule, read literally, gives.
-#include "fuzz/fuzz_check.h"
 #include <fcntl.h>
 #include <unistd.h>
+#include "fuzz/fuzz_check.h"
 
 #include <cstdint>
 #include <cstdio>

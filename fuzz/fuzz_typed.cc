@@ -1,13 +1,13 @@
 // Typed-line reading on any input arriving in any pieces: each line taken is exactly the
 // bytes up to its line end, the answer has exactly the width asked for, and nothing is
 // taken twice or lost.
-#include "fuzz/fuzz_check.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "fuzz/fuzz_check.h"
 
 #include "recordio/typed_line.h"
 

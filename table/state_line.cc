@@ -10,11 +10,11 @@ namespace stf {
 namespace {
 
 // The first of `width` columns from `first` (0-based) that is not "0" or "1", 1-based;
-// columns past the record's end read as blanks.
+// a record that ends before gives the column just after its end.
 int first_non_binary(std::string_view record, std::size_t first, std::size_t width) {
   for (std::size_t c = first; c < first + width; ++c)
     if (c >= record.size() || (record[c] != '0' && record[c] != '1'))
-      return static_cast<int>(c + 1);
+      return static_cast<int>(std::min(c, record.size()) + 1);
   return 0;
 }
 

@@ -98,7 +98,7 @@ TEST(StateLineReading, ColumnsAsTheFieldRulesCutThem) {
       {"1X0X 11110000", 4, kNone, 0, "1X0X", 0xF0},
       {"1X0X|11110001 and more", 4, kNone, 0, "1X0X", 0xF1},
       {"1X0X 111100001", 4, kNone, 0, "1X0X", 0xF0},
-      {"1X0X", 4, kInvalidOutput, 6, "", 0},
+      {"1X0X", 4, kInvalidOutput, 5, "", 0},
       {"1X0X 1111", 4, kInvalidOutput, 10, "", 0},
       {"1X0X 1111 0000", 4, kInvalidOutput, 10, "", 0},
       {"1X0X 1111000o", 4, kInvalidOutput, 13, "", 0},
@@ -139,7 +139,7 @@ TEST(StateLineReading, ParameterLine) {
       {" 3 00000000", kAddressLinesOutOfRange, 1, 3, 0},
       {" 4 0000000", kInvalidDefault, 11, 4, 0},
       {" 4 00002000", kInvalidDefault, 8, 4, 0},
-      {" 4", kInvalidDefault, 4, 4, 0},
+      {" 4", kInvalidDefault, 3, 4, 0},
   };
   for (const auto& c : cases) {
     ParameterLine parameters;
