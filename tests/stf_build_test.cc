@@ -332,6 +332,9 @@ std::vector<BuildCase> build_cases() {
   return cases;
 }
 
+// Test listings name a case, not its bytes.
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
+
 class Build : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(Build, EveryByte) {
