@@ -12,14 +12,16 @@ namespace stf {
 /// Reads lines 1 and 2 and echoes them; a file that ends before ends the process.
 void read_title_lines(ConsoleState& console, TextFile& input);
 
-/// Reads line 3 into `parameters` and reports it, or records failure 2, 3 or 4.
+/// Reads line 3 into `parameters` and reports it, or records why it cannot: the line is
+/// missing or N not a number, N out of range, or the default not binary.
 void read_parameter_line(ConsoleState& console, RunState& state, TextFile& input,
                          ParameterLine& parameters);
 
 /// Whether a state table line is the first of the file.
 enum class LinePosition { kFirst, kLater };
 
-/// Reads the next state table line into `line`: failure 5, 6 or 10, or end of input.
+/// Reads the next state table line into `line`, or records the end of input, or why the
+/// line cannot be used: unreadable (or missing as the first), a bad condition, a bad value.
 void read_state_line(RunState& state, TextFile& input, int address_line_count,
                      LinePosition position, StateLine& line);
 
