@@ -7,8 +7,10 @@
 
 namespace stf {
 
-void set_address_lines(ImageTable& image, int address_line_count) {
+void set_address_lines(ImageTable& image, int address_line_count, Deciders deciders) {
   image.address_line_count = address_line_count;
+  if (deciders == Deciders::kTracked && !image.deciders)
+    image.deciders = std::make_unique<std::int64_t[]>(kImageEntries);
   image.last_address = (std::int32_t{1} << address_line_count) - 1;
 }
 
@@ -16,7 +18,7 @@ void fill_default(ImageTable& image, std::uint8_t default_value) {
   image.lines_applied = 0;
   for (std::int32_t a = 0; a <= image.last_address; ++a) {
     image.values[a] = default_value;
-    image.deciders[a] = kDefaultDecider;
+    if (image.deciders) image.deciders[a] = kDefaultDecider;
   }
 }
 
@@ -28,7 +30,7 @@ void apply_line(ImageTable& image, const StateLine& line) {
   for (std::int32_t a = 0; a <= image.last_address; ++a) {
     if (!literal_match(columns, n, static_cast<std::uint32_t>(a))) continue;
     image.values[a] = line.output;
-    image.deciders[a] = image.lines_applied;
+    if (image.deciders) image.deciders[a] = image.lines_applied;
   }
   ++image.lines_applied;
 }

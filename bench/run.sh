@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Times stf2hex against the literal reference program and `wc -l` on the benchmark
-# tables and prints a Markdown table: median wall times, the two ratios, peak memory.
+# Times stf2hex against the literal reference program, `stf build -f bin` and `wc -l` on
+# the benchmark tables and prints a Markdown table: median wall times, the ratios, peak
+# memory.
 # RUNS sets the counted runs of stf2hex and wc (default 11); the literal reference,
 # which takes about a minute on the largest tables, runs LITERAL_RUNS times (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target stf2hex stf2hex_literal make_tables time_runs >/dev/null
+cmake --build build --target stf2hex stf stf2hex_literal make_tables time_runs >/dev/null
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -17,14 +18,16 @@ timer="$root/build/bench/time_runs"
 runs=${RUNS:-11}
 literal_runs=${LITERAL_RUNS:-1}
 
-echo "| scenario | lines | stf2hex ms | literal ms | wc -l ms | stf2hex / wc -l | literal / stf2hex | stf2hex peak MiB |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+echo "| scenario | lines | stf2hex ms | stf build ms | literal ms | wc -l ms | stf2hex / wc -l | stf build / stf2hex | literal / stf2hex | stf2hex peak MiB | stf build peak MiB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 for table in TYPICAL8 FULL14 RAND14 ALLX14 SPARSE14; do
   printf '%s\ny\n' "$table" > "$table.in"   # the y answers the question once the image exists
   read -r ours peak < <("$timer" "$runs" "$table.in" "$root/build/stf2hex")
+  read -r built built_peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.STF" -f bin -o "$table.bin")
   read -r literal _ < <("$timer" "$literal_runs" "$table.in" "$root/build/bench/stf2hex_literal")
   read -r count < <(wc -l < "$table.STF")
   read -r wc_ms _ < <("$timer" "$runs" "$table.STF" wc -l)
-  awk -v t="$table" -v l="$((count - 3))" -v o="$ours" -v r="$literal" -v w="$wc_ms" -v p="$peak" \
-    'BEGIN { printf "| %s | %d | %.2f | %.1f | %.2f | %.2f | %.0f | %.1f |\n", t, l, o, r, w, o / w, r / o, p }'
+  awk -v t="$table" -v l="$((count - 3))" -v o="$ours" -v b="$built" -v r="$literal" -v w="$wc_ms" \
+      -v p="$peak" -v q="$built_peak" \
+    'BEGIN { printf "| %s | %d | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f | %.0f | %.1f | %.1f |\n", t, l, o, b, r, w, o / w, b / o, r / o, p, q }'
 done

@@ -152,7 +152,7 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
     if (found == 0) continue;
     const std::uint16_t address = entry_index[c];
     image.values[address] = static_cast<std::uint8_t>(found);
-    image.deciders[address] = first + (found >> 8) - 1;
+    if (image.deciders) image.deciders[address] = first + (found >> 8) - 1;
   }
   return true;
 }
@@ -174,6 +174,7 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   std::unique_ptr<std::uint64_t, decltype(&std::free)> seen(nullptr, &std::free);
   bool marks_possible = true;
   std::uint64_t work = 0;
+  std::int64_t* const deciders = image.deciders.get();
   for (std::size_t j = count; j-- > 0 && decided.open > 0;) {
     const std::uint32_t care = care_of(lines[j]);
     const std::uint32_t ones = ones_of(lines[j]);
@@ -206,7 +207,7 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
       if (decided.take(ones | subset)) {
         const std::uint16_t address = entry_index[ones | subset];
         image.values[address] = value;
-        image.deciders[address] = decider;
+        if (deciders) deciders[address] = decider;
       }
       if (subset == 0) break;
       subset = (subset - 1) & free_bits;
@@ -239,8 +240,10 @@ void allocate_batch(ImageTable& image) {
 
 }  // namespace
 
-void set_address_lines(ImageTable& image, int address_line_count) {
+void set_address_lines(ImageTable& image, int address_line_count, Deciders deciders) {
   image.address_line_count = address_line_count;
+  if (deciders == Deciders::kTracked && !image.deciders)
+    image.deciders = std::make_unique_for_overwrite<std::int64_t[]>(kImageEntries);
   image.last_address = (std::int32_t{1} << address_line_count) - 1;
   if (!image.pending) allocate_batch(image);
   image.pending_count = 0;
@@ -251,7 +254,7 @@ void fill_default(ImageTable& image, std::uint8_t default_value) {
   image.lines_applied = 0;
   const std::size_t used = static_cast<std::size_t>(image.last_address) + 1;
   std::fill_n(image.values.begin(), used, default_value);
-  std::fill_n(image.deciders.begin(), used, kDefaultDecider);
+  if (image.deciders) std::fill_n(image.deciders.get(), used, kDefaultDecider);
 }
 
 void apply_line(ImageTable& image, const StateLine& line) {

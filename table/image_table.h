@@ -24,8 +24,8 @@ inline constexpr std::size_t kPendingLines = std::size_t{1} << 20;
 struct ImageTable {
   std::array<std::uint8_t, kImageEntries> values{};  ///< indexed by address
   /// Per address, the 0-based number of the state table line that decides it, in the
-  /// order the lines were applied, or kDefaultDecider.
-  std::array<std::int64_t, kImageEntries> deciders{};
+  /// order the lines were applied, or kDefaultDecider; null unless tracked.
+  std::unique_ptr<std::int64_t[]> deciders;
   std::int32_t last_address = 0;   ///< 2^N - 1
   int address_line_count = 0;      ///< N
   std::int64_t lines_applied = 0;  ///< lines given to apply_line since fill_default
@@ -43,8 +43,12 @@ struct ImageTable {
   ImageTable& operator=(const ImageTable&) = delete;  ///< `pending` may point into itself
 };
 
+/// Whether the image keeps, per address, the line that decides it.
+enum class Deciders { kUntracked, kTracked };
+
 /// Sets N and last_address = 2^N - 1 once the parameter line has been accepted.
-void set_address_lines(ImageTable& image, int address_line_count);
+void set_address_lines(ImageTable& image, int address_line_count,
+                       Deciders deciders = Deciders::kUntracked);
 
 /// Gives every address from 0 to last_address the default value, decided by no line.
 void fill_default(ImageTable& image, std::uint8_t default_value);

@@ -85,7 +85,7 @@ std::vector<TableLine> random_table(const Shape& shape, std::mt19937& random) {
 
 Memory built(int n, const std::vector<TableLine>& lines) {
   auto image = std::make_unique<ImageTable>();
-  set_address_lines(*image, n);
+  set_address_lines(*image, n, Deciders::kTracked);
   fill_default(*image, 0x5A);
   for (const TableLine& table_line : lines) {
     StateLine line;
@@ -167,7 +167,7 @@ TEST(ImageDifferential, MoreLinesThanOneBatch) {
   std::mt19937 random(5);
   const int n = 4;
   auto image = std::make_unique<ImageTable>();
-  set_address_lines(*image, n);
+  set_address_lines(*image, n, Deciders::kTracked);
   fill_default(*image, 0x5A);
   Memory expected{std::vector<std::string>(16, "5A"), std::vector<std::int64_t>(16, -1)};
   for (std::size_t i = 0; i < kPendingLines * 2 + 1234; ++i) {

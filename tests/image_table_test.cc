@@ -22,7 +22,7 @@ StateLine line(const std::string& conditions, const std::string& bits) {
 std::vector<std::string> build(int n, const std::vector<StateLine>& lines,
                                std::uint8_t default_value = 0) {
   auto image = std::make_unique<ImageTable>();
-  set_address_lines(*image, n);
+  set_address_lines(*image, n, Deciders::kTracked);
   fill_default(*image, default_value);
   for (const StateLine& l : lines) apply_line(*image, l);
   resolve_image(*image);
@@ -58,7 +58,7 @@ TEST(Image, AllXFillsEverything) {
 
 TEST(Image, EachAddressKnowsTheLineThatDecidesIt) {
   auto image = std::make_unique<ImageTable>();
-  set_address_lines(*image, 4);
+  set_address_lines(*image, 4, Deciders::kTracked);
   fill_default(*image, 0xA5);
   for (const StateLine& l : {line("1XXX", "00000001"), line("11XX", "00000010"),
                              line("1X1X", "00000011"), line("0001", "00000100")})

@@ -22,8 +22,9 @@ inline std::vector<std::string> image_text(const ImageTable& image) {
 
 /// The deciding line of addresses 0 to last_address (kDefaultDecider for the default).
 inline std::vector<std::int64_t> image_deciders(const ImageTable& image) {
-  return std::vector<std::int64_t>(image.deciders.begin(),
-                                   image.deciders.begin() + image.last_address + 1);
+  if (!image.deciders) return {};
+  return std::vector<std::int64_t>(image.deciders.get(),
+                                   image.deciders.get() + image.last_address + 1);
 }
 
 }  // namespace stf
