@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> lines = lines_of(bytes);
   LoadedTable table;
   Report report;
-  report.shown_limit = 1000000;
+  report.error_limit = 1000000;
   const LoadStatus status = load_table(file.path, table, report);
   if (status == LoadStatus::kUnreadable) fail("a regular file was unreadable");
   if ((status == LoadStatus::kSound) != (report.errors == 0)) fail("outcome and errors disagree");

@@ -66,7 +66,7 @@ ExitStatus run_build(const BuildOptions& options) {
   LoadedTable table;
   Report report;
   report.file = options.table == "-" ? "<stdin>" : options.table;
-  report.shown_limit = options.max_errors;
+  report.error_limit = options.max_errors;
   const LoadStatus status = load_table(options.table, table, report);
   if (status == LoadStatus::kUnreadable) {
     print(stderr, "stf build: " + report.file + ": " + table.failure + "\n");

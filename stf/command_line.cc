@@ -6,6 +6,8 @@
 #include <CLI/CLI.hpp>
 
 #include "stf/build_command.h"
+#include "stf/check_command.h"
+#include "stf/explain_command.h"
 
 namespace stf {
 namespace {
@@ -92,8 +94,53 @@ int run_command_line(int argc, char** argv) {
   build_command->add_option("--max-errors", build.max_errors, "Errors shown in full (default 20)")
       ->check(CLI::NonNegativeNumber);
 
+  CheckOptions check;
+  std::vector<std::string> warning_flags;
+  CLI::App* check_command = app.add_subcommand(
+      "check", "Report every error and the mistakes that still compile, with warnings");
+  check_command->add_option("TABLE", check.tables, "The state table files ('-': standard input)")
+      ->required();
+  check_command->add_option("-W", warning_flags,
+                            "-Wname or -Wno-name turns a warning on or off; -Werror makes "
+                            "warnings errors. Names: shadowed, default, trailing-digits, "
+                            "duplicate, title, redundant (off by default)");
+  check_command
+      ->add_option("--max-errors", check.max_errors, "Errors shown in full per table (default 20)")
+      ->check(CLI::NonNegativeNumber);
+  check_command
+      ->add_option("--max-warnings", check.max_warnings,
+                   "Warnings shown in full per table (default 50)")
+      ->check(CLI::NonNegativeNumber);
+
+  ExplainOptions explain;
+  bool listing = false;
+  CLI::App* explain_command = app.add_subcommand(
+      "explain", "Show why addresses hold their values, what a line decides, or every address");
+  explain_command->add_option("TABLE", explain.table, "The state table file ('-': standard input)")
+      ->required();
+  explain_command->add_option("ADDRESS", explain.addresses,
+                              "Addresses to explain: decimal, 0x hex or 0b binary");
+  CLI::Option* line_option = explain_command->add_option(
+      "--line", explain.line, "Show the addresses the line decides and who takes the rest");
+  CLI::Option* listing_option = explain_command->add_flag(
+      "--listing", listing, "Every address with its value and the line that decides it");
+  line_option->excludes(listing_option);
+
   try {
     app.parse(argc, argv);
+    for (const std::string& flag : warning_flags)
+      if (!apply_warning_flag(flag, check.warnings))
+        throw CLI::ValidationError("-W", "'" + flag + "' names no warning");
+    if (explain_command->parsed()) {
+      const int modes = (explain.addresses.empty() ? 0 : 1) + (line_option->count() > 0 ? 1 : 0) +
+                        (listing ? 1 : 0);
+      if (modes != 1)
+        throw CLI::ValidationError("explain",
+                                   "give addresses, --line L or --listing (one of them)");
+      explain.what = listing                    ? ExplainWhat::kListing
+                     : line_option->count() > 0 ? ExplainWhat::kLine
+                                                : ExplainWhat::kAddresses;
+    }
     if (!size_text.empty()) {
       build.size = parse_size(size_text);
       if (!build.size)
@@ -112,6 +159,8 @@ int run_command_line(int argc, char** argv) {
   build.checksums = checksum ? Checksums::kShow : Checksums::kNone;
   build.verbosity = verbose ? Verbosity::kVerbose : Verbosity::kQuiet;
   if (build_command->parsed()) return static_cast<int>(run_build(build));
+  if (check_command->parsed()) return static_cast<int>(run_check(check));
+  if (explain_command->parsed()) return static_cast<int>(run_explain(explain));
   return static_cast<int>(ExitStatus::kTrouble);
 }
 

@@ -36,12 +36,26 @@ void add(Report& report, Diagnostic diagnostic) {
   }
   const bool warning = diagnostic.severity == Severity::kWarning;
   const std::int64_t count = ++(warning ? report.warnings : report.errors);
-  report.last_shown = count <= static_cast<std::int64_t>(report.shown_limit);
+  report.last_shown =
+      count <= static_cast<std::int64_t>(warning ? report.warning_limit : report.error_limit);
   if (!report.last_shown) {
     ++(warning ? report.warnings_not_shown : report.errors_not_shown);
     return;
   }
   report.shown.push_back(std::move(diagnostic));
+}
+
+void count_unshown(Report& report, Severity severity, std::int64_t count) {
+  const bool warning = severity == Severity::kWarning;
+  (warning ? report.warnings : report.errors) += count;
+  (warning ? report.warnings_not_shown : report.errors_not_shown) += count;
+  report.last_shown = false;
+}
+
+bool would_show(const Report& report, Severity severity) {
+  if (severity == Severity::kWarning)
+    return report.warnings < static_cast<std::int64_t>(report.warning_limit);
+  return report.errors < static_cast<std::int64_t>(report.error_limit);
 }
 
 std::string format_diagnostic(std::string_view file, const Diagnostic& diagnostic) {

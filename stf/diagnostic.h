@@ -26,7 +26,8 @@ struct Diagnostic {
 /// The diagnostics of one table: the first ones in full, the rest only counted.
 struct Report {
   std::string file;                     ///< the table's name as diagnostics show it
-  std::size_t shown_limit = 20;         ///< diagnostics kept in full per severity
+  std::size_t error_limit = 20;         ///< errors kept in full
+  std::size_t warning_limit = 50;       ///< warnings kept in full
   std::vector<Diagnostic> shown;        ///< in the order found
   std::int64_t errors = 0;              ///< every error found, shown or not
   std::int64_t warnings = 0;            ///< every warning found, shown or not
@@ -37,6 +38,13 @@ struct Report {
 
 /// Adds a diagnostic to the report, or only counts it when past the limit.
 void add(Report& report, Diagnostic diagnostic);
+
+/// Counts errors or warnings past the limit without making them (see would_show).
+void count_unshown(Report& report, Severity severity, std::int64_t count = 1);
+
+/// Whether a diagnostic of that severity added now would be kept in full, so that a caller
+/// can spare itself the work of its message when it would only be counted.
+[[nodiscard]] bool would_show(const Report& report, Severity severity);
 
 /// One diagnostic as its lines of text, each ending in LF.
 [[nodiscard]] std::string format_diagnostic(std::string_view file, const Diagnostic& diagnostic);

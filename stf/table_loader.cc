@@ -1,10 +1,14 @@
 #include "stf/table_loader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "recordio/text_file.h"
@@ -90,10 +94,44 @@ void state_line_error(Report& report, std::int64_t line_number, const LineCheck&
   }
 }
 
+// Standard input copied into a file in memory, so that its lines can be read again.
+int copy_of_standard_input() {
+  const int fd = ::memfd_create("stf-table", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    if (got == 0) return ::lseek(fd, 0, SEEK_SET) == 0 ? fd : (::close(fd), -1);
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
+      if (put <= 0) {
+        ::close(fd);
+        return -1;
+      }
+      done += put;
+    }
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 // Opens the table, or says why not.
-bool open_table(const std::string& path, TextFile& input, std::string& failure) {
-  if (path == "-") {
+bool open_table(const std::string& path, Keep keep, TextFile& input, std::string& failure) {
+  if (path == "-" && keep == Keep::kImage) {  // read once: no copy needed
     adopt_for_reading(input, STDIN_FILENO, "<stdin>");
+    return true;
+  }
+  if (path == "-") {
+    const int fd = copy_of_standard_input();
+    if (fd < 0) {
+      failure = std::string("cannot read standard input: ") + std::strerror(errno);
+      return false;
+    }
+    adopt_for_reading(input, fd, "<stdin>");
     return true;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -107,15 +145,59 @@ bool open_table(const std::string& path, TextFile& input, std::string& failure) 
 
 // Reads the remaining lines, reporting each bad one; the image takes lines while the
 // table is sound.
-LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report) {
+// Notes what the checks need of a sound line: whether its conditions repeat an earlier
+// line's (one bit per pattern), whether its value runs on, and, for every line, its
+// pattern and value when asked.
+void note_facts(LoadedTable& table, const StateLine& line, std::string_view record,
+                std::uint64_t* seen) {
+  LineFacts& facts = table.facts;
+  const int n = line.address_line_count;
+  const std::int64_t ordinal = table.state_lines;
+  const std::uint32_t code = pattern_code(line.care, line.ones, n);
+  std::uint64_t& word = seen[code >> 6];
+  const std::uint64_t bit = std::uint64_t{1} << (code & 63);
+  if (word & bit) {
+    if (facts.duplicates.size() < facts.keep_first) {
+      facts.duplicates.push_back(ordinal);
+      facts.duplicate_patterns.push_back(line.care | line.ones << 16);
+    }
+    ++facts.duplicate_count;
+  }
+  word |= bit;
+  const std::size_t after = static_cast<std::size_t>(n) + 9;
+  if (record.size() > after && (record[after] == '0' || record[after] == '1')) {
+    if (facts.trailing_digits.size() < facts.keep_first) facts.trailing_digits.push_back(ordinal);
+    ++facts.trailing_digit_count;
+  }
+  if (table.keep == Keep::kEveryLine) {
+    facts.patterns.push_back(line.care | line.ones << 16);
+    facts.values.push_back(line.output);
+  }
+}
+
+LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report, Keep keep) {
   const int n = table.parameters.address_line_count;
   ImageTable& image = *table.image;
   StateLine line;
+  // One bit per pattern; calloc leaves the pages no pattern reaches unmade.
+  std::unique_ptr<std::uint64_t, decltype(&std::free)> seen(nullptr, &std::free);
+  if (keep != Keep::kImage) {
+    std::uint32_t patterns = 1;
+    for (int c = 0; c < n; ++c) patterns *= 3;
+    seen.reset(
+        static_cast<std::uint64_t*>(std::calloc((patterns + 63) / 64, sizeof(std::uint64_t))));
+    if (!seen) {
+      table.failure = "not enough memory for the checks";
+      return LoadStatus::kUnreadable;
+    }
+  }
   for (std::int64_t line_number = 4;; ++line_number) {
     const StateLineRead read = read_state_line(input, n, line);
     switch (read.check.problem) {
       case LineProblem::kNone:
         if (report.errors == 0) apply_line(image, line);
+        if (keep != Keep::kImage && report.errors == 0)
+          note_facts(table, line, read.record, seen.get());
         ++table.state_lines;
         continue;
       case LineProblem::kMissing:
@@ -139,9 +221,10 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report)
 
 }  // namespace
 
-LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report) {
+LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report, Keep keep) {
+  table.keep = keep;
   TextFile input;
-  if (!open_table(path, input, table.failure)) return LoadStatus::kUnreadable;
+  if (!open_table(path, keep, input, table.failure)) return LoadStatus::kUnreadable;
   LoadStatus status = LoadStatus::kTableErrors;
   std::string_view record;
   std::int64_t line_number = 1;
@@ -166,17 +249,45 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
     if (line_number < 3) table.titles[line_number - 1] = std::string(record);
   }
   if (line_number == 4) {
+    table.parameter_line = std::string(record);
     const LineCheck check = cut_parameter_line(record, table.parameters);
     if (check.problem != LineProblem::kNone)
       add(report, parameter_error(check, record, table.parameters));
     if (check.problem == LineProblem::kNone || check.problem == LineProblem::kInvalidDefault) {
-      set_address_lines(*table.image, table.parameters.address_line_count);
+      set_address_lines(*table.image, table.parameters.address_line_count,
+                        keep == Keep::kImage ? Deciders::kUntracked : Deciders::kTracked);
       fill_default(*table.image, table.parameters.default_value);
-      status = read_state_lines(input, table, report);
+      status = read_state_lines(input, table, report, keep);
     }
   }
-  if (path != "-") (void)close(input);
+  if (keep != Keep::kImage) table.reread.fd = ::dup(input.fd);
+  if (path != "-" || keep != Keep::kImage) (void)close(input);
   return status;
+}
+
+OwnedFd::~OwnedFd() {
+  if (fd >= 0) ::close(fd);
+}
+
+void read_lines_again(const LoadedTable& table, std::int64_t last,
+                      const std::function<void(const LineAgain&)>& visit) {
+  auto input = std::make_unique<TextFile>();
+  const int fd = ::dup(table.reread.fd);
+  if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  adopt_for_reading(*input, fd, "");
+  std::string_view record;
+  bool readable = true;
+  for (int line = 1; line <= 3 && readable; ++line) readable = read_record(*input, record) == kOk;
+  StateLine line;
+  for (std::int64_t ordinal = 0; readable && ordinal <= last; ++ordinal) {
+    const StateLineRead read = read_state_line(*input, table.parameters.address_line_count, line);
+    if (read.check.problem != LineProblem::kNone) break;  // the file changed under us
+    visit({ordinal, line.care | line.ones << 16, line.output, read.record});
+  }
+  (void)close(*input);
 }
 
 }  // namespace stf

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "stf/diagnostic.h"
 #include "table/image_table.h"
@@ -19,16 +22,63 @@ enum class LoadStatus {
   kUnreadable,   ///< the file could not be opened or read (the reason in `failure`)
 };
 
+/// What the checks need of the state table lines, kept when asked for. Line k of them is
+/// file line k + 4 (they are kept while the table is sound).
+struct LineFacts {
+  std::size_t keep_first = 50;                    ///< lines of each kind listed; the rest counted
+  std::vector<std::int64_t> duplicates;           ///< lines whose conditions repeat an earlier one
+  std::vector<std::uint32_t> duplicate_patterns;  ///< their patterns: care | ones << 16
+  std::int64_t duplicate_count = 0;               ///< all of them
+  std::vector<std::int64_t> trailing_digits;      ///< lines whose value runs on in more digits
+  std::int64_t trailing_digit_count = 0;          ///< all of them
+  std::vector<std::uint32_t> patterns;            ///< with Keep::kEveryLine: care | ones << 16
+  std::vector<std::uint8_t> values;               ///< with Keep::kEveryLine: the value
+};
+
+/// What reading a table keeps besides the image.
+enum class Keep {
+  kImage,      ///< the image alone
+  kChecks,     ///< the deciding lines, the lines that repeat or run on, the bytes again
+  kEveryLine,  ///< all of that, and every line's pattern and value
+};
+
+/// A file descriptor closed when its holder goes.
+struct OwnedFd {
+  int fd = -1;  ///< -1 when none
+  OwnedFd() = default;
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  ~OwnedFd();
+};
+
 /// A table as `stf` reads it.
 struct LoadedTable {
+  std::string parameter_line;                                          ///< line 3, whole
   std::string titles[2];                                               ///< lines 1 and 2, whole
   ParameterLine parameters;                                            ///< N and the default value
   std::int64_t state_lines = 0;                                        ///< state table lines read
   std::unique_ptr<ImageTable> image = std::make_unique<ImageTable>();  ///< when sound
-  std::string failure;  ///< why the file could not be read
+  std::string failure;       ///< why the file could not be read
+  Keep keep = Keep::kImage;  ///< what was kept
+  LineFacts facts;           ///< beyond Keep::kImage
+  OwnedFd reread;            ///< the table's bytes, to read lines again (beyond Keep::kImage)
 };
 
 /// Reads the table at `path` ("-" for standard input), adding its errors to `report`.
-[[nodiscard]] LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report);
+[[nodiscard]] LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report,
+                                    Keep keep = Keep::kImage);
+
+/// One state table line read again.
+struct LineAgain {
+  std::int64_t ordinal;   ///< 0 for file line 4
+  std::uint32_t pattern;  ///< care | ones << 16
+  std::uint8_t value;     ///< the line's value
+  std::string_view text;  ///< up to its first CR or LF; valid during the visit
+};
+
+/// Reads the state table lines of a sound table again, in order, up to line `last`
+/// (0-based), handing each to `visit`.
+void read_lines_again(const LoadedTable& table, std::int64_t last,
+                      const std::function<void(const LineAgain&)>& visit);
 
 }  // namespace stf

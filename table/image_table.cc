@@ -53,7 +53,8 @@ constexpr std::array<std::uint16_t, 1 << 14> kHalfCodes = [] {
   return codes;
 }();
 
-// The pattern's number over {0, 1, X}^N: digit j is 0, 1, or 2 for X, for column j+1.
+}  // namespace
+
 std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n) {
   const std::uint32_t unused = ~((std::uint32_t{1} << n) - 1);
   care |= unused;  // columns past N count as "0": digit 0, nothing added
@@ -62,6 +63,8 @@ std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n) {
   const std::uint32_t high = ((care >> 7) & 127) << 7 | ((ones >> 7) & 127);
   return kHalfCodes[low] + 2187u * kHalfCodes[high];
 }
+
+namespace {
 
 // Set bits of a 14-bit mask, inline: without a POPCNT instruction in the baseline,
 // std::popcount is a library call on this hot path.

@@ -58,7 +58,8 @@ TEST(Options, DerivedImageNames) {
 TEST(Diagnostics, OneFormatForEveryKind) {
   Report report;
   report.file = "T.STF";
-  report.shown_limit = 2;
+  report.error_limit = 2;
+  report.warning_limit = 2;
   add(report, {Severity::kError, 7, 4, "'x' is not a condition", "001xXX 00100000", true, ""});
   add(report, {Severity::kNote, 7, 1, "a note on line 7", "", false, ""});
   add(report, {Severity::kWarning, 9, 2, "a warning", "\tX1", true, "shadowed"});

@@ -1,0 +1,65 @@
+#include "stf/address_set.h"
+
+namespace stf {
+
+std::string pattern_text(std::uint32_t care, std::uint32_t ones, int n) {
+  std::string text;
+  for (int c = 0; c < n; ++c) text += (care >> c) & 1 ? ((ones >> c) & 1 ? '1' : '0') : 'X';
+  return text;
+}
+
+std::string address_text(std::uint32_t address, int n) {
+  std::string text;
+  for (int bit = n - 1; bit >= 0; --bit) text += (address >> bit) & 1 ? '1' : '0';
+  return text;
+}
+
+std::vector<std::string> cover(const std::vector<bool>& marked, int n) {
+  const std::uint32_t size = std::uint32_t{1} << n;
+  std::vector<bool> covered(size, false);
+  std::vector<std::string> patterns;
+  for (std::uint32_t seed = 0; seed < size; ++seed) {
+    if (!marked[seed] || covered[seed]) continue;
+    // Grow the cube (fixed bits `value`, free bits `free`) one address bit at a time,
+    // the most significant first, while every address of it stays marked.
+    std::uint32_t value = seed, free = 0;
+    for (int bit = n - 1; bit >= 0; --bit) {
+      const std::uint32_t flip = std::uint32_t{1} << bit;
+      const std::uint32_t other = value ^ flip;
+      bool all = true;
+      for (std::uint32_t s = free;; s = (s - 1) & free) {
+        if (!marked[other | s]) {
+          all = false;
+          break;
+        }
+        if (s == 0) break;
+      }
+      if (!all) continue;
+      free |= flip;
+      value &= ~flip;
+    }
+    std::string text;
+    for (int bit = n - 1; bit >= 0; --bit)
+      text += (free >> bit) & 1 ? 'X' : ((value >> bit) & 1 ? '1' : '0');
+    patterns.push_back(text);
+    for (std::uint32_t s = free;; s = (s - 1) & free) {
+      covered[value | s] = true;
+      if (s == 0) break;
+    }
+  }
+  return patterns;
+}
+
+std::string joined(const std::vector<std::string>& patterns, std::size_t shown) {
+  std::string text;
+  const std::size_t listed = std::min(shown, patterns.size());
+  for (std::size_t i = 0; i < listed; ++i) {
+    if (i > 0) text += i + 1 == patterns.size() ? " and " : ", ";
+    text += patterns[i];
+  }
+  if (listed < patterns.size())
+    text += " and " + std::to_string(patterns.size() - listed) + " more";
+  return text;
+}
+
+}  // namespace stf

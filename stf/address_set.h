@@ -1,0 +1,24 @@
+// Sets of addresses told as patterns, the way a table's author writes them: the
+// addresses that hold the default, the ones a line decides, the ones that differ.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stf {
+
+/// The pattern text of a line's masks as the table keeps them (bit j for column j+1).
+[[nodiscard]] std::string pattern_text(std::uint32_t care, std::uint32_t ones, int n);
+
+/// An address as its N bits, the most significant first.
+[[nodiscard]] std::string address_text(std::uint32_t address, int n);
+
+/// Patterns that together match exactly the marked addresses (marked[a] for a < 2^N),
+/// each as wide as it can grow: a small cover, not always the smallest.
+[[nodiscard]] std::vector<std::string> cover(const std::vector<bool>& marked, int n);
+
+/// The first `shown` patterns joined by commas, then "and K more".
+[[nodiscard]] std::string joined(const std::vector<std::string>& patterns, std::size_t shown);
+
+}  // namespace stf

@@ -1,0 +1,346 @@
+#include "stf/table_checks.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "stf/address_set.h"
+
+namespace stf {
+namespace {
+
+constexpr std::string_view kNames[kWarningKinds] = {"shadowed",  "default", "trailing-digits",
+                                                    "duplicate", "title",   "redundant"};
+
+std::uint32_t care_of(std::uint32_t pattern) { return pattern & 0xFFFF; }
+std::uint32_t ones_of(std::uint32_t pattern) { return pattern >> 16; }
+
+// Column-ordered bits (bit j for column j+1) to an address (column 1 most significant).
+std::uint32_t address_of(std::uint32_t columns, int n) {
+  std::uint32_t address = 0;
+  for (int j = 0; j < n; ++j) address |= ((columns >> j) & 1) << (n - 1 - j);
+  return address;
+}
+
+// Every address the pattern matches, in column order.
+template <typename Visit>
+void for_each_address(std::uint32_t pattern, int n, Visit visit) {
+  const std::uint32_t free = ((std::uint32_t{1} << n) - 1) & ~care_of(pattern);
+  for (std::uint32_t s = free;; s = (s - 1) & free) {
+    visit(address_of(ones_of(pattern) | s, n));
+    if (s == 0) break;
+  }
+}
+
+std::string bits_of(std::uint8_t value) {
+  std::string text;
+  for (int bit = 7; bit >= 0; --bit) text += (value >> bit) & 1 ? '1' : '0';
+  return text;
+}
+
+// "line 17", "lines 17 and 19", "lines 5, 6, 7 and 4 more": file lines of ordinals.
+std::string lines_named(const std::vector<std::int64_t>& ordinals) {
+  std::vector<std::string> names;
+  for (std::int64_t ordinal : ordinals) names.push_back(std::to_string(ordinal + 4));
+  return (ordinals.size() == 1 ? "line " : "lines ") + joined(names, 3);
+}
+
+// Per address, the value it would hold without the line that decides it: the latest
+// earlier line that matches it, or the default. A table over all 3^N patterns keeps the
+// two latest lines of each, and one pass per column hands an X pattern's two down to
+// its 0 and 1 children, as the image method does with one.
+std::vector<std::uint8_t> values_without_deciders(const LoadedTable& table) {
+  const int n = table.parameters.address_line_count;
+  std::uint32_t patterns = 1;
+  for (int c = 0; c < n; ++c) patterns *= 3;
+  struct Two {
+    std::uint32_t first = 0, second = 0;  // line number + 1, latest first; 0: none
+  };
+  std::vector<Two> latest(patterns);
+  const std::vector<std::uint32_t>& lines = table.facts.patterns;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    Two& two = latest[pattern_code(care_of(lines[k]), ones_of(lines[k]), n)];
+    two.second = two.first;
+    two.first = static_cast<std::uint32_t>(k + 1);
+  }
+  auto merge = [](Two& into, const Two& from) {
+    for (std::uint32_t line : {from.first, from.second}) {
+      if (line <= into.second || line == into.first) continue;
+      if (line > into.first) {
+        into.second = into.first;
+        into.first = line;
+      } else {
+        into.second = line;
+      }
+    }
+  };
+  for (std::uint32_t weight = 1; weight < patterns; weight *= 3) {
+    for (std::uint32_t base = 0; base < patterns; base += 3 * weight) {
+      for (std::uint32_t i = 0; i < weight; ++i) {
+        merge(latest[base + i], latest[base + 2 * weight + i]);
+        merge(latest[base + weight + i], latest[base + 2 * weight + i]);
+      }
+    }
+  }
+  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+  std::vector<std::uint8_t> without(std::size_t{1} << n, table.parameters.default_value);
+  for (std::uint32_t c = 0; c <= all; ++c) {
+    const std::uint32_t second = latest[pattern_code(all, c, n)].second;
+    if (second != 0) without[address_of(c, n)] = table.facts.values[second - 1];
+  }
+  return without;
+}
+
+// A warning about a state table line, found before its text is read.
+struct Finding {
+  std::int64_t ordinal;
+  Warning kind;
+};
+
+class Checker {
+ public:
+  Checker(const LoadedTable& table, const WarningOptions& options, Report& report)
+      : table_(table),
+        options_(options),
+        report_(report),
+        n_(table.parameters.address_line_count) {}
+
+  void run() {
+    for (int t = 0; t < 2; ++t) {
+      if (table_.titles[t].size() > kTitleColumns && on(Warning::kTitle))
+        warn(Warning::kTitle, t + 1, static_cast<int>(kTitleColumns) + 1,
+             std::string(t == 0 ? "the first" : "the second") +
+                 " title is longer than the 65 columns that are echoed",
+             table_.titles[t]);
+    }
+    if (on(Warning::kDefault)) warn_default();
+    // The line warnings in line order: the first ones in full, the rest counted.
+    const std::vector<Finding> findings = first_findings();
+    std::vector<std::int64_t> wanted;
+    for (const Finding& f : findings) wanted.push_back(f.ordinal);
+    if (!wanted.empty()) read_wanted(wanted);
+    for (const Finding& f : findings) emit(f);
+    count_unshown(report_, severity(), unshown_);
+  }
+
+ private:
+  bool on(Warning warning) const { return options_.enabled[static_cast<std::size_t>(warning)]; }
+
+  Severity severity() const {
+    return options_.are == WarningsAre::kErrors ? Severity::kError : Severity::kWarning;
+  }
+
+  void warn(Warning warning, std::int64_t line, int column, std::string message,
+            std::string source) {
+    if (!would_show(report_, severity())) return count_unshown(report_, severity());
+    const bool as_error = options_.are == WarningsAre::kErrors;
+    const std::string name(warning_name(warning));
+    add(report_, {severity(), line, column, std::move(message), std::move(source), true,
+                  as_error ? "error=" + name : name});
+  }
+
+  const std::int64_t* deciders() const { return table_.image->deciders.get(); }
+
+  // The lines that decide some address, in order, and each address's decider's rank
+  // among them.
+  void index_deciding_lines() {
+    const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
+    deciding_.assign(deciders(), deciders() + size);
+    std::sort(deciding_.begin(), deciding_.end());
+    deciding_.erase(std::unique(deciding_.begin(), deciding_.end()), deciding_.end());
+    if (!deciding_.empty() && deciding_.front() == kDefaultDecider)
+      deciding_.erase(deciding_.begin());
+    rank_.assign(size, 0);
+    for (std::size_t a = 0; a < size; ++a) {
+      if (deciders()[a] == kDefaultDecider) continue;
+      rank_[a] = static_cast<std::uint16_t>(
+          std::lower_bound(deciding_.begin(), deciding_.end(), deciders()[a]) - deciding_.begin());
+    }
+  }
+
+  void warn_default() {
+    std::vector<bool> marked(static_cast<std::size_t>(table_.image->last_address) + 1);
+    std::int64_t count = 0;
+    for (std::size_t a = 0; a < marked.size(); ++a) {
+      marked[a] = deciders()[a] == kDefaultDecider;
+      count += marked[a];
+    }
+    if (count == 0) return;
+    warn(Warning::kDefault, 3, kDefaultColumn,
+         std::to_string(count) + (count == 1 ? " address holds" : " addresses hold") +
+             " the default " + bits_of(table_.parameters.default_value) + ": " +
+             joined(cover(marked, n_), 8),
+         table_.parameter_line);
+  }
+
+  // The line warnings that will be shown, in line order, and the count of all others.
+  std::vector<Finding> first_findings() {
+    const std::size_t room = static_cast<std::size_t>(std::max<std::int64_t>(
+        0, static_cast<std::int64_t>(report_.warning_limit) -
+               (severity() == Severity::kWarning ? report_.warnings : report_.errors)));
+    std::vector<Finding> all;
+    std::int64_t total = 0;
+    // Lines that decide no address: every line but the deciders.
+    if (on(Warning::kShadowed)) {
+      index_deciding_lines();
+      const std::vector<std::int64_t>& by = deciding_;
+      total += table_.state_lines - static_cast<std::int64_t>(by.size());
+      std::size_t next = 0;
+      for (std::int64_t k = 0; k < table_.state_lines && all.size() < room; ++k) {
+        if (next < by.size() && by[next] == k) {
+          ++next;
+          continue;
+        }
+        all.push_back({k, Warning::kShadowed});
+      }
+    }
+    if (on(Warning::kDuplicate)) {
+      total += table_.facts.duplicate_count;
+      for (std::int64_t k : table_.facts.duplicates) all.push_back({k, Warning::kDuplicate});
+    }
+    if (on(Warning::kTrailingDigits)) {
+      total += table_.facts.trailing_digit_count;
+      for (std::int64_t k : table_.facts.trailing_digits)
+        all.push_back({k, Warning::kTrailingDigits});
+    }
+    if (on(Warning::kRedundant)) {
+      const std::vector<std::uint8_t> without = values_without_deciders(table_);
+      std::vector<bool> changes(static_cast<std::size_t>(table_.state_lines), false);
+      std::vector<bool> decides(changes.size(), false);
+      for (std::int32_t a = 0; a <= table_.image->last_address; ++a) {
+        const std::int64_t by = deciders()[a];
+        if (by == kDefaultDecider) continue;
+        decides[static_cast<std::size_t>(by)] = true;
+        if (without[a] != table_.facts.values[static_cast<std::size_t>(by)])
+          changes[static_cast<std::size_t>(by)] = true;
+      }
+      std::size_t listed = 0;
+      for (std::size_t k = 0; k < changes.size(); ++k) {
+        if (!decides[k] || changes[k]) continue;
+        ++total;
+        if (listed++ < room) all.push_back({static_cast<std::int64_t>(k), Warning::kRedundant});
+      }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
+      return a.ordinal != b.ordinal ? a.ordinal < b.ordinal : a.kind < b.kind;
+    });
+    if (all.size() > room) all.resize(room);
+    unshown_ = total - static_cast<std::int64_t>(all.size());
+    return all;
+  }
+
+  // One read of the lines up to the last one wanted: their texts, patterns and values,
+  // and for each repeated pattern the latest earlier line that has it.
+  void read_wanted(const std::vector<std::int64_t>& wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) slot_.emplace(wanted[i], i);
+    texts_.assign(wanted.size(), "");
+    patterns_.assign(wanted.size(), 0);
+    values_.assign(wanted.size(), 0);
+    earlier_.assign(wanted.size(), -1);
+    earlier_value_.assign(wanted.size(), 0);
+    std::unordered_map<std::uint32_t, std::pair<std::int64_t, std::uint8_t>> latest;
+    for (std::uint32_t pattern : table_.facts.duplicate_patterns)
+      latest.emplace(pattern, std::pair{-1, 0});
+    const std::int64_t last = *std::max_element(wanted.begin(), wanted.end());
+    read_lines_again(table_, last, [&](const LineAgain& line) {
+      const auto found = slot_.find(line.ordinal);
+      const auto before = latest.find(line.pattern);
+      if (found != slot_.end()) {
+        const std::size_t i = found->second;
+        texts_[i] = std::string(line.text);
+        patterns_[i] = line.pattern;
+        values_[i] = line.value;
+        if (before != latest.end()) {
+          earlier_[i] = before->second.first;
+          earlier_value_[i] = before->second.second;
+        }
+      }
+      if (before != latest.end()) before->second = {line.ordinal, line.value};
+    });
+  }
+
+  void emit(const Finding& f) {
+    const std::size_t i = slot_.at(f.ordinal);
+    const std::int64_t line = f.ordinal + 4;
+    switch (f.kind) {
+      case Warning::kShadowed: {
+        // The deciders of its addresses, marked by their rank among all deciding lines.
+        std::vector<std::uint64_t> marks((deciding_.size() + 63) / 64, 0);
+        for_each_address(patterns_[i], n_, [&](std::uint32_t a) {
+          const std::uint32_t rank = rank_[a];
+          marks[rank >> 6] |= std::uint64_t{1} << (rank & 63);
+        });
+        std::vector<std::int64_t> by;
+        for (std::size_t w = 0; w < marks.size(); ++w)
+          for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+            by.push_back(deciding_[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+        return warn(f.kind, line, 1,
+                    "line " + std::to_string(line) +
+                        " never takes effect: every address it matches is set by " +
+                        lines_named(by),
+                    texts_[i]);
+      }
+      case Warning::kDuplicate: {
+        const std::uint8_t is = values_[i], was = earlier_value_[i];
+        return warn(f.kind, line, 1,
+                    "the same conditions as line " + std::to_string(earlier_[i] + 4) +
+                        (was == is ? ", with the same value"
+                                   : ", with another value (" + bits_of(was) + " there, " +
+                                         bits_of(is) + " here)"),
+                    texts_[i]);
+      }
+      case Warning::kTrailingDigits:
+        return warn(f.kind, line, n_ + 10,
+                    "the value is followed by more binary digits; only columns " +
+                        std::to_string(n_ + 2) + "-" + std::to_string(n_ + 9) + " are read",
+                    texts_[i]);
+      case Warning::kRedundant:
+        return warn(f.kind, line, 1,
+                    "line " + std::to_string(line) +
+                        " changes no address: every address it decides holds " +
+                        bits_of(values_[i]) + " without it too",
+                    texts_[i]);
+      default:
+        return;
+    }
+  }
+
+  const LoadedTable& table_;
+  const WarningOptions& options_;
+  Report& report_;
+  const int n_;
+  std::int64_t unshown_ = 0;                            // line warnings past the limit
+  std::vector<std::int64_t> deciding_;                  // lines that decide an address
+  std::vector<std::uint16_t> rank_;                     // per address, its decider's rank
+  std::unordered_map<std::int64_t, std::size_t> slot_;  // wanted line -> index below
+  std::vector<std::string> texts_;                      // the wanted lines' texts
+  std::vector<std::uint32_t> patterns_;                 // patterns
+  std::vector<std::uint8_t> values_;                    // and values
+  std::vector<std::int64_t> earlier_;                   // the latest earlier line alike
+  std::vector<std::uint8_t> earlier_value_;             // and its value
+};
+
+}  // namespace
+
+std::string_view warning_name(Warning warning) { return kNames[static_cast<std::size_t>(warning)]; }
+
+std::optional<Warning> warning_named(std::string_view name) {
+  for (std::size_t i = 0; i < kWarningKinds; ++i)
+    if (kNames[i] == name) return static_cast<Warning>(i);
+  return std::nullopt;
+}
+
+Keep keep_for(const WarningOptions& options) {
+  return options.enabled[static_cast<std::size_t>(Warning::kRedundant)] ? Keep::kEveryLine
+                                                                        : Keep::kChecks;
+}
+
+void check_table(const LoadedTable& table, const WarningOptions& options, Report& report) {
+  Checker(table, options, report).run();
+}
+
+}  // namespace stf
