@@ -1,0 +1,42 @@
+// Whole runs of `stf` kept as data: the files before, the command line, standard input,
+// every byte expected on standard output and standard error, the exit status and the
+// files after.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/golden_cases.h"
+
+namespace stf::testing {
+
+/// One whole run of stf.
+struct StfCase {
+  std::string name;                                        ///< test name
+  std::vector<std::pair<std::string, std::string>> files;  ///< before; "name/": a directory
+  std::vector<std::string> arguments;                      ///< after the program's name
+  std::string input;                                       ///< standard input
+  int exit_status;                                         ///< exit status
+  std::string out;                                         ///< standard output
+  std::string err;                                         ///< standard error
+  std::vector<FileAfter> after;  ///< checked afterwards; the directory holds nothing else
+};
+
+/// Test listings name a case, not its bytes.
+inline void PrintTo(const StfCase& c, std::ostream* out) { *out << c.name; }
+
+/// Every case of stf build.
+std::vector<StfCase> build_cases();
+
+/// Every case of stf check and stf explain.
+std::vector<StfCase> check_cases();
+
+/// The small table the cases use.
+extern const std::string kStfSmall;
+
+/// The raw image of the small table.
+extern const std::string kStfSmallBin;
+
+}  // namespace stf::testing
