@@ -1,0 +1,158 @@
+// The facts behind every warning of `stf check` against the matching rule read literally,
+// on seeded random tables for every N from 4 to 14: which line decides each address,
+// which lines are shadowed, repeated or redundant, and which addresses hold the default.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "stf/table_checks.h"
+#include "tests/literal_rule.h"
+
+namespace stf {
+namespace {
+
+struct Line {
+  std::string conditions;  // column 1 first
+  int value;
+};
+
+std::vector<Line> random_lines(int n, std::mt19937& random) {
+  std::vector<Line> lines;
+  const int count = 2 + static_cast<int>(random() % 200);
+  const double x_chance = (random() % 10) / 10.0;
+  std::uniform_real_distribution<double> chance(0, 1);
+  for (int i = 0; i < count; ++i) {
+    if (!lines.empty() && chance(random) < 0.15) {  // a repeat, maybe with the same value
+      Line copy = lines[random() % lines.size()];
+      if (random() % 2) copy.value = static_cast<int>(random() % 4);
+      lines.push_back(copy);
+      continue;
+    }
+    Line line{"", static_cast<int>(random() % 4)};  // few values, so some lines change nothing
+    for (int c = 0; c < n; ++c)
+      line.conditions += chance(random) < x_chance ? 'X' : "01"[random() % 2];
+    if (random() % 3 == 0) line.conditions[0] = '0';  // leave some addresses to the default
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string table_text(int n, const std::vector<Line>& lines) {
+  std::string text =
+      "Random\r\nTable\r\n" + std::string(n < 10 ? " " : "") + std::to_string(n) + " 00000001\r\n";
+  for (const Line& line : lines) {
+    std::string bits;
+    for (int b = 7; b >= 0; --b) bits += (line.value >> b) & 1 ? '1' : '0';
+    text += line.conditions + " " + bits + "\r\n";
+  }
+  return text;
+}
+
+// The lines (0-based) that warnings of one kind name, from a check with only that kind on.
+std::set<std::int64_t> warned_lines(const LoadedTable& table, Warning kind, Report& report) {
+  WarningOptions options;
+  options.enabled.fill(false);
+  options.enabled[static_cast<std::size_t>(kind)] = true;
+  report.warning_limit = 1000000;
+  check_table(table, options, report);
+  std::set<std::int64_t> lines;
+  for (const Diagnostic& d : report.shown)
+    if (d.severity == Severity::kWarning) lines.insert(d.line - 4);
+  EXPECT_EQ(report.warnings, static_cast<std::int64_t>(report.shown.size()));
+  return lines;
+}
+
+TEST(CheckDifferential, EveryWarningsFactsAgainstTheLiteralRule) {
+  std::mt19937 random(1979);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("stf-check-differential-" + std::to_string(::getpid()) + ".STF"))
+                               .string();
+  for (int n = 4; n <= 14; ++n) {
+    for (int round = 0; round < 6; ++round) {
+      const std::vector<Line> lines = random_lines(n, random);
+      {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << table_text(n, lines);
+      }
+      const std::string what = "N = " + std::to_string(n) + ", round " + std::to_string(round);
+      // The literal facts.
+      const std::uint32_t size = std::uint32_t{1} << n;
+      std::vector<std::int64_t> decider(size, -1), runner_up(size, -1);
+      for (std::uint32_t a = 0; a < size; ++a) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          if (!literal_match(lines[i].conditions, n, a)) continue;
+          runner_up[a] = decider[a];
+          decider[a] = static_cast<std::int64_t>(i);
+        }
+      }
+      std::set<std::int64_t> deciding(decider.begin(), decider.end()), shadowed, duplicate,
+          redundant;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::int64_t k = static_cast<std::int64_t>(i);
+        if (!deciding.count(k)) shadowed.insert(k);
+        for (std::size_t j = 0; j < i; ++j)
+          if (lines[j].conditions == lines[i].conditions) duplicate.insert(k);
+        bool decides = false, changes = false;
+        for (std::uint32_t a = 0; a < size; ++a) {
+          if (decider[a] != k) continue;
+          decides = true;
+          const int without =
+              runner_up[a] < 0 ? 1 : lines[static_cast<std::size_t>(runner_up[a])].value;
+          if (without != lines[i].value) changes = true;
+        }
+        if (decides && !changes) redundant.insert(k);
+      }
+
+      for (Warning kind :
+           {Warning::kShadowed, Warning::kDuplicate, Warning::kRedundant, Warning::kDefault}) {
+        LoadedTable table;
+        Report report;
+        table.facts.keep_first = 1000000;
+        ASSERT_EQ(load_table(path, table, report, Keep::kEveryLine), LoadStatus::kSound) << what;
+        for (std::uint32_t a = 0; a < size; ++a)
+          ASSERT_EQ(table.image->deciders[a], decider[a]) << what << ", address " << a;
+        const std::set<std::int64_t> warned = warned_lines(table, kind, report);
+        const std::set<std::int64_t>& expected = kind == Warning::kShadowed    ? shadowed
+                                                 : kind == Warning::kDuplicate ? duplicate
+                                                                               : redundant;
+        if (kind != Warning::kDefault) {
+          EXPECT_EQ(warned, expected) << what << ", " << warning_name(kind);
+          continue;
+        }
+        // The default: its count, and patterns that cover exactly those addresses.
+        const std::int64_t count = std::count(decider.begin(), decider.end(), -1);
+        if (count == 0) {
+          EXPECT_TRUE(report.shown.empty()) << what;
+          continue;
+        }
+        ASSERT_EQ(report.shown.size(), 1u) << what;
+        const std::string& message = report.shown[0].message;
+        EXPECT_EQ(message.substr(0, message.find(' ')), std::to_string(count)) << what;
+        std::string patterns = message.substr(message.find(": ") + 2);
+        if (patterns.find(" more") != std::string::npos) continue;  // listed in part
+        std::vector<bool> covered(size, false);
+        for (std::size_t at = 0; at < patterns.size();) {
+          const std::size_t end = patterns.find_first_of(", ", at);
+          const std::string pattern = patterns.substr(at, end - at);
+          if (!pattern.empty() && pattern != "and")
+            for (std::uint32_t a = 0; a < size; ++a)
+              if (literal_match(pattern, n, a)) covered[a] = true;
+          at = end == std::string::npos ? patterns.size() : end + 1;
+        }
+        for (std::uint32_t a = 0; a < size; ++a)
+          EXPECT_EQ(covered[a], decider[a] == -1) << what << ", address " << a;
+      }
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace stf
