@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times stf2hex against the literal reference program, `stf build -f bin` and `wc -l` on
-# the benchmark tables and prints a Markdown table: median wall times, the ratios, peak
-# memory.
+# Times stf2hex against the literal reference program, `stf build -f bin`, `stf check`
+# and `wc -l` on the benchmark tables and prints a Markdown table: median wall times, the
+# ratios, peak memory.
 # RUNS sets the counted runs of stf2hex and wc (default 11); the literal reference,
 # which takes about a minute on the largest tables, runs LITERAL_RUNS times (default 1).
 set -euo pipefail
@@ -18,16 +18,17 @@ timer="$root/build/bench/time_runs"
 runs=${RUNS:-11}
 literal_runs=${LITERAL_RUNS:-1}
 
-echo "| scenario | lines | stf2hex ms | stf build ms | literal ms | wc -l ms | stf2hex / wc -l | stf build / stf2hex | literal / stf2hex | stf2hex peak MiB | stf build peak MiB |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+echo "| scenario | lines | stf2hex ms | stf build ms | stf check ms | literal ms | wc -l ms | stf2hex / wc -l | stf build / stf2hex | stf check / wc -l | literal / stf2hex | stf2hex peak MiB | stf build peak MiB | stf check peak MiB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 for table in TYPICAL8 FULL14 RAND14 ALLX14 SPARSE14; do
   printf '%s\ny\n' "$table" > "$table.in"   # the y answers the question once the image exists
   read -r ours peak < <("$timer" "$runs" "$table.in" "$root/build/stf2hex")
   read -r built built_peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.STF" -f bin -o "$table.bin")
+  read -r checked check_peak < <("$timer" "$runs" /dev/null sh -c "exec '$root/build/stf' check $table.STF 2>/dev/null")
   read -r literal _ < <("$timer" "$literal_runs" "$table.in" "$root/build/bench/stf2hex_literal")
   read -r count < <(wc -l < "$table.STF")
   read -r wc_ms _ < <("$timer" "$runs" "$table.STF" wc -l)
-  awk -v t="$table" -v l="$((count - 3))" -v o="$ours" -v b="$built" -v r="$literal" -v w="$wc_ms" \
-      -v p="$peak" -v q="$built_peak" \
-    'BEGIN { printf "| %s | %d | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f | %.0f | %.1f | %.1f |\n", t, l, o, b, r, w, o / w, b / o, r / o, p, q }'
+  awk -v t="$table" -v l="$((count - 3))" -v o="$ours" -v b="$built" -v c="$checked" -v r="$literal" \
+      -v w="$wc_ms" -v p="$peak" -v q="$built_peak" -v k="$check_peak" \
+    'BEGIN { printf "| %s | %d | %.2f | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %.1f | %.1f | %.1f |\n", t, l, o, b, c, r, w, o / w, b / o, c / w, r / o, p, q, k }'
 done
