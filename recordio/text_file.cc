@@ -102,7 +102,6 @@ void reset(TextFile& file, std::string_view name, FileMode mode) {
   file.access = Access::kNone;
   file.fd = -1;
   file.in_pos = file.in_end = 0;
-  file.in_offset = 0;
   file.at_end = false;
   file.out_len = 0;
   file.truncate_pending = false;
@@ -140,7 +139,6 @@ Status refill(TextFile& file, std::size_t& added) {
   if (file.in_pos > 0) {
     std::size_t tail = file.in_end - file.in_pos;
     std::memmove(file.in.data(), file.in.data() + file.in_pos, tail);
-    file.in_offset += file.in_pos;
     file.in_pos = 0;
     file.in_end = tail;
   }

@@ -41,7 +41,6 @@ struct TextFile {
   std::array<char, kReadBufferSize + kReadSlack> in{};  ///< bytes read ahead
   std::size_t in_pos = 0;                               ///< next unread byte of `in`
   std::size_t in_end = 0;                               ///< end of the valid bytes of `in`
-  std::uint64_t in_offset = 0;                          ///< file offset of in[0]
   bool at_end = false;                                  ///< the file has no more bytes
   std::array<char, kRecordColumns> long_line{};         ///< head of a line longer than `in`
 
@@ -77,11 +76,6 @@ void adopt_for_reading(TextFile& file, int fd, std::string_view name);
 /// The bytes read ahead and not yet taken; 16 bytes from any point of it may be loaded.
 [[nodiscard]] inline std::string_view buffered(const TextFile& file) {
   return std::string_view(file.in.data() + file.in_pos, file.in_end - file.in_pos);
-}
-
-/// The file offset of the next byte not yet taken: where the next line starts.
-[[nodiscard]] inline std::uint64_t position(const TextFile& file) {
-  return file.in_offset + file.in_pos;
 }
 
 /// Takes the first `count` bytes of buffered(), a line the caller has cut out itself.

@@ -91,27 +91,6 @@ TEST_F(TextFiles, RecordsAcrossBufferBoundaries) {
   EXPECT_EQ(records(bytes), expected);
 }
 
-TEST_F(TextFiles, PositionIsWhereTheNextLineStarts) {
-  // Lines of every length, one longer than the buffer, across many refills.
-  std::string bytes;
-  std::vector<std::uint64_t> starts;
-  for (int i = 0; i < 20000; ++i) {
-    starts.push_back(bytes.size());
-    const std::size_t length = i == 7000 ? kReadBufferSize + 100 : static_cast<std::size_t>(i % 53);
-    bytes += std::string(length, 'x') + (i % 3 ? "\r\n" : "\n");
-  }
-  put("IN.STF", bytes);
-  TextFile file;
-  ASSERT_EQ(open_for_reading(file, path("IN.STF"), nullptr), kOk);
-  std::string_view record;
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    ASSERT_EQ(position(file), starts[i]) << "line " << i;
-    ASSERT_EQ(read_record(file, record), kOk);
-  }
-  EXPECT_EQ(position(file), bytes.size());
-  EXPECT_EQ(close(file), kOk);
-}
-
 TEST_F(TextFiles, WritingTruncatesAndBuffers) {
   put("OUT.HEX", std::string(5000, 'o'));
   TextFile file;
