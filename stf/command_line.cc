@@ -7,6 +7,7 @@
 
 #include "stf/build_command.h"
 #include "stf/check_command.h"
+#include "stf/diff_command.h"
 #include "stf/explain_command.h"
 
 namespace stf {
@@ -126,8 +127,36 @@ int run_command_line(int argc, char** argv) {
       "--listing", listing, "Every address with its value and the line that decides it");
   line_option->excludes(listing_option);
 
+  DiffOptions diff;
+  std::string a_format, b_format, diff_fill = "FF";
+  bool quiet = false;
+  CLI::App* diff_command = app.add_subcommand(
+      "diff", "Compare two memories: tables or images (hex, bin, ihex, srec, vmem)");
+  diff_command->add_option("A", diff.a, "A state table or an image file")->required();
+  diff_command->add_option("B", diff.b, "A state table or an image file")->required();
+  std::vector<std::string> side_names;
+  for (const auto& entry : kSideFormatNames) side_names.emplace_back(entry.first);
+  diff_command->add_option("--a-format", a_format, "What A holds (found from its contents)")
+      ->check(CLI::IsMember(side_names));
+  diff_command->add_option("--b-format", b_format, "What B holds (found from its contents)")
+      ->check(CLI::IsMember(side_names));
+  diff_command->add_option("--fill", diff_fill,
+                           "The value extra bytes of the larger image may all hold (default FF)");
+  diff_command->add_option("--max-runs", diff.max_runs, "Runs listed, then a count (default 50)")
+      ->check(CLI::NonNegativeNumber);
+  diff_command->add_flag("-q,--quiet", quiet, "Print nothing; only set the exit status");
+
   try {
     app.parse(argc, argv);
+    if (diff_command->parsed()) {
+      const std::optional<std::uint8_t> value = parse_byte(diff_fill);
+      if (!value)
+        throw CLI::ValidationError("--fill", "'" + diff_fill + "' is not a byte in hex (00 to FF)");
+      diff.fill = *value;
+      if (!a_format.empty()) diff.a_format = side_format_named(a_format);
+      if (!b_format.empty()) diff.b_format = side_format_named(b_format);
+      diff.listing = quiet ? Listing::kQuiet : Listing::kShown;
+    }
     for (const std::string& flag : warning_flags)
       if (!apply_warning_flag(flag, check.warnings))
         throw CLI::ValidationError("-W", "'" + flag + "' names no warning");
@@ -161,6 +190,7 @@ int run_command_line(int argc, char** argv) {
   if (build_command->parsed()) return static_cast<int>(run_build(build));
   if (check_command->parsed()) return static_cast<int>(run_check(check));
   if (explain_command->parsed()) return static_cast<int>(run_explain(explain));
+  if (diff_command->parsed()) return static_cast<int>(run_diff(diff));
   return static_cast<int>(ExitStatus::kTrouble);
 }
 

@@ -121,7 +121,7 @@ int copy_of_standard_input() {
 
 // Opens the table, or says why not.
 bool open_table(const std::string& path, Keep keep, TextFile& input, std::string& failure) {
-  if (path == "-" && keep == Keep::kImage) {  // read once: no copy needed
+  if (path == "-" && (keep == Keep::kImage || keep == Keep::kDeciders)) {  // read once
     adopt_for_reading(input, STDIN_FILENO, "<stdin>");
     return true;
   }
@@ -181,7 +181,7 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
   StateLine line;
   // One bit per pattern; calloc leaves the pages no pattern reaches unmade.
   std::unique_ptr<std::uint64_t, decltype(&std::free)> seen(nullptr, &std::free);
-  if (keep != Keep::kImage) {
+  if (keep == Keep::kChecks || keep == Keep::kEveryLine) {
     std::uint32_t patterns = 1;
     for (int c = 0; c < n; ++c) patterns *= 3;
     seen.reset(
@@ -196,8 +196,7 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
     switch (read.check.problem) {
       case LineProblem::kNone:
         if (report.errors == 0) apply_line(image, line);
-        if (keep != Keep::kImage && report.errors == 0)
-          note_facts(table, line, read.record, seen.get());
+        if (seen && report.errors == 0) note_facts(table, line, read.record, seen.get());
         ++table.state_lines;
         continue;
       case LineProblem::kMissing:
@@ -260,8 +259,8 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
       status = read_state_lines(input, table, report, keep);
     }
   }
-  if (keep != Keep::kImage) table.reread.fd = ::dup(input.fd);
-  if (path != "-" || keep != Keep::kImage) (void)close(input);
+  if (keep == Keep::kChecks || keep == Keep::kEveryLine) table.reread.fd = ::dup(input.fd);
+  if (path != "-" || table.reread.fd >= 0) (void)close(input);
   return status;
 }
 

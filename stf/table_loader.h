@@ -38,6 +38,7 @@ struct LineFacts {
 /// What reading a table keeps besides the image.
 enum class Keep {
   kImage,      ///< the image alone
+  kDeciders,   ///< the image and the line that decides each address
   kChecks,     ///< the deciding lines, the lines that repeat or run on, the bytes again
   kEveryLine,  ///< all of that, and every line's pattern and value
 };

@@ -24,6 +24,13 @@ struct StfCase {
   std::vector<FileAfter> after;  ///< checked afterwards; the directory holds nothing else
 };
 
+/// The files as they must stay after a run.
+inline std::vector<FileAfter> kept(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<FileAfter> after;
+  for (const auto& [name, bytes] : files) after.push_back({name, bytes});
+  return after;
+}
+
 /// Test listings name a case, not its bytes.
 inline void PrintTo(const StfCase& c, std::ostream* out) { *out << c.name; }
 
@@ -32,6 +39,9 @@ std::vector<StfCase> build_cases();
 
 /// Every case of stf check and stf explain.
 std::vector<StfCase> check_cases();
+
+/// Every case of stf diff.
+std::vector<StfCase> diff_cases();
 
 /// The small table the cases use.
 extern const std::string kStfSmall;

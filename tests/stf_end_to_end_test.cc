@@ -56,6 +56,7 @@ std::string case_name(const ::testing::TestParamInfo<StfCase>& info) { return in
 
 INSTANTIATE_TEST_SUITE_P(Build, Stf, ::testing::ValuesIn(build_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Check, Stf, ::testing::ValuesIn(check_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Diff, Stf, ::testing::ValuesIn(diff_cases()), case_name);
 
 // The image in hex is exactly what the console compiler writes for every example.
 TEST(BuildExamples, HexIsTheConsoleCompilersImage) {

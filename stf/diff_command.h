@@ -1,0 +1,33 @@
+// `stf diff`: whether two memories are the same — a table against its rewrite, or against
+// the image a programmer read back from the chip — and where they differ, with the lines
+// that decide each side.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "stf/build_command.h"
+#include "stf/image_reader.h"
+
+namespace stf {
+
+/// Whether to print the differences.
+enum class Listing { kShown, kQuiet };
+
+/// The options of one `stf diff`.
+struct DiffOptions {
+  std::string a;                       ///< the first side's path
+  std::string b;                       ///< the second side's path
+  std::optional<SideFormat> a_format;  ///< named, or found from the contents
+  std::optional<SideFormat> b_format;  ///< named, or found from the contents
+  std::uint8_t fill = 0xFF;            ///< what extra bytes of an image may all be
+  std::size_t max_runs = 50;           ///< runs listed, then a count
+  Listing listing = Listing::kShown;   ///< --quiet prints nothing
+};
+
+/// Compares the two sides: 0 the same, 1 they differ, 2 trouble.
+[[nodiscard]] ExitStatus run_diff(const DiffOptions& options);
+
+}  // namespace stf

@@ -1,0 +1,150 @@
+// The cases of stf diff, as data: a table against its rewrites, against its own image in
+// every format, and against a chip read back with three flipped bytes and its padding.
+#include "tests/stf_cases.h"
+
+#include "tests/program_runner.h"
+
+namespace stf::testing {
+namespace {
+
+std::string read_kept(const std::string& folder, const std::string& name) {
+  std::string bytes;
+  read_file(std::string(STF2HEX_SOURCE_DIR) + "/" + folder, name, bytes);
+  return bytes;
+}
+
+// Replaces the first occurrence of `from` in `text` with `to`.
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+std::vector<StfCase> diff_cases() {
+  const std::string traffic = read_kept("examples", "TRAFFIC.STF");
+  const std::pair<std::string, std::string> original{"TRAFFIC.STF", traffic};
+  std::vector<StfCase> cases;
+
+  // Rewrites that change nothing: two lines with the same value swapped where they
+  // overlap, and an X line split in two.
+  const std::string swapped = edited(edited(traffic, "00011X 00110000", "0001X1 0011000x"),
+                                     "0001X1 00110000", "00011X 00110000");
+  const std::string rewritten = edited(edited(swapped, "0011000x", "00110000"), "000XXX 00010000",
+                                       "0000XX 00010000\n0001XX 00010000");
+  cases.push_back({"RewriteThatChangesNothing",
+                   {original, {"NEW.STF", rewritten}},
+                   {"diff", "TRAFFIC.STF", "NEW.STF"},
+                   "",
+                   0,
+                   "0 of 64 addresses differ\n",
+                   "",
+                   kept({original, {"NEW.STF", rewritten}})});
+  // Main yellow now moves on to state 3 instead of 2.
+  const std::string next_state = edited(traffic, "0011XX 01001000", "0011XX 01101000");
+  cases.push_back({"NextStateChanged",
+                   {original, {"NEW.STF", next_state}},
+                   {"diff", "TRAFFIC.STF", "NEW.STF"},
+                   "",
+                   1,
+                   "0x0C-0x0F 0011XX: 0x48 (line 8) | 0x68 (line 8)\n"
+                   "4 of 64 addresses differ\n",
+                   "",
+                   kept({original, {"NEW.STF", next_state}})});
+  cases.push_back({"QuietSetsOnlyTheStatus",
+                   {original, {"NEW.STF", next_state}},
+                   {"diff", "-q", "TRAFFIC.STF", "NEW.STF"},
+                   "",
+                   1,
+                   "",
+                   "",
+                   kept({original, {"NEW.STF", next_state}})});
+
+  // The small table against each image stf build makes of it.
+  const std::pair<std::string, std::string> small{"SMALL.STF", kStfSmall};
+  for (const char* image :
+       {"SMALL.HEX", "SMALL.bin", "SMALL.ihx", "SMALL.s19", "SMALL.mem", "SMALL.mif"}) {
+    const std::pair<std::string, std::string> file{image, read_kept("tests/expected", image)};
+    cases.push_back({std::string("OwnImage_") + (image + 6),
+                     {small, file},
+                     {"diff", "SMALL.STF", image},
+                     "",
+                     0,
+                     "0 of 16 addresses differ\n",
+                     "",
+                     kept({small, file})});
+  }
+
+  // A 32 KiB chip read back: three bytes flipped, the rest of the chip erased.
+  std::string chip = kStfSmallBin + std::string(32768 - 16, '\xff');
+  chip[2] = '\x80';
+  chip[9] = '\x00';
+  chip[15] = '\xff';
+  cases.push_back({"ChipReadBack",
+                   {small, {"CHIP.BIN", chip}},
+                   {"diff", "SMALL.STF", "CHIP.BIN"},
+                   "",
+                   1,
+                   "0x0002 0010: 0x00 (default) | 0x80\n"
+                   "0x0009 1001: 0x01 (line 4) | 0x00\n"
+                   "0x000F 1111: 0x02 (line 5) | 0xFF\n"
+                   "note: CHIP.BIN has 32752 more bytes (0x0010-0x7FFF), all 0xFF\n"
+                   "3 of 16 addresses differ\n",
+                   "",
+                   kept({small, {"CHIP.BIN", chip}})});
+  std::string programmed = kStfSmallBin + std::string(32768 - 16, '\xff');
+  programmed[20000] = '\x00';
+  cases.push_back({"ExtraBytesNotErased",
+                   {small, {"CHIP.BIN", programmed}},
+                   {"diff", "SMALL.STF", "CHIP.BIN", "--b-format", "bin"},
+                   "",
+                   1,
+                   "CHIP.BIN has 32752 more bytes (0x0010-0x7FFF); 1 of them are not 0xFF\n"
+                   "0 of 16 addresses differ\n",
+                   "",
+                   kept({small, {"CHIP.BIN", programmed}})});
+
+  // Tables of different sizes are compared over the smaller.
+  const std::string wider = "Wider\r\nRun\r\n 5 00000000\r\nX1XXX 00000001\r\nX11XX 00000010\r\n";
+  cases.push_back({"DifferentAddressLines",
+                   {small, {"WIDE.STF", wider}},
+                   {"diff", "SMALL.STF", "WIDE.STF"},
+                   "",
+                   0,
+                   "note: SMALL.STF has N = 4, WIDE.STF has N = 5: compared over the first 16 "
+                   "addresses\n"
+                   "0 of 16 addresses differ\n",
+                   "",
+                   kept({small, {"WIDE.STF", wider}})});
+
+  // Trouble.
+  cases.push_back({"MissingSide",
+                   {small},
+                   {"diff", "SMALL.STF", "NONE.BIN"},
+                   "",
+                   2,
+                   "",
+                   "stf diff: NONE.BIN: No such file or directory\n",
+                   kept({small})});
+  cases.push_back({"MalformedIntelHex",
+                   {small, {"BAD.IHX", ":10000000ZZ\n"}},
+                   {"diff", "SMALL.STF", "BAD.IHX"},
+                   "",
+                   2,
+                   "",
+                   "stf diff: BAD.IHX: 1: hexadecimal digit expected\n",
+                   kept({small, {"BAD.IHX", ":10000000ZZ\n"}})});
+  cases.push_back({"TableWithErrors",
+                   {small, {"F.STF", "A\r\nB\r\n 4 00000000\r\n1x00 00000001\r\n"}},
+                   {"diff", "SMALL.STF", "F.STF"},
+                   "",
+                   2,
+                   "",
+                   "F.STF:4:2: error: 'x' is not a condition (use 0, 1 or X)\n"
+                   "    1x00 00000001\n     ^\n"
+                   "F.STF: 1 error, nothing to compare\n",
+                   kept({small, {"F.STF", "A\r\nB\r\n 4 00000000\r\n1x00 00000001\r\n"}})});
+  return cases;
+}
+
+}  // namespace stf::testing
