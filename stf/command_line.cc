@@ -9,6 +9,7 @@
 #include "stf/check_command.h"
 #include "stf/diff_command.h"
 #include "stf/explain_command.h"
+#include "stf/graph_command.h"
 
 namespace stf {
 namespace {
@@ -146,8 +147,40 @@ int run_command_line(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   diff_command->add_flag("-q,--quiet", quiet, "Print nothing; only set the exit status");
 
+  GraphOptions graph;
+  std::string graph_format = "dot", reset_text;
+  std::vector<std::string> graph_flags;
+  CLI::App* graph_command =
+      app.add_subcommand("graph", "Draw a state machine table as its state diagram");
+  graph_command->add_option("TABLE", graph.table, "The state table file")->required();
+  graph_command->add_option("--state", graph.state,
+                            "Present-state address bits and next-state data bits, high-low: "
+                            "A5-A3:D7-D5")
+      ->required();
+  graph_command->add_option("--reset", reset_text,
+                            "The reset state's code: decimal, 0x hex or 0b binary (default 0)");
+  graph_command->add_option("--inputs", graph.inputs, "Names of inputs: A2=timer,A1=car");
+  graph_command->add_option("--outputs", graph.outputs, "Names of outputs: D4=main_green,...");
+  graph_command->add_option("-f,--format", graph_format, "dot text, or svg or png drawn by Graphviz")
+      ->check(CLI::IsMember({"dot", "svg", "png"}));
+  graph_command->add_option("-o,--output", graph.output,
+                            "The file ('-': standard output); default: TABLE with .dot/.svg/.png");
+  graph_command->add_option("-W", graph_flags, "-Werror makes the checks errors");
+
   try {
     app.parse(argc, argv);
+    if (graph_command->parsed()) {
+      for (const std::string& flag : graph_flags)
+        if (flag != "error") throw CLI::ValidationError("-W", "graph takes only -Werror");
+      if (!graph_flags.empty()) graph.warnings = WarningsAre::kErrors;
+      graph.format = graph_format == "svg"   ? GraphFormat::kSvg
+                     : graph_format == "png" ? GraphFormat::kPng
+                                             : GraphFormat::kDot;
+      if (!reset_text.empty()) {
+        graph.reset = parse_address(reset_text);
+        if (!graph.reset) throw CLI::ValidationError("--reset", "'" + reset_text + "' is not a state code");
+      }
+    }
     if (diff_command->parsed()) {
       const std::optional<std::uint8_t> value = parse_byte(diff_fill);
       if (!value)
@@ -191,6 +224,7 @@ int run_command_line(int argc, char** argv) {
   if (check_command->parsed()) return static_cast<int>(run_check(check));
   if (explain_command->parsed()) return static_cast<int>(run_explain(explain));
   if (diff_command->parsed()) return static_cast<int>(run_diff(diff));
+  if (graph_command->parsed()) return static_cast<int>(run_graph(graph));
   return static_cast<int>(ExitStatus::kTrouble);
 }
 

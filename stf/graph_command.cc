@@ -1,0 +1,243 @@
+#include "stf/graph_command.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "stf/output_file.h"
+#include "stf/state_machine.h"
+#include "stf/table_loader.h"
+
+extern char** environ;
+
+namespace stf {
+namespace {
+
+void print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+// A DOT string; names are checked to hold no quote or backslash, so that "\n" in a
+// label stays Graphviz's line break.
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string bits_of(std::uint8_t value) {
+  std::string text;
+  for (int bit = 7; bit >= 0; --bit) text += (value >> bit) & 1 ? '1' : '0';
+  return text;
+}
+
+// The states in drawing order: the reset state, the others as they are reached from it,
+// then those out of reach.
+std::vector<std::uint32_t> drawing_order(const Machine& machine) {
+  std::vector<std::uint32_t> order{machine.reset};
+  std::vector<bool> placed(machine.states.size(), false);
+  placed[machine.reset] = true;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    for (const Transition& t : machine.transitions)
+      if (t.from == order[i] && !placed[t.to]) {
+        placed[t.to] = true;
+        order.push_back(t.to);
+      }
+  for (std::uint32_t s = 0; s < machine.states.size(); ++s)
+    if (!placed[s]) order.push_back(s);
+  return order;
+}
+
+std::string dot_text(const Machine& machine, const MachineBits& bits, std::string name) {
+  std::replace_if(name.begin(), name.end(), [](char c) { return c == '"' || c == '\\'; }, '_');
+  const std::size_t width = bits.state_address.size();
+  std::string inputs_line = "inputs";
+  for (int bit : bits.inputs) inputs_line += " A" + std::to_string(bit);
+  inputs_line += ":";
+  for (const std::string& input : bits.input_names) inputs_line += " " + input;
+  std::string text = "digraph " + quoted(name) + " {\n";
+  text += "  rankdir=LR;\n";
+  text += "  labelloc=b;\n";
+  text += "  label=" + quoted(bits.inputs.empty() ? name : name + "\\n" + inputs_line) + ";\n";
+  text += "  node [shape=circle, fontname=\"Helvetica\"];\n";
+  text += "  edge [fontname=\"Helvetica\", fontsize=10];\n";
+  const std::vector<std::uint32_t> order = drawing_order(machine);
+  for (std::uint32_t s : order) {
+    const State& state = machine.states[s];
+    std::string label = state_text(s, width);
+    if (state.moore && !bits.outputs.empty()) {
+      std::string lit;
+      for (std::size_t o = 0; o < bits.outputs.size(); ++o)
+        if ((state.outputs >> (bits.outputs.size() - 1 - o)) & 1)
+          lit += (lit.empty() ? "" : " ") + bits.output_names[o];
+      label += "\\n" + (lit.empty() ? std::string("-") : lit);
+    }
+    text += "  s" + std::to_string(s) + " [label=" + quoted(label) +
+            (s == machine.reset ? ", shape=doublecircle" : "") +
+            (state.reachable ? "" : ", style=dashed") + "];\n";
+  }
+  for (std::uint32_t s : order) {
+    for (const Transition& t : machine.transitions) {
+      if (t.from != s) continue;
+      std::string label;
+      for (const std::string& pattern : t.labels) label += (label.empty() ? "" : "\\n") + pattern;
+      text += "  s" + std::to_string(t.from) + " -> s" + std::to_string(t.to);
+      if (!label.empty()) text += " [label=" + quoted(label) + "]";
+      text += ";\n";
+    }
+  }
+  return text + "}\n";
+}
+
+// The checks of the machine, in stf check's form.
+void check_machine(const Machine& machine, const MachineBits& bits, const LoadedTable& table,
+                   WarningsAre warnings, Report& report) {
+  const std::size_t width = bits.state_address.size();
+  const bool as_error = warnings == WarningsAre::kErrors;
+  auto warn = [&](const char* name, std::int64_t line, std::string message) {
+    std::string source = line == 3 ? table.parameter_line : "";
+    add(report, {as_error ? Severity::kError : Severity::kWarning, line, 1, std::move(message),
+                 source, line == 3, as_error ? std::string("error=") + name : name});
+  };
+  auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? 3 : ordinal + 4; };
+  const std::string default_bits = bits_of(table.parameters.default_value);
+  for (const State& state : machine.states) {
+    const std::string code = state_text(state.code, width);
+    if (!state.reachable)
+      warn("unreachable", line_of(state.first_line),
+           "state " + code + " cannot be reached from the reset state " +
+               state_text(machine.reset, width));
+    bool leaves = false;
+    for (const Transition& t : machine.transitions) leaves |= t.from == state.code && t.to != state.code;
+    if (!leaves && state.reachable)
+      warn("trap", line_of(state.first_line),
+           "state " + code + " can never be left (which may be meant)");
+    if (state.default_inputs > 0)
+      warn("default-state", 3,
+           "state " + code + " takes the default " + default_bits + " for " +
+               std::to_string(state.default_inputs) + " of its " +
+               std::to_string(state.default_inputs + state.described_inputs) +
+               " input combinations");
+  }
+  for (const Transition& t : machine.transitions) {
+    if (machine.states[t.to].described_inputs > 0 || !machine.states[t.from].reachable) continue;
+    if (t.first_line < 0) continue;  // the default's own jump is reported with the state
+    warn("undescribed", line_of(t.first_line),
+         "line " + std::to_string(line_of(t.first_line)) + " takes state " +
+             state_text(t.from, width) + " to state " + state_text(t.to, width) +
+             ", which no line describes: its addresses hold the default");
+  }
+}
+
+// Renders DOT text with Graphviz's dot program; false, with `error` set, when it cannot.
+bool render(const std::string& dot, GraphFormat format, std::string& image, std::string& error) {
+  const int input = ::memfd_create("stf-graph", MFD_CLOEXEC);
+  int output[2];
+  if (input < 0 || ::pipe2(output, O_CLOEXEC) != 0) {
+    error = std::string("cannot start Graphviz: ") + std::strerror(errno);
+    return false;
+  }
+  if (::write(input, dot.data(), dot.size()) != static_cast<ssize_t>(dot.size()) ||
+      ::lseek(input, 0, SEEK_SET) != 0) {
+    error = "cannot hand the graph to Graphviz";
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  char program[] = "dot";
+  char type[] = "-Tsvg";
+  if (format == GraphFormat::kPng) std::strcpy(type, "-Tpng");
+  char* argv[] = {program, type, nullptr};
+  pid_t pid;
+  const int spawned = posix_spawnp(&pid, "dot", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input);
+  ::close(output[1]);
+  if (spawned != 0) {
+    ::close(output[0]);
+    error = "drawing svg or png needs Graphviz's dot program (Debian package graphviz)";
+    return false;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(output[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    image.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(output[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "Graphviz's dot program failed to draw the graph";
+    return false;
+  }
+  return true;
+}
+
+std::string derived_name(const std::string& table, GraphFormat format) {
+  const char* extension = format == GraphFormat::kDot ? ".dot" : format == GraphFormat::kSvg ? ".svg" : ".png";
+  const std::size_t slash = table.rfind('/');
+  std::size_t dot = table.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = table.size();
+  return table.substr(0, dot) + extension;
+}
+
+}  // namespace
+
+ExitStatus run_graph(const GraphOptions& options) {
+  LoadedTable table;
+  Report report;
+  report.file = options.table;
+  const LoadStatus status = load_table(options.table, table, report, Keep::kDeciders);
+  if (status == LoadStatus::kUnreadable) {
+    print("stf graph: " + options.table + ": " + table.failure + "\n");
+    return ExitStatus::kTrouble;
+  }
+  if (status == LoadStatus::kTableErrors) {
+    print(format_report(report) + options.table + ": " + std::to_string(report.errors) +
+          (report.errors == 1 ? " error" : " errors") + ", nothing to draw\n");
+    return ExitStatus::kTableErrors;
+  }
+  MachineBits bits;
+  std::string error = parse_state_bits(options.state, table.parameters.address_line_count, bits);
+  if (error.empty()) error = apply_names(options.inputs, 'A', bits);
+  if (error.empty()) error = apply_names(options.outputs, 'D', bits);
+  const std::uint32_t states = std::uint32_t{1} << bits.state_address.size();
+  if (error.empty() && options.reset && *options.reset >= states)
+    error = "--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
+            std::to_string(states - 1) + ")";
+  if (!error.empty()) {
+    print("stf graph: " + error + "\n");
+    return ExitStatus::kTrouble;
+  }
+  const Machine machine = read_machine(table, bits, options.reset.value_or(0));
+  check_machine(machine, bits, table, options.warnings, report);
+  print(format_report(report));
+  std::string file = dot_text(machine, bits, options.table);
+  if (options.format != GraphFormat::kDot) {
+    std::string image;
+    if (!render(file, options.format, image, error)) {
+      print("stf graph: " + error + "\n");
+      return ExitStatus::kTrouble;
+    }
+    file = std::move(image);
+  }
+  const std::string output =
+      options.output.empty() ? derived_name(options.table, options.format) : options.output;
+  if (!replace_file(output, file, error)) {
+    print("stf graph: " + error + "\n");
+    return ExitStatus::kTrouble;
+  }
+  return report.errors > 0 ? ExitStatus::kTableErrors : ExitStatus::kSuccess;
+}
+
+}  // namespace stf

@@ -1,0 +1,174 @@
+#include "stf/state_machine.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "stf/address_set.h"
+
+namespace stf {
+namespace {
+
+// A bit range "A5-A3" or "A4" of the letter's kind: its bits, high first.
+std::string parse_range(std::string_view text, char letter, int limit, std::vector<int>& bits) {
+  auto number = [](std::string_view digits, int& value) {
+    if (digits.empty() || digits.size() > 2) return false;
+    value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    return true;
+  };
+  const std::size_t dash = text.find('-');
+  const std::string_view first = text.substr(0, dash);
+  const std::string_view last = dash == std::string_view::npos ? first : text.substr(dash + 1);
+  int high, low;
+  if (first.size() < 2 || first[0] != letter || last.size() < 2 || last[0] != letter ||
+      !number(first.substr(1), high) || !number(last.substr(1), low))
+    return "'" + std::string(text) + "' is not a bit range like " + letter + "5-" + letter + "3";
+  if (high < low) return "'" + std::string(text) + "' runs low to high; write it high-low";
+  if (high >= limit)
+    return std::string(1, letter) + std::to_string(high) + " is beyond " + letter +
+           std::to_string(limit - 1);
+  for (int bit = high; bit >= low; --bit) bits.push_back(bit);
+  return "";
+}
+
+std::uint32_t gather(std::uint32_t word, const std::vector<int>& bits) {
+  std::uint32_t value = 0;
+  for (int bit : bits) value = value << 1 | ((word >> bit) & 1);
+  return value;
+}
+
+}  // namespace
+
+std::string parse_state_bits(std::string_view text, int n, MachineBits& bits) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos)
+    return "'" + std::string(text) + "' is not ADDRESS-BITS:DATA-BITS, like A5-A3:D7-D5";
+  bits = {};
+  std::string error = parse_range(text.substr(0, colon), 'A', n, bits.state_address);
+  if (error.empty()) error = parse_range(text.substr(colon + 1), 'D', 8, bits.state_data);
+  if (!error.empty()) return error;
+  if (bits.state_address.size() != bits.state_data.size())
+    return "the state takes " + std::to_string(bits.state_address.size()) +
+           " address bits but " + std::to_string(bits.state_data.size()) + " data bits";
+  if (bits.state_address.size() > 12) return "a state of more than 12 bits is too wide to draw";
+  for (int bit = n - 1; bit >= 0; --bit) {
+    if (std::find(bits.state_address.begin(), bits.state_address.end(), bit) ==
+        bits.state_address.end()) {
+      bits.inputs.push_back(bit);
+      bits.input_names.push_back("A" + std::to_string(bit));
+    }
+  }
+  for (int bit = 7; bit >= 0; --bit) {
+    if (std::find(bits.state_data.begin(), bits.state_data.end(), bit) == bits.state_data.end()) {
+      bits.outputs.push_back(bit);
+      bits.output_names.push_back("D" + std::to_string(bit));
+    }
+  }
+  return "";
+}
+
+std::string apply_names(std::string_view text, char kind, MachineBits& bits) {
+  const std::vector<int>& which = kind == 'A' ? bits.inputs : bits.outputs;
+  std::vector<std::string>& names = kind == 'A' ? bits.input_names : bits.output_names;
+  while (!text.empty()) {
+    const std::size_t comma = std::min(text.find(','), text.size());
+    const std::string_view item = text.substr(0, comma);
+    text.remove_prefix(std::min(comma + 1, text.size()));
+    const std::size_t equals = item.find('=');
+    std::vector<int> bit;
+    if (equals == std::string_view::npos || equals + 1 == item.size() ||
+        !parse_range(item.substr(0, equals), kind, kind == 'A' ? 32 : 8, bit).empty() ||
+        bit.size() != 1)
+      return "'" + std::string(item) + "' is not " + kind + "<bit>=name";
+    const auto at = std::find(which.begin(), which.end(), bit[0]);
+    if (at == which.end())
+      return std::string(1, kind) + std::to_string(bit[0]) + " is not " +
+             (kind == 'A' ? "an input" : "an output") + " of this machine";
+    const std::string_view name = item.substr(equals + 1);
+    if (name.find_first_of("\"\\") != std::string_view::npos ||
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+      return "the name '" + std::string(name) + "' holds a quote, a backslash or a control character";
+    names[static_cast<std::size_t>(at - which.begin())] = std::string(name);
+  }
+  return "";
+}
+
+std::string state_text(std::uint32_t code, std::size_t width) {
+  std::string text;
+  for (std::size_t i = width; i-- > 0;) text += (code >> i) & 1 ? '1' : '0';
+  return text;
+}
+
+Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uint32_t reset) {
+  const std::size_t width = bits.state_address.size(), inputs = bits.inputs.size();
+  const std::uint32_t states = std::uint32_t{1} << width, combinations = std::uint32_t{1} << inputs;
+  Machine machine;
+  machine.reset = reset;
+  machine.states.resize(states);
+  struct Cell {
+    std::uint32_t next = 0, outputs = 0;
+    std::int64_t decider = kDefaultDecider;
+  };
+  std::vector<std::vector<Cell>> cells(states, std::vector<Cell>(combinations));
+  for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table.image->last_address); ++a) {
+    const std::uint8_t value = table.image->values[a];
+    Cell& cell = cells[gather(a, bits.state_address)][gather(a, bits.inputs)];
+    cell = {gather(value, bits.state_data), gather(value, bits.outputs), table.image->deciders[a]};
+  }
+  for (std::uint32_t s = 0; s < states; ++s) {
+    State& state = machine.states[s];
+    state.code = s;
+    state.outputs = cells[s][0].outputs;
+    std::map<std::uint32_t, std::map<std::uint32_t, std::vector<bool>>> by_next;  // next, outputs
+    for (std::uint32_t in = 0; in < combinations; ++in) {
+      const Cell& cell = cells[s][in];
+      if (cell.outputs != state.outputs) state.moore = false;
+      if (cell.decider == kDefaultDecider) {
+        ++state.default_inputs;
+      } else {
+        ++state.described_inputs;
+        if (state.first_line < 0 || cell.decider < state.first_line) state.first_line = cell.decider;
+      }
+      std::vector<bool>& marks = by_next[cell.next][cell.outputs];
+      if (marks.empty()) marks.assign(combinations, false);
+      marks[in] = true;
+    }
+    for (const auto& [next, by_outputs] : by_next) {
+      Transition transition{s, next, {}, -1, false};
+      for (const auto& [outputs, marks] : by_outputs) {
+        for (std::string pattern : cover(marks, static_cast<int>(inputs))) {
+          std::replace(pattern.begin(), pattern.end(), 'X', '-');
+          if (!state.moore) pattern += "/" + state_text(outputs, bits.outputs.size());
+          transition.labels.push_back(pattern);
+        }
+      }
+      for (std::uint32_t in = 0; in < combinations; ++in) {
+        const Cell& cell = cells[s][in];
+        if (cell.next != next) continue;
+        if (cell.decider == kDefaultDecider) transition.from_default = true;
+        else if (transition.first_line < 0 || cell.decider < transition.first_line)
+          transition.first_line = cell.decider;
+      }
+      machine.transitions.push_back(transition);
+    }
+  }
+  // Reachable from the reset state.
+  std::deque<std::uint32_t> queue{reset};
+  machine.states[reset].reachable = true;
+  while (!queue.empty()) {
+    const std::uint32_t s = queue.front();
+    queue.pop_front();
+    for (const Transition& t : machine.transitions) {
+      if (t.from != s || machine.states[t.to].reachable) continue;
+      machine.states[t.to].reachable = true;
+      queue.push_back(t.to);
+    }
+  }
+  return machine;
+}
+
+}  // namespace stf
