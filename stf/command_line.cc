@@ -153,15 +153,17 @@ int run_command_line(int argc, char** argv) {
   CLI::App* graph_command =
       app.add_subcommand("graph", "Draw a state machine table as its state diagram");
   graph_command->add_option("TABLE", graph.table, "The state table file")->required();
-  graph_command->add_option("--state", graph.state,
-                            "Present-state address bits and next-state data bits, high-low: "
-                            "A5-A3:D7-D5")
+  graph_command
+      ->add_option("--state", graph.state,
+                   "Present-state address bits and next-state data bits, high-low: "
+                   "A5-A3:D7-D5")
       ->required();
   graph_command->add_option("--reset", reset_text,
                             "The reset state's code: decimal, 0x hex or 0b binary (default 0)");
   graph_command->add_option("--inputs", graph.inputs, "Names of inputs: A2=timer,A1=car");
   graph_command->add_option("--outputs", graph.outputs, "Names of outputs: D4=main_green,...");
-  graph_command->add_option("-f,--format", graph_format, "dot text, or svg or png drawn by Graphviz")
+  graph_command
+      ->add_option("-f,--format", graph_format, "dot text, or svg or png drawn by Graphviz")
       ->check(CLI::IsMember({"dot", "svg", "png"}));
   graph_command->add_option("-o,--output", graph.output,
                             "The file ('-': standard output); default: TABLE with .dot/.svg/.png");
@@ -178,7 +180,8 @@ int run_command_line(int argc, char** argv) {
                                              : GraphFormat::kDot;
       if (!reset_text.empty()) {
         graph.reset = parse_address(reset_text);
-        if (!graph.reset) throw CLI::ValidationError("--reset", "'" + reset_text + "' is not a state code");
+        if (!graph.reset)
+          throw CLI::ValidationError("--reset", "'" + reset_text + "' is not a state code");
       }
     }
     if (diff_command->parsed()) {

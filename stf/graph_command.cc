@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 
 #include "stf/output_file.h"
 #include "stf/state_machine.h"
@@ -54,12 +55,18 @@ std::vector<std::uint32_t> drawing_order(const Machine& machine) {
 }
 
 std::string dot_text(const Machine& machine, const MachineBits& bits, std::string name) {
-  std::replace_if(name.begin(), name.end(), [](char c) { return c == '"' || c == '\\'; }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '"' || c == '\\'; }, '_');
   const std::size_t width = bits.state_address.size();
-  std::string inputs_line = "inputs";
-  for (int bit : bits.inputs) inputs_line += " A" + std::to_string(bit);
-  inputs_line += ":";
-  for (const std::string& input : bits.input_names) inputs_line += " " + input;
+  std::string inputs_line = "inputs", names;
+  bool named = false;
+  for (std::size_t i = 0; i < bits.inputs.size(); ++i) {
+    const std::string bit = "A" + std::to_string(bits.inputs[i]);
+    inputs_line += " " + bit;
+    names += " " + bits.input_names[i];
+    named |= bits.input_names[i] != bit;
+  }
+  if (named) inputs_line += ":" + names;
   std::string text = "digraph " + quoted(name) + " {\n";
   text += "  rankdir=LR;\n";
   text += "  labelloc=b;\n";
@@ -94,44 +101,65 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
   return text + "}\n";
 }
 
-// The checks of the machine, in stf check's form.
+// A check's finding, before the text of its line is read.
+struct GraphFinding {
+  std::int64_t line;  // file line; 3 for the default's
+  const char* name;
+  std::string message;
+};
+
+// The checks of the machine, in stf check's form, in line order, each line echoed.
 void check_machine(const Machine& machine, const MachineBits& bits, const LoadedTable& table,
                    WarningsAre warnings, Report& report) {
   const std::size_t width = bits.state_address.size();
-  const bool as_error = warnings == WarningsAre::kErrors;
-  auto warn = [&](const char* name, std::int64_t line, std::string message) {
-    std::string source = line == 3 ? table.parameter_line : "";
-    add(report, {as_error ? Severity::kError : Severity::kWarning, line, 1, std::move(message),
-                 source, line == 3, as_error ? std::string("error=") + name : name});
-  };
-  auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? 3 : ordinal + 4; };
+  std::vector<GraphFinding> findings;
+  auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? std::int64_t{3} : ordinal + 4; };
   const std::string default_bits = bits_of(table.parameters.default_value);
   for (const State& state : machine.states) {
     const std::string code = state_text(state.code, width);
     if (!state.reachable)
-      warn("unreachable", line_of(state.first_line),
-           "state " + code + " cannot be reached from the reset state " +
-               state_text(machine.reset, width));
+      findings.push_back({line_of(state.first_line), "unreachable",
+                          "state " + code + " cannot be reached from the reset state " +
+                              state_text(machine.reset, width)});
     bool leaves = false;
-    for (const Transition& t : machine.transitions) leaves |= t.from == state.code && t.to != state.code;
+    for (const Transition& t : machine.transitions)
+      leaves |= t.from == state.code && t.to != state.code;
     if (!leaves && state.reachable)
-      warn("trap", line_of(state.first_line),
-           "state " + code + " can never be left (which may be meant)");
+      findings.push_back({line_of(state.first_line), "trap",
+                          "state " + code + " can never be left (which may be meant)"});
     if (state.default_inputs > 0)
-      warn("default-state", 3,
-           "state " + code + " takes the default " + default_bits + " for " +
-               std::to_string(state.default_inputs) + " of its " +
-               std::to_string(state.default_inputs + state.described_inputs) +
-               " input combinations");
+      findings.push_back({3, "default-state",
+                          "state " + code + " takes the default " + default_bits + " for " +
+                              std::to_string(state.default_inputs) + " of its " +
+                              std::to_string(state.default_inputs + state.described_inputs) +
+                              " input combinations"});
   }
   for (const Transition& t : machine.transitions) {
     if (machine.states[t.to].described_inputs > 0 || !machine.states[t.from].reachable) continue;
-    if (t.first_line < 0) continue;  // the default's own jump is reported with the state
-    warn("undescribed", line_of(t.first_line),
-         "line " + std::to_string(line_of(t.first_line)) + " takes state " +
-             state_text(t.from, width) + " to state " + state_text(t.to, width) +
-             ", which no line describes: its addresses hold the default");
+    if (t.first_line < 0) continue;  // the default's own jump is reported with its state
+    findings.push_back({line_of(t.first_line), "undescribed",
+                        "line " + std::to_string(line_of(t.first_line)) + " takes state " +
+                            state_text(t.from, width) + " to state " + state_text(t.to, width) +
+                            ", which no line describes: its addresses hold the default"});
   }
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const GraphFinding& a, const GraphFinding& b) { return a.line < b.line; });
+  std::map<std::int64_t, std::string> texts;  // file line -> text
+  std::int64_t last = -1;
+  for (const GraphFinding& f : findings)
+    if (f.line > 3) {
+      texts[f.line];
+      last = std::max(last, f.line - 4);
+    }
+  if (last >= 0)
+    read_lines_again(table, last, [&](const LineAgain& line) {
+      if (const auto at = texts.find(line.ordinal + 4); at != texts.end()) at->second = line.text;
+    });
+  const bool as_error = warnings == WarningsAre::kErrors;
+  for (GraphFinding& f : findings)
+    add(report, {as_error ? Severity::kError : Severity::kWarning, f.line, 1, std::move(f.message),
+                 f.line == 3 ? table.parameter_line : texts[f.line], true,
+                 as_error ? std::string("error=") + f.name : f.name});
 }
 
 // Renders DOT text with Graphviz's dot program; false, with `error` set, when it cannot.
@@ -184,7 +212,9 @@ bool render(const std::string& dot, GraphFormat format, std::string& image, std:
 }
 
 std::string derived_name(const std::string& table, GraphFormat format) {
-  const char* extension = format == GraphFormat::kDot ? ".dot" : format == GraphFormat::kSvg ? ".svg" : ".png";
+  const char* extension = format == GraphFormat::kDot   ? ".dot"
+                          : format == GraphFormat::kSvg ? ".svg"
+                                                        : ".png";
   const std::size_t slash = table.rfind('/');
   std::size_t dot = table.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = table.size();
@@ -197,7 +227,7 @@ ExitStatus run_graph(const GraphOptions& options) {
   LoadedTable table;
   Report report;
   report.file = options.table;
-  const LoadStatus status = load_table(options.table, table, report, Keep::kDeciders);
+  const LoadStatus status = load_table(options.table, table, report, Keep::kChecks);
   if (status == LoadStatus::kUnreadable) {
     print("stf graph: " + options.table + ": " + table.failure + "\n");
     return ExitStatus::kTrouble;
@@ -222,6 +252,8 @@ ExitStatus run_graph(const GraphOptions& options) {
   const Machine machine = read_machine(table, bits, options.reset.value_or(0));
   check_machine(machine, bits, table, options.warnings, report);
   print(format_report(report));
+  // Checks made errors fail the run before anything is written, as a build would.
+  if (report.errors > 0) return ExitStatus::kTableErrors;
   std::string file = dot_text(machine, bits, options.table);
   if (options.format != GraphFormat::kDot) {
     std::string image;
@@ -237,7 +269,7 @@ ExitStatus run_graph(const GraphOptions& options) {
     print("stf graph: " + error + "\n");
     return ExitStatus::kTrouble;
   }
-  return report.errors > 0 ? ExitStatus::kTableErrors : ExitStatus::kSuccess;
+  return ExitStatus::kSuccess;
 }
 
 }  // namespace stf

@@ -52,8 +52,8 @@ std::string parse_state_bits(std::string_view text, int n, MachineBits& bits) {
   if (error.empty()) error = parse_range(text.substr(colon + 1), 'D', 8, bits.state_data);
   if (!error.empty()) return error;
   if (bits.state_address.size() != bits.state_data.size())
-    return "the state takes " + std::to_string(bits.state_address.size()) +
-           " address bits but " + std::to_string(bits.state_data.size()) + " data bits";
+    return "the state takes " + std::to_string(bits.state_address.size()) + " address bits but " +
+           std::to_string(bits.state_data.size()) + " data bits";
   if (bits.state_address.size() > 12) return "a state of more than 12 bits is too wide to draw";
   for (int bit = n - 1; bit >= 0; --bit) {
     if (std::find(bits.state_address.begin(), bits.state_address.end(), bit) ==
@@ -90,8 +90,10 @@ std::string apply_names(std::string_view text, char kind, MachineBits& bits) {
              (kind == 'A' ? "an input" : "an output") + " of this machine";
     const std::string_view name = item.substr(equals + 1);
     if (name.find_first_of("\"\\") != std::string_view::npos ||
-        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-      return "the name '" + std::string(name) + "' holds a quote, a backslash or a control character";
+        std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+      return "the name '" + std::string(name) +
+             "' holds a quote, a backslash or a control character";
     names[static_cast<std::size_t>(at - which.begin())] = std::string(name);
   }
   return "";
@@ -131,7 +133,8 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
         ++state.default_inputs;
       } else {
         ++state.described_inputs;
-        if (state.first_line < 0 || cell.decider < state.first_line) state.first_line = cell.decider;
+        if (state.first_line < 0 || cell.decider < state.first_line)
+          state.first_line = cell.decider;
       }
       std::vector<bool>& marks = by_next[cell.next][cell.outputs];
       if (marks.empty()) marks.assign(combinations, false);
@@ -149,7 +152,8 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
       for (std::uint32_t in = 0; in < combinations; ++in) {
         const Cell& cell = cells[s][in];
         if (cell.next != next) continue;
-        if (cell.decider == kDefaultDecider) transition.from_default = true;
+        if (cell.decider == kDefaultDecider)
+          transition.from_default = true;
         else if (transition.first_line < 0 || cell.decider < transition.first_line)
           transition.first_line = cell.decider;
       }

@@ -15,10 +15,10 @@ namespace stf {
 
 /// Which bits are what: state bits high to low, inputs and outputs high to low.
 struct MachineBits {
-  std::vector<int> state_address;  ///< address bits of the present state
-  std::vector<int> state_data;     ///< data bits of the next state, the same count
-  std::vector<int> inputs;         ///< the other address bits
-  std::vector<int> outputs;        ///< the other data bits
+  std::vector<int> state_address;         ///< address bits of the present state
+  std::vector<int> state_data;            ///< data bits of the next state, the same count
+  std::vector<int> inputs;                ///< the other address bits
+  std::vector<int> outputs;               ///< the other data bits
   std::vector<std::string> input_names;   ///< per input, its name (or A<bit>)
   std::vector<std::string> output_names;  ///< per output, its name (or D<bit>)
 };
@@ -32,29 +32,29 @@ struct MachineBits {
 
 /// The inputs that take a state to a next state (with the outputs, when they vary).
 struct Transition {
-  std::uint32_t from = 0;                  ///< present state code
-  std::uint32_t to = 0;                    ///< next state code
-  std::vector<std::string> labels;         ///< input patterns, each "/outputs" when Mealy
-  std::int64_t first_line = -1;            ///< a deciding line of it (0-based), -1: default
-  bool from_default = false;               ///< some of its inputs take the default value
+  std::uint32_t from = 0;           ///< present state code
+  std::uint32_t to = 0;             ///< next state code
+  std::vector<std::string> labels;  ///< input patterns, each "/outputs" when Mealy
+  std::int64_t first_line = -1;     ///< a deciding line of it (0-based), -1: default
+  bool from_default = false;        ///< some of its inputs take the default value
 };
 
 /// One state.
 struct State {
   std::uint32_t code = 0;
-  bool moore = true;                       ///< its outputs do not depend on the inputs
-  std::uint32_t outputs = 0;               ///< when Moore: the output bits, first output high
-  std::int64_t default_inputs = 0;         ///< input combinations that take the default
-  std::int64_t described_inputs = 0;       ///< input combinations a line decides
-  std::int64_t first_line = -1;            ///< the first line that decides one of its addresses
-  bool reachable = false;                  ///< from the reset state
+  bool moore = true;                  ///< its outputs do not depend on the inputs
+  std::uint32_t outputs = 0;          ///< when Moore: the output bits, first output high
+  std::int64_t default_inputs = 0;    ///< input combinations that take the default
+  std::int64_t described_inputs = 0;  ///< input combinations a line decides
+  std::int64_t first_line = -1;       ///< the first line that decides one of its addresses
+  bool reachable = false;             ///< from the reset state
 };
 
 /// The whole machine.
 struct Machine {
-  std::vector<State> states;               ///< by code
-  std::vector<Transition> transitions;     ///< by (from, to)
-  std::uint32_t reset = 0;                 ///< the reset state
+  std::vector<State> states;            ///< by code
+  std::vector<Transition> transitions;  ///< by (from, to)
+  std::uint32_t reset = 0;              ///< the reset state
 };
 
 /// Reads the machine out of a sound table's image and deciding lines.

@@ -43,6 +43,9 @@ std::vector<StfCase> check_cases();
 /// Every case of stf diff.
 std::vector<StfCase> diff_cases();
 
+/// Every case of stf graph.
+std::vector<StfCase> graph_cases();
+
 /// The small table the cases use.
 extern const std::string kStfSmall;
 

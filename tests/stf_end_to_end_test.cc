@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ TEST_P(Stf, EveryByte) {
   EXPECT_EQ(result.err, c.err);
   for (const FileAfter& file : c.after) {
     std::string bytes;
+    if (!file.bytes) {  // must not exist
+      EXPECT_FALSE(read_file(dir.path, file.name, bytes)) << file.name;
+      continue;
+    }
     ASSERT_TRUE(read_file(dir.path, file.name, bytes)) << file.name;
     EXPECT_EQ(bytes, *file.bytes) << file.name;
     expected_names.push_back(file.name);
@@ -57,6 +62,21 @@ std::string case_name(const ::testing::TestParamInfo<StfCase>& info) { return in
 INSTANTIATE_TEST_SUITE_P(Build, Stf, ::testing::ValuesIn(build_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Check, Stf, ::testing::ValuesIn(check_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Diff, Stf, ::testing::ValuesIn(diff_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Graph, Stf, ::testing::ValuesIn(graph_cases()), case_name);
+
+// Graphviz draws every DOT text the graph cases produce.
+TEST(GraphRendering, DotAcceptsEveryGraph) {
+  if (std::system("command -v dot >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Graphviz is not installed (Debian package graphviz)";
+  for (const StfCase& c : graph_cases()) {
+    if (c.out.rfind("digraph", 0) != 0) continue;
+    RunDirectory dir;
+    write_file(dir.path, "G.dot", c.out);
+    EXPECT_EQ(
+        std::system(("dot -Tsvg '" + dir.path + "/G.dot' -o '" + dir.path + "/G.svg'").c_str()), 0)
+        << c.name;
+  }
+}
 
 // The image in hex is exactly what the console compiler writes for every example.
 TEST(BuildExamples, HexIsTheConsoleCompilersImage) {

@@ -1,0 +1,188 @@
+// The cases of stf graph, as data: the traffic-light example's diagram, small machines
+// for each check, Mealy outputs on the edges, and the --state arguments that make no
+// machine.
+#include "tests/stf_cases.h"
+
+#include "tests/program_runner.h"
+
+namespace stf::testing {
+namespace {
+
+std::string read_kept(const std::string& folder, const std::string& name) {
+  std::string bytes;
+  read_file(std::string(STF2HEX_SOURCE_DIR) + "/" + folder, name, bytes);
+  return bytes;
+}
+
+// State 1 has Mealy outputs, state 2 is never left, state 3 is out of reach.
+const std::string kTrap =
+    "Trap and Mealy\n"
+    "A3-A2 state, A1-A0 inputs; D7-D6 next state, D5-D0 outputs\n"
+    " 4 00000000\n"
+    "00XX 01000001\n"
+    "01X0 10000010\n"
+    "01X1 01000100\n"
+    "10XX 10000000\n"
+    "11XX 00000000\n";
+const std::string kTrapDot =
+    "digraph \"TRAP.STF\" {\n"
+    "  rankdir=LR;\n"
+    "  labelloc=b;\n"
+    "  label=\"TRAP.STF\\ninputs A1 A0\";\n"
+    "  node [shape=circle, fontname=\"Helvetica\"];\n"
+    "  edge [fontname=\"Helvetica\", fontsize=10];\n"
+    "  s0 [label=\"00\\nD0\", shape=doublecircle];\n"
+    "  s1 [label=\"01\"];\n"
+    "  s2 [label=\"10\\n-\"];\n"
+    "  s3 [label=\"11\\n-\", style=dashed];\n"
+    "  s0 -> s1 [label=\"--\"];\n"
+    "  s1 -> s1 [label=\"-1/000100\"];\n"
+    "  s1 -> s2 [label=\"-0/000010\"];\n"
+    "  s2 -> s2 [label=\"--\"];\n"
+    "  s3 -> s0 [label=\"--\"];\n"
+    "}\n";
+const std::string kTrapChecks =
+    "TRAP.STF:7:1: warning: state 10 can never be left (which may be meant) [-Wtrap]\n"
+    "    10XX 10000000\n"
+    "    ^\n"
+    "TRAP.STF:8:1: warning: state 11 cannot be reached from the reset state 00 [-Wunreachable]\n"
+    "    11XX 00000000\n"
+    "    ^\n";
+
+// State 1 jumps to state 3, which no line describes.
+const std::string kJump =
+    "Jump\n"
+    "A3-A2 state; D7-D6 next state\n"
+    " 4 00000000\n"
+    "00XX 01000001\n"
+    "01XX 11000000\n"
+    "10XX 00000000\n";
+const std::string kJumpDot =
+    "digraph \"JUMP.STF\" {\n"
+    "  rankdir=LR;\n"
+    "  labelloc=b;\n"
+    "  label=\"JUMP.STF\\ninputs A1 A0\";\n"
+    "  node [shape=circle, fontname=\"Helvetica\"];\n"
+    "  edge [fontname=\"Helvetica\", fontsize=10];\n"
+    "  s0 [label=\"00\\nD0\", shape=doublecircle];\n"
+    "  s1 [label=\"01\\n-\"];\n"
+    "  s3 [label=\"11\\n-\"];\n"
+    "  s2 [label=\"10\\n-\", style=dashed];\n"
+    "  s0 -> s1 [label=\"--\"];\n"
+    "  s1 -> s3 [label=\"--\"];\n"
+    "  s3 -> s0 [label=\"--\"];\n"
+    "  s2 -> s0 [label=\"--\"];\n"
+    "}\n";
+const std::string kJumpChecks =
+    "JUMP.STF:3:1: warning: state 11 takes the default 00000000 for 4 of its 4 input combinations "
+    "[-Wdefault-state]\n"
+    "     4 00000000\n"
+    "    ^\n"
+    "JUMP.STF:5:1: warning: line 5 takes state 01 to state 11, which no line describes: its "
+    "addresses hold the default [-Wundescribed]\n"
+    "    01XX 11000000\n"
+    "    ^\n"
+    "JUMP.STF:6:1: warning: state 10 cannot be reached from the reset state 00 [-Wunreachable]\n"
+    "    10XX 00000000\n"
+    "    ^\n";
+
+}  // namespace
+
+std::vector<StfCase> graph_cases() {
+  const std::pair<std::string, std::string> traffic{"TRAFFIC.STF",
+                                                    read_kept("examples", "TRAFFIC.STF")};
+  const std::string traffic_checks =
+      "TRAFFIC.STF:3:1: warning: state 110 cannot be reached from the reset state 000 "
+      "[-Wunreachable]\n     6 01000000\n    ^\n"
+      "TRAFFIC.STF:3:1: warning: state 110 takes the default 01000000 for 8 of its 8 input "
+      "combinations [-Wdefault-state]\n     6 01000000\n    ^\n"
+      "TRAFFIC.STF:3:1: warning: state 111 cannot be reached from the reset state 000 "
+      "[-Wunreachable]\n     6 01000000\n    ^\n"
+      "TRAFFIC.STF:3:1: warning: state 111 takes the default 01000000 for 8 of its 8 input "
+      "combinations [-Wdefault-state]\n     6 01000000\n    ^\n";
+  std::vector<StfCase> cases;
+  cases.push_back({"TrafficDiagram",
+                   {traffic},
+                   {"graph", "TRAFFIC.STF", "--state", "A5-A3:D7-D5", "--inputs",
+                    "A2=timer,A1=car,A0=walk", "--outputs",
+                    "D4=main_green,D3=main_yellow,D2=side_green,D1=side_yellow,D0=walk", "-o", "-"},
+                   "",
+                   0,
+                   read_kept("tests/expected", "TRAFFIC.dot"),
+                   traffic_checks,
+                   kept({traffic})});
+  cases.push_back({"WerrorWritesNothing",
+                   {traffic},
+                   {"graph", "TRAFFIC.STF", "--state", "A5-A3:D7-D5", "-W", "error"},
+                   "",
+                   1,
+                   "",
+                   [&] {
+                     std::string errors = traffic_checks;
+                     for (std::size_t at; (at = errors.find(": warning: ")) != std::string::npos;)
+                       errors.replace(at, 11, ": error: ");
+                     for (const char* name : {"unreachable", "default-state"})
+                       for (std::size_t at;
+                            (at = errors.find(std::string("[-W") + name)) != std::string::npos;)
+                         errors.replace(at, 3, "[-Werror=");
+                     return errors;
+                   }(),
+                   [&] {
+                     std::vector<FileAfter> after = kept({traffic});
+                     after.push_back({"TRAFFIC.dot", std::nullopt});
+                     return after;
+                   }()});
+  const std::pair<std::string, std::string> trap{"TRAP.STF", kTrap}, jump{"JUMP.STF", kJump};
+  cases.push_back({"TrapMealyAndOutOfReach",
+                   {trap},
+                   {"graph", "TRAP.STF", "--state", "A3-A2:D7-D6", "-o", "-"},
+                   "",
+                   0,
+                   kTrapDot,
+                   kTrapChecks,
+                   kept({trap})});
+  cases.push_back({"JumpToAStateNoLineDescribes",
+                   {jump},
+                   {"graph", "JUMP.STF", "--state", "A3-A2:D7-D6", "-o", "-"},
+                   "",
+                   0,
+                   kJumpDot,
+                   kJumpChecks,
+                   kept({jump})});
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+  } bad[] = {
+      {"UnequalWidths",
+       {"--state", "A3-A2:D7-D5"},
+       "the state takes 2 address bits but 3 data bits"},
+      {"BeyondN", {"--state", "A5-A4:D7-D6"}, "A5 is beyond A3"},
+      {"BeyondD7", {"--state", "A3-A2:D8-D7"}, "D8 is beyond D7"},
+      {"LowToHigh", {"--state", "A2-A3:D7-D6"}, "'A2-A3' runs low to high; write it high-low"},
+      {"NoDataBits",
+       {"--state", "A3-A2"},
+       "'A3-A2' is not ADDRESS-BITS:DATA-BITS, like A5-A3:D7-D5"},
+      {"NameOfAStateBit",
+       {"--state", "A3-A2:D7-D6", "--inputs", "A3=x"},
+       "A3 is not an input of this machine"},
+      {"ResetOutOfRange",
+       {"--state", "A3-A2:D7-D6", "--reset", "4"},
+       "--reset 4 is not a state (0 to 3)"},
+  };
+  for (const auto& b : bad) {
+    std::vector<std::string> arguments = {"graph", "JUMP.STF"};
+    arguments.insert(arguments.end(), b.arguments.begin(), b.arguments.end());
+    cases.push_back({std::string("Graph") + b.name,
+                     {jump},
+                     arguments,
+                     "",
+                     2,
+                     "",
+                     std::string("stf graph: ") + b.message + "\n",
+                     kept({jump})});
+  }
+  return cases;
+}
+
+}  // namespace stf::testing
