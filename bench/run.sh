@@ -24,7 +24,7 @@ for table in TYPICAL8 FULL14 RAND14 ALLX14 SPARSE14; do
   printf '%s\ny\n' "$table" > "$table.in"   # the y answers the question once the image exists
   read -r ours peak < <("$timer" "$runs" "$table.in" "$root/build/stf2hex")
   read -r built built_peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.STF" -f bin -o "$table.bin")
-  read -r checked check_peak < <("$timer" "$runs" /dev/null sh -c "exec '$root/build/stf' check $table.STF 2>/dev/null")
+  read -r checked check_peak < <("$timer" "$runs" /dev/null "$root/build/stf" check "$table.STF")
   read -r literal _ < <("$timer" "$literal_runs" "$table.in" "$root/build/bench/stf2hex_literal")
   read -r count < <(wc -l < "$table.STF")
   read -r wc_ms _ < <("$timer" "$runs" "$table.STF" wc -l)

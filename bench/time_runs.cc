@@ -1,6 +1,7 @@
 // Runs a command several times and prints the median wall time in milliseconds and the
 // largest peak resident size in MiB, from the kernel's own accounting of each child.
-// Usage: time_runs RUNS INPUT_FILE COMMAND [ARG...]   (INPUT_FILE becomes standard input)
+// Usage: time_runs RUNS INPUT_FILE COMMAND [ARG...]   (INPUT_FILE becomes standard input;
+// standard output and standard error go to /dev/null)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
       if (in < 0 || null < 0) _exit(126);
       dup2(in, 0);
       dup2(null, 1);
+      dup2(null, 2);  // what a command reports is not timed on a terminal
       execvp(argv[3], argv + 3);
       _exit(127);
     }

@@ -26,12 +26,15 @@ std::uint32_t address_of(std::uint32_t columns, int n) {
   return address;
 }
 
-// Every address the pattern matches, in column order.
+// Every address the pattern matches: the masks turned round once, then the subsets of
+// the free address bits.
 template <typename Visit>
 void for_each_address(std::uint32_t pattern, int n, Visit visit) {
-  const std::uint32_t free = ((std::uint32_t{1} << n) - 1) & ~care_of(pattern);
+  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+  const std::uint32_t free = address_of(all & ~care_of(pattern), n);
+  const std::uint32_t ones = address_of(ones_of(pattern), n);
   for (std::uint32_t s = free;; s = (s - 1) & free) {
-    visit(address_of(ones_of(pattern) | s, n));
+    visit(ones | s);
     if (s == 0) break;
   }
 }
@@ -268,6 +271,14 @@ class Checker {
     const std::int64_t line = f.ordinal + 4;
     switch (f.kind) {
       case Warning::kShadowed: {
+        // The same conditions are named by the same lines: work them out once.
+        const auto known = shadowing_.find(patterns_[i]);
+        if (known != shadowing_.end())
+          return warn(f.kind, line, 1,
+                      "line " + std::to_string(line) +
+                          " never takes effect: every address it matches is set by " +
+                          known->second,
+                      texts_[i]);
         // The deciders of its addresses, marked by their rank among all deciding lines.
         std::vector<std::uint64_t> marks((deciding_.size() + 63) / 64, 0);
         for_each_address(patterns_[i], n_, [&](std::uint32_t a) {
@@ -278,10 +289,10 @@ class Checker {
         for (std::size_t w = 0; w < marks.size(); ++w)
           for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
             by.push_back(deciding_[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+        const std::string& names = shadowing_[patterns_[i]] = lines_named(by);
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
-                        " never takes effect: every address it matches is set by " +
-                        lines_named(by),
+                        " never takes effect: every address it matches is set by " + names,
                     texts_[i]);
       }
       case Warning::kDuplicate: {
@@ -313,15 +324,16 @@ class Checker {
   const WarningOptions& options_;
   Report& report_;
   const int n_;
-  std::int64_t unshown_ = 0;                            // line warnings past the limit
-  std::vector<std::int64_t> deciding_;                  // lines that decide an address
-  std::vector<std::uint16_t> rank_;                     // per address, its decider's rank
-  std::unordered_map<std::int64_t, std::size_t> slot_;  // wanted line -> index below
-  std::vector<std::string> texts_;                      // the wanted lines' texts
-  std::vector<std::uint32_t> patterns_;                 // patterns
-  std::vector<std::uint8_t> values_;                    // and values
-  std::vector<std::int64_t> earlier_;                   // the latest earlier line alike
-  std::vector<std::uint8_t> earlier_value_;             // and its value
+  std::int64_t unshown_ = 0;                                  // line warnings past the limit
+  std::unordered_map<std::uint32_t, std::string> shadowing_;  // pattern -> the lines named
+  std::vector<std::int64_t> deciding_;                        // lines that decide an address
+  std::vector<std::uint16_t> rank_;                           // per address, its decider's rank
+  std::unordered_map<std::int64_t, std::size_t> slot_;        // wanted line -> index below
+  std::vector<std::string> texts_;                            // the wanted lines' texts
+  std::vector<std::uint32_t> patterns_;                       // patterns
+  std::vector<std::uint8_t> values_;                          // and values
+  std::vector<std::int64_t> earlier_;                         // the latest earlier line alike
+  std::vector<std::uint8_t> earlier_value_;                   // and its value
 };
 
 }  // namespace
