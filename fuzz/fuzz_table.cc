@@ -19,21 +19,6 @@ namespace {
 
 using namespace stf;
 
-// The file's lines as the text file rules have them, each cut at its first CR.
-std::vector<std::string> lines_of(std::string data) {
-  while (!data.empty() && (data.back() == '\x1a' || data.back() == '\0')) data.pop_back();
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < data.size()) {
-    std::size_t end = data.find('\n', start);
-    if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(start, end - start);
-    lines.push_back(line.substr(0, line.find('\r')));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The literal rule: the last state table line whose conditions match, else the default;
 // the value's eight columns, padded with blanks.
 std::string expected_bits(const std::vector<std::string>& lines, int n, std::uint32_t address) {

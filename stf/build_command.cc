@@ -1,4 +1,5 @@
 #include "stf/build_command.h"
+#include "stf/text_form.h"
 
 #include <cstdio>
 #include <vector>
@@ -11,11 +12,6 @@
 
 namespace stf {
 namespace {
-
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
 
 std::string plural(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);

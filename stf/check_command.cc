@@ -1,4 +1,5 @@
 #include "stf/check_command.h"
+#include "stf/text_form.h"
 
 #include <cstdio>
 
@@ -7,10 +8,7 @@
 namespace stf {
 namespace {
 
-void print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void report_text(const std::string& text) { print(stderr, text); }
 
 std::string counted(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -42,13 +40,14 @@ ExitStatus run_check(const CheckOptions& options) {
     table.facts.keep_first = options.max_warnings;
     const LoadStatus status = load_table(path, table, report, keep_for(options.warnings));
     if (status == LoadStatus::kUnreadable) {
-      print("stf check: " + report.file + ": " + table.failure + "\n");
+      report_text("stf check: " + report.file + ": " + table.failure + "\n");
       worst = ExitStatus::kTrouble;
       continue;
     }
     if (status == LoadStatus::kSound) check_table(table, options.warnings, report);
-    print(format_report(report) + report.file + ": " + counted(report.errors, "error", "errors") +
-          ", " + counted(report.warnings, "warning", "warnings") + "\n");
+    report_text(format_report(report) + report.file + ": " +
+                counted(report.errors, "error", "errors") + ", " +
+                counted(report.warnings, "warning", "warnings") + "\n");
     if (report.errors > 0 && worst == ExitStatus::kSuccess) worst = ExitStatus::kTableErrors;
   }
   return worst;

@@ -1,4 +1,5 @@
 #include "stf/diff_command.h"
+#include "stf/text_form.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,17 +13,6 @@
 
 namespace stf {
 namespace {
-
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
-
-std::string hex(std::uint64_t value, int digits) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
-}
 
 // One side: its bytes and, for a table, the line that decides each address.
 struct Side {

@@ -1,4 +1,5 @@
 #include "stf/explain_command.h"
+#include "stf/text_form.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,23 +10,6 @@
 
 namespace stf {
 namespace {
-
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
-
-std::string bits_of(std::uint8_t value) {
-  std::string text;
-  for (int bit = 7; bit >= 0; --bit) text += (value >> bit) & 1 ? '1' : '0';
-  return text;
-}
-
-std::string hex(std::uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
 
 // Whether a line's masks (bit j for column j+1) match an address.
 bool matches(std::uint32_t pattern, std::uint32_t address, int n) {

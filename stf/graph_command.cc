@@ -1,4 +1,5 @@
 #include "stf/graph_command.h"
+#include "stf/text_form.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,20 +23,11 @@ extern char** environ;
 namespace stf {
 namespace {
 
-void print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
+void report_text(const std::string& text) { print(stderr, text); }
 
 // A DOT string; names are checked to hold no quote or backslash, so that "\n" in a
 // label stays Graphviz's line break.
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string bits_of(std::uint8_t value) {
-  std::string text;
-  for (int bit = 7; bit >= 0; --bit) text += (value >> bit) & 1 ? '1' : '0';
-  return text;
-}
 
 // The states in drawing order: the reset state, the others as they are reached from it,
 // then those out of reach.
@@ -229,12 +221,12 @@ ExitStatus run_graph(const GraphOptions& options) {
   report.file = options.table;
   const LoadStatus status = load_table(options.table, table, report, Keep::kChecks);
   if (status == LoadStatus::kUnreadable) {
-    print("stf graph: " + options.table + ": " + table.failure + "\n");
+    report_text("stf graph: " + options.table + ": " + table.failure + "\n");
     return ExitStatus::kTrouble;
   }
   if (status == LoadStatus::kTableErrors) {
-    print(format_report(report) + options.table + ": " + std::to_string(report.errors) +
-          (report.errors == 1 ? " error" : " errors") + ", nothing to draw\n");
+    report_text(format_report(report) + options.table + ": " + std::to_string(report.errors) +
+                (report.errors == 1 ? " error" : " errors") + ", nothing to draw\n");
     return ExitStatus::kTableErrors;
   }
   MachineBits bits;
@@ -246,19 +238,19 @@ ExitStatus run_graph(const GraphOptions& options) {
     error = "--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
             std::to_string(states - 1) + ")";
   if (!error.empty()) {
-    print("stf graph: " + error + "\n");
+    report_text("stf graph: " + error + "\n");
     return ExitStatus::kTrouble;
   }
   const Machine machine = read_machine(table, bits, options.reset.value_or(0));
   check_machine(machine, bits, table, options.warnings, report);
-  print(format_report(report));
+  report_text(format_report(report));
   // Checks made errors fail the run before anything is written, as a build would.
   if (report.errors > 0) return ExitStatus::kTableErrors;
   std::string file = dot_text(machine, bits, options.table);
   if (options.format != GraphFormat::kDot) {
     std::string image;
     if (!render(file, options.format, image, error)) {
-      print("stf graph: " + error + "\n");
+      report_text("stf graph: " + error + "\n");
       return ExitStatus::kTrouble;
     }
     file = std::move(image);
@@ -266,7 +258,7 @@ ExitStatus run_graph(const GraphOptions& options) {
   const std::string output =
       options.output.empty() ? derived_name(options.table, options.format) : options.output;
   if (!replace_file(output, file, error)) {
-    print("stf graph: " + error + "\n");
+    report_text("stf graph: " + error + "\n");
     return ExitStatus::kTrouble;
   }
   return ExitStatus::kSuccess;

@@ -1,4 +1,5 @@
 #include "stf/table_checks.h"
+#include "stf/text_form.h"
 
 #include <algorithm>
 #include <bit>
@@ -37,12 +38,6 @@ void for_each_address(std::uint32_t pattern, int n, Visit visit) {
     visit(ones | s);
     if (s == 0) break;
   }
-}
-
-std::string bits_of(std::uint8_t value) {
-  std::string text;
-  for (int bit = 7; bit >= 0; --bit) text += (value >> bit) & 1 ? '1' : '0';
-  return text;
 }
 
 // "line 17", "lines 17 and 19", "lines 5, 6, 7 and 4 more": file lines of ordinals.

@@ -8,6 +8,12 @@
 
 namespace stf::testing {
 
+std::string repository_file(const std::string& folder, const std::string& name) {
+  std::string bytes;
+  read_file(std::string(STF2HEX_SOURCE_DIR) + "/" + folder, name, bytes);
+  return bytes;
+}
+
 const std::string kStfSmall = "Small\r\nRun\r\n" + kSmallLines;
 const std::string kStfSmallBin = std::string(8, '\0') + std::string(4, '\1') + std::string(4, '\2');
 
@@ -15,11 +21,9 @@ namespace {
 
 const std::string& kSmall = kStfSmall;
 const std::string& kBin = kStfSmallBin;
-const std::string kExpectedDir = std::string(STF2HEX_SOURCE_DIR) + "/tests/expected";
-
 std::string expected_file(const std::string& name) {
-  std::string bytes;
-  EXPECT_TRUE(read_file(kExpectedDir, name, bytes)) << name;
+  const std::string bytes = repository_file("tests/expected", name);
+  EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
 

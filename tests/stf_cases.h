@@ -24,6 +24,9 @@ struct StfCase {
   std::vector<FileAfter> after;  ///< checked afterwards; the directory holds nothing else
 };
 
+/// A file kept in the repository ("examples", "tests/expected"), or "" when there is none.
+std::string repository_file(const std::string& folder, const std::string& name);
+
 /// The files as they must stay after a run.
 inline std::vector<FileAfter> kept(const std::vector<std::pair<std::string, std::string>>& files) {
   std::vector<FileAfter> after;

@@ -68,18 +68,6 @@ const std::string kMixed =
     "0XXX 00000000\r\n"
     "1XXX 00000001\r\n";
 
-std::string examples_file(const std::string& name) {
-  std::string bytes;
-  read_file(std::string(STF2HEX_SOURCE_DIR) + "/examples", name, bytes);
-  return bytes;
-}
-
-std::string expected_file(const std::string& name) {
-  std::string bytes;
-  read_file(std::string(STF2HEX_SOURCE_DIR) + "/tests/expected", name, bytes);
-  return bytes;
-}
-
 const std::string kHoldReport =
     "HOLD.STF:4:1: warning: line 4 never takes effect: every address it matches is set by "
     "line 6 [-Wshadowed]\n"
@@ -94,7 +82,8 @@ const std::string kHoldReport =
 
 std::vector<StfCase> check_cases() {
   const std::pair<std::string, std::string> hold{"HOLD.STF", kHoldBelow};
-  const std::pair<std::string, std::string> traffic{"TRAFFIC.STF", examples_file("TRAFFIC.STF")};
+  const std::pair<std::string, std::string> traffic{"TRAFFIC.STF",
+                                                    repository_file("examples", "TRAFFIC.STF")};
   std::vector<StfCase> cases;
   cases.push_back({"HoldLineBelowTheLinesThatMoveOn",
                    {hold},
@@ -278,7 +267,7 @@ std::vector<StfCase> check_cases() {
                    {"explain", "TRAFFIC.STF", "--listing"},
                    "",
                    0,
-                   expected_file("TRAFFIC.listing"),
+                   repository_file("tests/expected", "TRAFFIC.listing"),
                    "",
                    {{"TRAFFIC.STF", traffic.second}}});
   cases.push_back({"ExplainBinaryAddress",

@@ -7,12 +7,6 @@
 namespace stf::testing {
 namespace {
 
-std::string read_kept(const std::string& folder, const std::string& name) {
-  std::string bytes;
-  read_file(std::string(STF2HEX_SOURCE_DIR) + "/" + folder, name, bytes);
-  return bytes;
-}
-
 // Replaces the first occurrence of `from` in `text` with `to`.
 std::string edited(std::string text, const std::string& from, const std::string& to) {
   text.replace(text.find(from), from.size(), to);
@@ -22,7 +16,7 @@ std::string edited(std::string text, const std::string& from, const std::string&
 }  // namespace
 
 std::vector<StfCase> diff_cases() {
-  const std::string traffic = read_kept("examples", "TRAFFIC.STF");
+  const std::string traffic = repository_file("examples", "TRAFFIC.STF");
   const std::pair<std::string, std::string> original{"TRAFFIC.STF", traffic};
   std::vector<StfCase> cases;
 
@@ -64,7 +58,7 @@ std::vector<StfCase> diff_cases() {
   const std::pair<std::string, std::string> small{"SMALL.STF", kStfSmall};
   for (const char* image :
        {"SMALL.HEX", "SMALL.bin", "SMALL.ihx", "SMALL.s19", "SMALL.mem", "SMALL.mif"}) {
-    const std::pair<std::string, std::string> file{image, read_kept("tests/expected", image)};
+    const std::pair<std::string, std::string> file{image, repository_file("tests/expected", image)};
     cases.push_back({std::string("OwnImage_") + (image + 6),
                      {small, file},
                      {"diff", "SMALL.STF", image},

@@ -8,12 +8,6 @@
 namespace stf::testing {
 namespace {
 
-std::string read_kept(const std::string& folder, const std::string& name) {
-  std::string bytes;
-  read_file(std::string(STF2HEX_SOURCE_DIR) + "/" + folder, name, bytes);
-  return bytes;
-}
-
 // State 1 has Mealy outputs, state 2 is never left, state 3 is out of reach.
 const std::string kTrap =
     "Trap and Mealy\n"
@@ -90,7 +84,7 @@ const std::string kJumpChecks =
 
 std::vector<StfCase> graph_cases() {
   const std::pair<std::string, std::string> traffic{"TRAFFIC.STF",
-                                                    read_kept("examples", "TRAFFIC.STF")};
+                                                    repository_file("examples", "TRAFFIC.STF")};
   const std::string traffic_checks =
       "TRAFFIC.STF:3:1: warning: state 110 cannot be reached from the reset state 000 "
       "[-Wunreachable]\n     6 01000000\n    ^\n"
@@ -108,7 +102,7 @@ std::vector<StfCase> graph_cases() {
                     "D4=main_green,D3=main_yellow,D2=side_green,D1=side_yellow,D0=walk", "-o", "-"},
                    "",
                    0,
-                   read_kept("tests/expected", "TRAFFIC.dot"),
+                   repository_file("tests/expected", "TRAFFIC.dot"),
                    traffic_checks,
                    kept({traffic})});
   cases.push_back({"WerrorWritesNothing",

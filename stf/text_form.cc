@@ -1,0 +1,22 @@
+#include "stf/text_form.h"
+
+namespace stf {
+
+std::string bits_of(std::uint8_t value) {
+  std::string text;
+  for (int bit = 7; bit >= 0; --bit) text += (value >> bit) & 1 ? '1' : '0';
+  return text;
+}
+
+std::string hex(std::uint64_t value, int digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+void print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace stf

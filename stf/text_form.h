@@ -1,0 +1,20 @@
+// How stf writes numbers and puts its text out: values as binary and hex, and whole
+// messages to a stream at once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace stf {
+
+/// A value as its eight binary digits, the most significant first.
+[[nodiscard]] std::string bits_of(std::uint8_t value);
+
+/// A number as 0x and at least `digits` upper-case hex digits.
+[[nodiscard]] std::string hex(std::uint64_t value, int digits);
+
+/// Writes the text to the stream and flushes it.
+void print(std::FILE* stream, const std::string& text);
+
+}  // namespace stf
