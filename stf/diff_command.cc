@@ -2,7 +2,9 @@
 #include "stf/text_form.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -23,36 +25,54 @@ struct Side {
   std::vector<std::int64_t> deciders;
 };
 
+// A message about the file at `path`, naming it as the user does.
+std::string named_as(std::string message, const std::string& path, const std::string& name) {
+  for (std::size_t at; (at = message.find(path)) != std::string::npos;)
+    message.replace(at, path.size(), name);
+  return message;
+}
+
 // Reads a side; false, with the message printed, when it cannot be.
-bool read_side(const std::string& path, std::optional<SideFormat> named, std::uint8_t fill,
-               Side& side, ExitStatus& status) {
-  side.name = path;
+bool read_side(std::string path, std::optional<SideFormat> named, std::uint8_t fill, Side& side,
+               OwnedFd& input_copy, ExitStatus& status) {
+  side.name = path == "-" ? "<stdin>" : path;
+  if (path == "-") {
+    // Read through a copy, as a side may be looked at twice (its format, then its bytes).
+    input_copy.fd = copy_of_standard_input();
+    if (input_copy.fd < 0) {
+      print(stderr,
+            std::string("stf diff: cannot read standard input: ") + std::strerror(errno) + "\n");
+      status = ExitStatus::kTrouble;
+      return false;
+    }
+    path = "/proc/self/fd/" + std::to_string(input_copy.fd);
+  }
   SideFormat format;
   std::string error;
   if (named) {
     format = *named;
   } else if (!detect_format(path, format, error)) {
-    print(stderr, "stf diff: " + error + "\n");
+    print(stderr, "stf diff: " + named_as(error, path, side.name) + "\n");
     status = ExitStatus::kTrouble;
     return false;
   }
   if (format != SideFormat::kTable) {
     if (read_image(path, format, fill, side.bytes, error)) return true;
-    print(stderr, "stf diff: " + error + "\n");
+    print(stderr, "stf diff: " + named_as(error, path, side.name) + "\n");
     status = ExitStatus::kTrouble;
     return false;
   }
   LoadedTable table;
   Report report;
-  report.file = path;
+  report.file = side.name;
   const LoadStatus loaded = load_table(path, table, report, Keep::kDeciders);
   if (loaded == LoadStatus::kUnreadable) {
-    print(stderr, "stf diff: " + path + ": " + table.failure + "\n");
+    print(stderr, "stf diff: " + side.name + ": " + table.failure + "\n");
     status = ExitStatus::kTrouble;
     return false;
   }
   if (loaded == LoadStatus::kTableErrors) {
-    print(stderr, format_report(report) + path + ": " + std::to_string(report.errors) +
+    print(stderr, format_report(report) + side.name + ": " + std::to_string(report.errors) +
                       (report.errors == 1 ? " error" : " errors") + ", nothing to compare\n");
     status = ExitStatus::kTrouble;
     return false;
@@ -130,8 +150,9 @@ std::vector<Block> blocks_of(const Side& a, const Side& b, const std::vector<std
 ExitStatus run_diff(const DiffOptions& options) {
   Side a, b;
   ExitStatus status = ExitStatus::kSuccess;
-  if (!read_side(options.a, options.a_format, options.fill, a, status) ||
-      !read_side(options.b, options.b_format, options.fill, b, status))
+  OwnedFd a_copy, b_copy;  // of standard input, for a side that is "-"
+  if (!read_side(options.a, options.a_format, options.fill, a, a_copy, status) ||
+      !read_side(options.b, options.b_format, options.fill, b, b_copy, status))
     return status;
   const bool quiet = options.listing == Listing::kQuiet;
   std::string text;

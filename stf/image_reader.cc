@@ -35,7 +35,7 @@ class StopReading : public srecord::quit {
   void message_v(const char* format, va_list arguments) override {
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    if (message.empty()) message = text;
+    message = text;  // the last one is the reason the reading stops
   }
   void exit(int) override { throw Stop{}; }
 };

@@ -94,31 +94,6 @@ void state_line_error(Report& report, std::int64_t line_number, const LineCheck&
   }
 }
 
-// Standard input copied into a file in memory, so that its lines can be read again.
-int copy_of_standard_input() {
-  const int fd = ::memfd_create("stf-table", MFD_CLOEXEC);
-  if (fd < 0) return -1;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    if (got == 0) return ::lseek(fd, 0, SEEK_SET) == 0 ? fd : (::close(fd), -1);
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
-      if (put <= 0) {
-        ::close(fd);
-        return -1;
-      }
-      done += put;
-    }
-  }
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return -1;
-}
-
 // Opens the table, or says why not.
 bool open_table(const std::string& path, Keep keep, TextFile& input, std::string& failure) {
   if (path == "-" && (keep == Keep::kImage || keep == Keep::kDeciders)) {  // read once
@@ -262,6 +237,30 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
   if (keep == Keep::kChecks || keep == Keep::kEveryLine) table.reread.fd = ::dup(input.fd);
   if (path != "-" || table.reread.fd >= 0) (void)close(input);
   return status;
+}
+
+int copy_of_standard_input() {
+  const int fd = ::memfd_create("stf-table", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    if (got == 0) return ::lseek(fd, 0, SEEK_SET) == 0 ? fd : (::close(fd), -1);
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
+      if (put <= 0) {
+        ::close(fd);
+        return -1;
+      }
+      done += put;
+    }
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
 }
 
 OwnedFd::~OwnedFd() {

@@ -69,6 +69,10 @@ struct LoadedTable {
 [[nodiscard]] LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report,
                                     Keep keep = Keep::kImage);
 
+/// Standard input copied into a file in memory, so that it can be read again (a
+/// descriptor, or -1 with errno set).
+[[nodiscard]] int copy_of_standard_input();
+
 /// One state table line read again.
 struct LineAgain {
   std::int64_t ordinal;   ///< 0 for file line 4
