@@ -27,7 +27,8 @@ struct Side {
 
 // A message about the file at `path`, naming it as the user does.
 std::string named_as(std::string message, const std::string& path, const std::string& name) {
-  for (std::size_t at; (at = message.find(path)) != std::string::npos;)
+  for (std::size_t at = message.find(path); at != std::string::npos;
+       at = message.find(path, at + name.size()))
     message.replace(at, path.size(), name);
   return message;
 }
