@@ -86,6 +86,13 @@ std::vector<StfCase> diff_cases() {
                    "3 of 16 addresses differ\n",
                    "",
                    kept({small, {"CHIP.BIN", chip}})});
+  cases.push_back({"ChipOnStandardInput", {small}, {"diff", "SMALL.STF", "-"}, chip, 1,
+                   "0x0002 0010: 0x00 (default) | 0x80\n"
+                   "0x0009 1001: 0x01 (line 4) | 0x00\n"
+                   "0x000F 1111: 0x02 (line 5) | 0xFF\n"
+                   "note: <stdin> has 32752 more bytes (0x0010-0x7FFF), all 0xFF\n"
+                   "3 of 16 addresses differ\n",
+                   "", kept({small})});
   std::string programmed = kStfSmallBin + std::string(32768 - 16, '\xff');
   programmed[20000] = '\x00';
   cases.push_back({"ExtraBytesNotErased",
