@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -120,25 +121,60 @@ bool open_table(const std::string& path, Keep keep, TextFile& input, std::string
 
 // Reads the remaining lines, reporting each bad one; the image takes lines while the
 // table is sound.
+// Finds the lines whose conditions repeat an earlier line's, with one bit per pattern.
+// The bits are looked at a few lines late: the word of each new pattern is fetched ahead
+// of time, as a million random lines would otherwise wait on memory at every line.
+class RepeatFinder {
+ public:
+  explicit RepeatFinder(std::uint64_t* seen) : seen_(seen) {}
+
+  void add(LineFacts& facts, std::uint32_t code, std::int64_t ordinal, std::uint32_t pattern) {
+    __builtin_prefetch(&seen_[code >> 6], 1);
+    Pending& slot = ring_[count_ % kLag];
+    if (count_ >= kLag) look(facts, slot);
+    slot = {code, pattern, ordinal};
+    ++count_;
+  }
+
+  void finish(LineFacts& facts) {
+    const std::size_t start = count_ >= kLag ? count_ - kLag : 0;
+    for (std::size_t i = start; i < count_; ++i) look(facts, ring_[i % kLag]);
+    count_ = 0;
+  }
+
+ private:
+  struct Pending {
+    std::uint32_t code, pattern;
+    std::int64_t ordinal;
+  };
+  static constexpr std::size_t kLag = 16;
+
+  void look(LineFacts& facts, const Pending& line) {
+    std::uint64_t& word = seen_[line.code >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (line.code & 63);
+    if (word & bit) {
+      if (facts.duplicates.size() < facts.keep_first) {
+        facts.duplicates.push_back(line.ordinal);
+        facts.duplicate_patterns.push_back(line.pattern);
+      }
+      ++facts.duplicate_count;
+    }
+    word |= bit;
+  }
+
+  std::uint64_t* seen_;
+  std::array<Pending, kLag> ring_{};
+  std::size_t count_ = 0;
+};
+
 // Notes what the checks need of a sound line: whether its conditions repeat an earlier
-// line's (one bit per pattern), whether its value runs on, and, for every line, its
-// pattern and value when asked.
+// line's, whether its value runs on, and, for every line, its pattern and value when asked.
 void note_facts(LoadedTable& table, const StateLine& line, std::string_view record,
-                std::uint64_t* seen) {
+                RepeatFinder& repeats) {
   LineFacts& facts = table.facts;
   const int n = line.address_line_count;
   const std::int64_t ordinal = table.state_lines;
-  const std::uint32_t code = pattern_code(line.care, line.ones, n);
-  std::uint64_t& word = seen[code >> 6];
-  const std::uint64_t bit = std::uint64_t{1} << (code & 63);
-  if (word & bit) {
-    if (facts.duplicates.size() < facts.keep_first) {
-      facts.duplicates.push_back(ordinal);
-      facts.duplicate_patterns.push_back(line.care | line.ones << 16);
-    }
-    ++facts.duplicate_count;
-  }
-  word |= bit;
+  repeats.add(facts, pattern_code(line.care, line.ones, n), ordinal, line.care | line.ones << 16);
   const std::size_t after = static_cast<std::size_t>(n) + 9;
   if (record.size() > after && (record[after] == '0' || record[after] == '1')) {
     if (facts.trailing_digits.size() < facts.keep_first) facts.trailing_digits.push_back(ordinal);
@@ -166,12 +202,13 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
       return LoadStatus::kUnreadable;
     }
   }
+  RepeatFinder repeats(seen.get());
   for (std::int64_t line_number = 4;; ++line_number) {
     const StateLineRead read = read_state_line(input, n, line);
     switch (read.check.problem) {
       case LineProblem::kNone:
         if (report.errors == 0) apply_line(image, line);
-        if (seen && report.errors == 0) note_facts(table, line, read.record, seen.get());
+        if (seen && report.errors == 0) note_facts(table, line, read.record, repeats);
         ++table.state_lines;
         continue;
       case LineProblem::kMissing:
@@ -180,6 +217,7 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
               {Severity::kError, 4, 1,
                "no state table lines: the table ends after its parameter line", "", false, ""});
         resolve_image(image);
+        if (seen) repeats.finish(table.facts);
         return report.errors == 0 ? LoadStatus::kSound : LoadStatus::kTableErrors;
       case LineProblem::kUnreadable:
         table.failure = "cannot read line " + std::to_string(line_number) + ": " +
