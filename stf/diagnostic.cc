@@ -65,7 +65,7 @@ std::string format_diagnostic(std::string_view file, const Diagnostic& diagnosti
   text += ": ";
   text += severity_word(diagnostic.severity);
   text += ": ";
-  text += diagnostic.message;
+  text += printable(diagnostic.message);  // it may quote the table's own bytes
   if (!diagnostic.name.empty()) text += " [-W" + diagnostic.name + "]";
   text += '\n';
   if (diagnostic.has_source) {

@@ -203,6 +203,9 @@ std::vector<StfCase> build_cases() {
       {"NNotANumber", "A\r\nB\r\nX8 00000000\r\n1XXX 00000001\r\n",
        "T.STF:3:1: error: 'X8' is not a number of address lines (columns 1-2 hold N, 4 to 14)\n"
        "    X8 00000000\n    ^\n"},
+      {"ControlBytesQuotedSafely", "A\r\nB\r\n\x1b[ 00000000\r\n",
+       "T.STF:3:1: error: '?[' is not a number of address lines (columns 1-2 hold N, 4 to 14)\n"
+       "    ?[ 00000000\n    ^\n"},
       {"NTooLarge", "A\r\nB\r\n15 00000000\r\n1XXX 00000001\r\n",
        "T.STF:3:1: error: the number of address lines must be 4 to 14, found 15\n"
        "    15 00000000\n    ^\n"},
