@@ -70,7 +70,7 @@ int run_command_line(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Run 'stf COMMAND --help' for a command's options. Exit status: 0 done, "
-      "1 the table has errors, 2 usage or file trouble.");
+      "1 the table has errors (for diff: the two differ), 2 usage or file trouble.");
 
   BuildOptions build;
   std::string format_name = "hex", size_text, fill_text = "FF";
