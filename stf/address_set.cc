@@ -15,11 +15,19 @@ std::string address_text(std::uint32_t address, int n) {
 }
 
 std::vector<std::string> cover(const std::vector<bool>& marked, int n) {
+  std::vector<std::uint32_t> addresses;
+  for (std::uint32_t a = 0; a < marked.size(); ++a)
+    if (marked[a]) addresses.push_back(a);
+  return cover(marked, addresses, n);
+}
+
+std::vector<std::string> cover(const std::vector<bool>& marked,
+                               const std::vector<std::uint32_t>& addresses, int n) {
   const std::uint32_t size = std::uint32_t{1} << n;
   std::vector<bool> covered(size, false);
   std::vector<std::string> patterns;
-  for (std::uint32_t seed = 0; seed < size; ++seed) {
-    if (!marked[seed] || covered[seed]) continue;
+  for (std::uint32_t seed : addresses) {
+    if (covered[seed]) continue;
     // Grow the cube (fixed bits `value`, free bits `free`) one address bit at a time,
     // the most significant first, while every address of it stays marked.
     std::uint32_t value = seed, free = 0;

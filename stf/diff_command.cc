@@ -118,12 +118,17 @@ std::vector<Block> blocks_of(const Side& a, const Side& b, const std::vector<std
         .push_back(address);
   const int n = bits_for(common);
   std::vector<Block> blocks;
+  std::vector<bool> marked;  // one group's addresses at a time
   for (const auto& [key, addresses] : groups) {
     // Patterns for memories of table size; runs for larger images.
     if (n <= 16 && (std::size_t{1} << n) == common) {
-      std::vector<bool> marked(common, false);
-      for (std::size_t address : addresses) marked[address] = true;
-      for (const std::string& pattern : cover(marked, n)) {
+      marked.assign(common, false);
+      std::vector<std::uint32_t> seeds;
+      for (std::size_t address : addresses) {
+        marked[address] = true;
+        seeds.push_back(static_cast<std::uint32_t>(address));
+      }
+      for (const std::string& pattern : cover(marked, seeds, n)) {
         std::size_t first = 0, last = 0;
         for (char c : pattern) {
           first = first << 1 | (c == '1');
