@@ -2,10 +2,10 @@
 
 namespace stf {
 
-std::string pattern_text(std::uint32_t care, std::uint32_t ones, int n) {
-  std::string text;
-  for (int c = 0; c < n; ++c) text += (care >> c) & 1 ? ((ones >> c) & 1 ? '1' : '0') : 'X';
-  return text;
+std::uint32_t turned_round(std::uint32_t bits, int n) {
+  std::uint32_t turned = 0;
+  for (int j = 0; j < n; ++j) turned |= ((bits >> j) & 1) << (n - 1 - j);
+  return turned;
 }
 
 std::string address_text(std::uint32_t address, int n) {

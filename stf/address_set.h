@@ -8,8 +8,9 @@
 
 namespace stf {
 
-/// The pattern text of a line's masks as the table keeps them (bit j for column j+1).
-[[nodiscard]] std::string pattern_text(std::uint32_t care, std::uint32_t ones, int n);
+/// Column-ordered bits (bit j for column j+1, as a line's masks keep them) as an address
+/// (column 1 the most significant bit), and an address back as columns: N bits reversed.
+[[nodiscard]] std::uint32_t turned_round(std::uint32_t bits, int n);
 
 /// An address as its N bits, the most significant first.
 [[nodiscard]] std::string address_text(std::uint32_t address, int n);

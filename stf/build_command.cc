@@ -13,10 +13,6 @@
 namespace stf {
 namespace {
 
-std::string plural(std::int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // The first title, without trailing blanks, for formats that carry a comment.
 std::string title_of(const LoadedTable& table) {
   std::string title = table.titles[0];
@@ -24,23 +20,7 @@ std::string title_of(const LoadedTable& table) {
   return title;
 }
 
-}  // namespace
-
-std::string derived_output_name(const std::string& table, ImageFormat format) {
-  if (table == "-") return "-";
-  const std::size_t slash = table.rfind('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t dot = table.rfind('.');
-  if (dot == std::string::npos || dot <= name_start) dot = table.size();  // no extension
-  bool upper = false, lower = false;
-  for (std::size_t i = dot; i < table.size(); ++i) {
-    upper |= table[i] >= 'A' && table[i] <= 'Z';
-    lower |= table[i] >= 'a' && table[i] <= 'z';
-  }
-  const LetterCase letter_case = upper && !lower ? LetterCase::kUpper : LetterCase::kLower;
-  return table.substr(0, dot) + std::string(format_extension(format, letter_case));
-}
-
+// The 16-bit byte sum and the CRC-32 of the bytes, as the one line `--checksum` prints.
 std::string checksum_line(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   unsigned sum = 0;
   for (std::uint8_t byte : bytes) sum += byte;
@@ -52,6 +32,21 @@ std::string checksum_line(const std::string& name, const std::vector<std::uint8_
   return name + ": " + text + "\n";
 }
 
+}  // namespace
+
+std::string derived_output_name(const std::string& table, ImageFormat format) {
+  if (table == "-") return "-";
+  // The hex image's extension follows the case of the table's.
+  const std::string plain = with_extension(table, "");
+  bool upper = false, lower = false;
+  for (std::size_t i = plain.size(); i < table.size(); ++i) {
+    upper |= table[i] >= 'A' && table[i] <= 'Z';
+    lower |= table[i] >= 'a' && table[i] <= 'z';
+  }
+  const LetterCase letter_case = upper && !lower ? LetterCase::kUpper : LetterCase::kLower;
+  return plain + std::string(format_extension(format, letter_case));
+}
+
 ExitStatus run_build(const BuildOptions& options) {
   const std::string output =
       options.output.empty() ? derived_output_name(options.table, options.format) : options.output;
@@ -61,18 +56,11 @@ ExitStatus run_build(const BuildOptions& options) {
   }
   LoadedTable table;
   Report report;
-  report.file = options.table == "-" ? "<stdin>" : options.table;
+  report.file = shown_name(options.table);
   report.error_limit = options.max_errors;
-  const LoadStatus status = load_table(options.table, table, report);
-  if (status == LoadStatus::kUnreadable) {
-    print(stderr, "stf build: " + report.file + ": " + table.failure + "\n");
-    return ExitStatus::kTrouble;
-  }
-  if (status == LoadStatus::kTableErrors) {
-    print(stderr, format_report(report) + report.file + ": " +
-                      plural(report.errors, "error", "errors") + ", no image written\n");
-    return ExitStatus::kTableErrors;
-  }
+  const LoadStatus status =
+      load_for_command("build", options.table, Keep::kImage, "no image written", table, report);
+  if (status != LoadStatus::kSound) return exit_status_of(status);
 
   const std::size_t used = static_cast<std::size_t>(table.image->last_address) + 1;
   if (options.size && *options.size < used) {
@@ -93,8 +81,8 @@ ExitStatus run_build(const BuildOptions& options) {
   const std::string shown = output == "-" ? "<stdout>" : output;
   if (options.verbosity == Verbosity::kVerbose)
     print(figures, report.file + ": N = " + std::to_string(table.parameters.address_line_count) +
-                       ", " + plural(table.state_lines, "state table line", "state table lines") +
-                       ", " + plural(static_cast<std::int64_t>(used), "value", "values") +
+                       ", " + counted(table.state_lines, "state table line", "state table lines") +
+                       ", " + counted(static_cast<std::int64_t>(used), "value", "values") +
                        " written to " + shown + "\n");
   if (options.checksums == Checksums::kShow) print(figures, checksum_line(shown, bytes));
   return ExitStatus::kSuccess;

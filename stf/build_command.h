@@ -7,16 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "stf/command_table.h"
 #include "stf/image_format.h"
 
 namespace stf {
-
-/// What `stf` exits with.
-enum class ExitStatus : int {
-  kSuccess = 0,      ///< the job was done
-  kTableErrors = 1,  ///< the table has errors (or, for check, warnings made errors)
-  kTrouble = 2,      ///< a usage error, or a file that cannot be read or written
-};
 
 /// Whether to print the figures of a run.
 enum class Verbosity { kQuiet, kVerbose };
@@ -41,9 +35,5 @@ struct BuildOptions {
 
 /// Runs one build; messages go to standard error, figures to standard output.
 [[nodiscard]] ExitStatus run_build(const BuildOptions& options);
-
-/// The 16-bit byte sum and the CRC-32 of the bytes, as the one line `--checksum` prints.
-[[nodiscard]] std::string checksum_line(const std::string& name,
-                                        const std::vector<std::uint8_t>& bytes);
 
 }  // namespace stf

@@ -6,15 +6,7 @@
 #include "stf/table_loader.h"
 
 namespace stf {
-namespace {
-
-void report_text(const std::string& text) { print(stderr, text); }
-
-std::string counted(std::int64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool apply_warning_flag(std::string_view flag, WarningOptions& warnings) {
   if (flag == "error") {
@@ -34,20 +26,20 @@ ExitStatus run_check(const CheckOptions& options) {
   for (const std::string& path : options.tables) {
     LoadedTable table;
     Report report;
-    report.file = path == "-" ? "<stdin>" : path;
+    report.file = shown_name(path);
     report.error_limit = options.max_errors;
     report.warning_limit = options.max_warnings;
     table.facts.keep_first = options.max_warnings;
     const LoadStatus status = load_table(path, table, report, keep_for(options.warnings));
     if (status == LoadStatus::kUnreadable) {
-      report_text("stf check: " + report.file + ": " + table.failure + "\n");
+      print(stderr, "stf check: " + report.file + ": " + table.failure + "\n");
       worst = ExitStatus::kTrouble;
       continue;
     }
     if (status == LoadStatus::kSound) check_table(table, options.warnings, report);
-    report_text(format_report(report) + report.file + ": " +
-                counted(report.errors, "error", "errors") + ", " +
-                counted(report.warnings, "warning", "warnings") + "\n");
+    print(stderr, format_report(report) + report.file + ": " +
+                      counted(report.errors, "error", "errors") + ", " +
+                      counted(report.warnings, "warning", "warnings") + "\n");
     if (report.errors > 0 && worst == ExitStatus::kSuccess) worst = ExitStatus::kTableErrors;
   }
   return worst;

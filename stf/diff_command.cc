@@ -36,7 +36,7 @@ std::string named_as(std::string message, const std::string& path, const std::st
 // Reads a side; false, with the message printed, when it cannot be.
 bool read_side(std::string path, std::optional<SideFormat> named, std::uint8_t fill, Side& side,
                OwnedFd& input_copy, ExitStatus& status) {
-  side.name = path == "-" ? "<stdin>" : path;
+  side.name = shown_name(path);
   if (path == "-") {
     // Read through a copy, as a side may be looked at twice (its format, then its bytes).
     input_copy.fd = copy_of_standard_input();
@@ -66,16 +66,9 @@ bool read_side(std::string path, std::optional<SideFormat> named, std::uint8_t f
   LoadedTable table;
   Report report;
   report.file = side.name;
-  const LoadStatus loaded = load_table(path, table, report, Keep::kDeciders);
-  if (loaded == LoadStatus::kUnreadable) {
-    print(stderr, "stf diff: " + side.name + ": " + table.failure + "\n");
-    status = ExitStatus::kTrouble;
-    return false;
-  }
-  if (loaded == LoadStatus::kTableErrors) {
-    print(stderr, format_report(report) + side.name + ": " + std::to_string(report.errors) +
-                      (report.errors == 1 ? " error" : " errors") + ", nothing to compare\n");
-    status = ExitStatus::kTrouble;
+  if (load_for_command("diff", path, Keep::kDeciders, "nothing to compare", table, report) !=
+      LoadStatus::kSound) {
+    status = ExitStatus::kTrouble;  // exit status 1 says the two differ
     return false;
   }
   const std::size_t size = static_cast<std::size_t>(table.image->last_address) + 1;

@@ -14,9 +14,7 @@ namespace {
 // Whether a line's masks (bit j for column j+1) match an address.
 bool matches(std::uint32_t pattern, std::uint32_t address, int n) {
   const std::uint32_t care = pattern & 0xFFFF, ones = pattern >> 16;
-  std::uint32_t columns = 0;
-  for (int j = 0; j < n; ++j) columns |= ((address >> (n - 1 - j)) & 1) << j;
-  return (columns & care) == ones;
+  return (turned_round(address, n) & care) == ones;
 }
 
 class Explainer {
@@ -145,17 +143,10 @@ std::optional<std::uint32_t> parse_address(std::string_view text) {
 ExitStatus run_explain(const ExplainOptions& options) {
   LoadedTable table;
   Report report;
-  report.file = options.table == "-" ? "<stdin>" : options.table;
-  const LoadStatus status = load_table(options.table, table, report, Keep::kEveryLine);
-  if (status == LoadStatus::kUnreadable) {
-    print(stderr, "stf explain: " + report.file + ": " + table.failure + "\n");
-    return ExitStatus::kTrouble;
-  }
-  if (status == LoadStatus::kTableErrors) {
-    print(stderr, format_report(report) + report.file + ": " + std::to_string(report.errors) +
-                      (report.errors == 1 ? " error" : " errors") + ", nothing to explain\n");
-    return ExitStatus::kTableErrors;
-  }
+  report.file = shown_name(options.table);
+  const LoadStatus status = load_for_command("explain", options.table, Keep::kEveryLine,
+                                             "nothing to explain", table, report);
+  if (status != LoadStatus::kSound) return exit_status_of(status);
   const Explainer explainer(table);
   const std::uint32_t last = static_cast<std::uint32_t>(table.image->last_address);
   switch (options.what) {

@@ -23,8 +23,6 @@ extern char** environ;
 namespace stf {
 namespace {
 
-void report_text(const std::string& text) { print(stderr, text); }
-
 // A DOT string; names are checked to hold no quote or backslash, so that "\n" in a
 // label stays Graphviz's line break.
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -203,32 +201,15 @@ bool render(const std::string& dot, GraphFormat format, std::string& image, std:
   return true;
 }
 
-std::string derived_name(const std::string& table, GraphFormat format) {
-  const char* extension = format == GraphFormat::kDot   ? ".dot"
-                          : format == GraphFormat::kSvg ? ".svg"
-                                                        : ".png";
-  const std::size_t slash = table.rfind('/');
-  std::size_t dot = table.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = table.size();
-  return table.substr(0, dot) + extension;
-}
-
 }  // namespace
 
 ExitStatus run_graph(const GraphOptions& options) {
   LoadedTable table;
   Report report;
-  report.file = options.table;
-  const LoadStatus status = load_table(options.table, table, report, Keep::kChecks);
-  if (status == LoadStatus::kUnreadable) {
-    report_text("stf graph: " + options.table + ": " + table.failure + "\n");
-    return ExitStatus::kTrouble;
-  }
-  if (status == LoadStatus::kTableErrors) {
-    report_text(format_report(report) + options.table + ": " + std::to_string(report.errors) +
-                (report.errors == 1 ? " error" : " errors") + ", nothing to draw\n");
-    return ExitStatus::kTableErrors;
-  }
+  report.file = shown_name(options.table);
+  const LoadStatus status =
+      load_for_command("graph", options.table, Keep::kChecks, "nothing to draw", table, report);
+  if (status != LoadStatus::kSound) return exit_status_of(status);
   MachineBits bits;
   std::string error = parse_state_bits(options.state, table.parameters.address_line_count, bits);
   if (error.empty()) error = apply_names(options.inputs, 'A', bits);
@@ -238,27 +219,30 @@ ExitStatus run_graph(const GraphOptions& options) {
     error = "--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
             std::to_string(states - 1) + ")";
   if (!error.empty()) {
-    report_text("stf graph: " + error + "\n");
+    print(stderr, "stf graph: " + error + "\n");
     return ExitStatus::kTrouble;
   }
   const Machine machine = read_machine(table, bits, options.reset.value_or(0));
   check_machine(machine, bits, table, options.warnings, report);
-  report_text(format_report(report));
+  print(stderr, format_report(report));
   // Checks made errors fail the run before anything is written, as a build would.
   if (report.errors > 0) return ExitStatus::kTableErrors;
   std::string file = dot_text(machine, bits, options.table);
   if (options.format != GraphFormat::kDot) {
     std::string image;
     if (!render(file, options.format, image, error)) {
-      report_text("stf graph: " + error + "\n");
+      print(stderr, "stf graph: " + error + "\n");
       return ExitStatus::kTrouble;
     }
     file = std::move(image);
   }
+  const char* extension = options.format == GraphFormat::kDot   ? ".dot"
+                          : options.format == GraphFormat::kSvg ? ".svg"
+                                                                : ".png";
   const std::string output =
-      options.output.empty() ? derived_name(options.table, options.format) : options.output;
+      options.output.empty() ? with_extension(options.table, extension) : options.output;
   if (!replace_file(output, file, error)) {
-    report_text("stf graph: " + error + "\n");
+    print(stderr, "stf graph: " + error + "\n");
     return ExitStatus::kTrouble;
   }
   return ExitStatus::kSuccess;

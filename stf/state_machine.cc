@@ -141,7 +141,7 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
       marks[in] = true;
     }
     for (const auto& [next, by_outputs] : by_next) {
-      Transition transition{s, next, {}, -1, false};
+      Transition transition{s, next, {}, -1};
       for (const auto& [outputs, marks] : by_outputs) {
         for (std::string pattern : cover(marks, static_cast<int>(inputs))) {
           std::replace(pattern.begin(), pattern.end(), 'X', '-');
@@ -151,10 +151,8 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
       }
       for (std::uint32_t in = 0; in < combinations; ++in) {
         const Cell& cell = cells[s][in];
-        if (cell.next != next) continue;
-        if (cell.decider == kDefaultDecider)
-          transition.from_default = true;
-        else if (transition.first_line < 0 || cell.decider < transition.first_line)
+        if (cell.next != next || cell.decider == kDefaultDecider) continue;
+        if (transition.first_line < 0 || cell.decider < transition.first_line)
           transition.first_line = cell.decider;
       }
       machine.transitions.push_back(transition);

@@ -36,7 +36,6 @@ struct Transition {
   std::uint32_t to = 0;             ///< next state code
   std::vector<std::string> labels;  ///< input patterns, each "/outputs" when Mealy
   std::int64_t first_line = -1;     ///< a deciding line of it (0-based), -1: default
-  bool from_default = false;        ///< some of its inputs take the default value
 };
 
 /// One state.

@@ -20,20 +20,13 @@ constexpr std::string_view kNames[kWarningKinds] = {"shadowed",  "default", "tra
 std::uint32_t care_of(std::uint32_t pattern) { return pattern & 0xFFFF; }
 std::uint32_t ones_of(std::uint32_t pattern) { return pattern >> 16; }
 
-// Column-ordered bits (bit j for column j+1) to an address (column 1 most significant).
-std::uint32_t address_of(std::uint32_t columns, int n) {
-  std::uint32_t address = 0;
-  for (int j = 0; j < n; ++j) address |= ((columns >> j) & 1) << (n - 1 - j);
-  return address;
-}
-
 // Every address the pattern matches: the masks turned round once, then the subsets of
 // the free address bits.
 template <typename Visit>
 void for_each_address(std::uint32_t pattern, int n, Visit visit) {
   const std::uint32_t all = (std::uint32_t{1} << n) - 1;
-  const std::uint32_t free = address_of(all & ~care_of(pattern), n);
-  const std::uint32_t ones = address_of(ones_of(pattern), n);
+  const std::uint32_t free = turned_round(all & ~care_of(pattern), n);
+  const std::uint32_t ones = turned_round(ones_of(pattern), n);
   for (std::uint32_t s = free;; s = (s - 1) & free) {
     visit(ones | s);
     if (s == 0) break;
@@ -88,7 +81,7 @@ std::vector<std::uint8_t> values_without_deciders(const LoadedTable& table) {
   std::vector<std::uint8_t> without(std::size_t{1} << n, table.parameters.default_value);
   for (std::uint32_t c = 0; c <= all; ++c) {
     const std::uint32_t second = latest[pattern_code(all, c, n)].second;
-    if (second != 0) without[address_of(c, n)] = table.facts.values[second - 1];
+    if (second != 0) without[turned_round(c, n)] = table.facts.values[second - 1];
   }
   return without;
 }
