@@ -14,6 +14,7 @@
 
 #include "recordio/text_file.h"
 #include "table/state_line.h"
+#include "table/table_memory.h"
 
 namespace stf {
 namespace {
@@ -119,96 +120,73 @@ bool open_table(const std::string& path, Keep keep, TextFile& input, std::string
   return true;
 }
 
-// Reads the remaining lines, reporting each bad one; the image takes lines while the
-// table is sound.
-// Finds the lines whose conditions repeat an earlier line's, with one bit per pattern.
-// The bits are looked at a few lines late: the word of each new pattern is fetched ahead
-// of time, as a million random lines would otherwise wait on memory at every line.
-class RepeatFinder {
- public:
-  explicit RepeatFinder(std::uint64_t* seen) : seen_(seen) {}
-
-  void add(LineFacts& facts, std::uint32_t code, std::int64_t ordinal, std::uint32_t pattern) {
-    __builtin_prefetch(&seen_[code >> 6], 1);
-    Pending& slot = ring_[count_ % kLag];
-    if (count_ >= kLag) look(facts, slot);
-    slot = {code, pattern, ordinal};
-    ++count_;
-  }
-
-  void finish(LineFacts& facts) {
-    const std::size_t start = count_ >= kLag ? count_ - kLag : 0;
-    for (std::size_t i = start; i < count_; ++i) look(facts, ring_[i % kLag]);
-    count_ = 0;
-  }
-
- private:
-  struct Pending {
-    std::uint32_t code, pattern;
-    std::int64_t ordinal;
-  };
-  static constexpr std::size_t kLag = 16;
-
-  void look(LineFacts& facts, const Pending& line) {
-    std::uint64_t& word = seen_[line.code >> 6];
-    const std::uint64_t bit = std::uint64_t{1} << (line.code & 63);
-    if (word & bit) {
-      if (facts.duplicates.size() < facts.keep_first) {
-        facts.duplicates.push_back(line.ordinal);
-        facts.duplicate_patterns.push_back(line.pattern);
+// Notes, for the sound lines the image takes, the lines whose conditions repeat an
+// earlier line's (one bit per pattern) and, when asked, every line's pattern and value.
+// The words of the patterns a few lines ahead are fetched early, as a million random
+// lines would otherwise wait on memory at every line.
+void note_lines(LineFacts& facts, std::uint64_t* seen, int n, Keep keep, const LineBatch& batch) {
+  constexpr std::size_t kAhead = 16, kBlock = 2048;
+  std::array<std::uint32_t, kBlock + kAhead> codes{};  // the last kAhead stay 0
+  std::int64_t repeats = 0;
+  bool listing = facts.duplicates.size() < facts.keep_first;
+  for (std::size_t start = 0; start < batch.count; start += kBlock) {
+    const std::size_t size = std::min(kBlock, batch.count - start);
+    const std::uint64_t* lines = batch.lines + start;
+    for (std::size_t i = 0; i < size; ++i)
+      codes[i] = pattern_code(packed_care(lines[i]), packed_ones(lines[i]), n);
+    std::fill_n(codes.begin() + static_cast<std::ptrdiff_t>(size), kAhead, 0);
+    for (std::size_t i = 0; i < kAhead; ++i) __builtin_prefetch(&seen[codes[i] >> 6], 1);
+    for (std::size_t i = 0; i < size; ++i) {
+      __builtin_prefetch(&seen[codes[i + kAhead] >> 6], 1);
+      std::uint64_t& word = seen[codes[i] >> 6];
+      const std::uint64_t repeat = (word >> (codes[i] & 63)) & 1;
+      word |= std::uint64_t{1} << (codes[i] & 63);
+      repeats += static_cast<std::int64_t>(repeat);
+      if (repeat != 0 && listing) [[unlikely]] {
+        facts.duplicates.push_back(batch.first + static_cast<std::int64_t>(start + i));
+        facts.duplicate_patterns.push_back(static_cast<std::uint32_t>(lines[i]));
+        listing = facts.duplicates.size() < facts.keep_first;
       }
-      ++facts.duplicate_count;
     }
-    word |= bit;
   }
+  facts.duplicate_count += repeats;
+  if (keep != Keep::kEveryLine) return;
+  for (std::size_t i = 0; i < batch.count; ++i) {
+    facts.patterns.push_back(static_cast<std::uint32_t>(batch.lines[i]));
+    facts.values.push_back(packed_output(batch.lines[i]));
+  }
+}
 
-  std::uint64_t* seen_;
-  std::array<Pending, kLag> ring_{};
-  std::size_t count_ = 0;
-};
-
-// Notes what the checks need of a sound line: whether its conditions repeat an earlier
-// line's, whether its value runs on, and, for every line, its pattern and value when asked.
-void note_facts(LoadedTable& table, const StateLine& line, std::string_view record,
-                RepeatFinder& repeats) {
-  LineFacts& facts = table.facts;
-  const int n = line.address_line_count;
-  const std::int64_t ordinal = table.state_lines;
-  repeats.add(facts, pattern_code(line.care, line.ones, n), ordinal, line.care | line.ones << 16);
+// Notes a sound line whose value runs on in more digits.
+void note_trailing_digits(LineFacts& facts, std::int64_t ordinal, std::string_view record, int n) {
   const std::size_t after = static_cast<std::size_t>(n) + 9;
   if (record.size() > after && (record[after] == '0' || record[after] == '1')) {
     if (facts.trailing_digits.size() < facts.keep_first) facts.trailing_digits.push_back(ordinal);
     ++facts.trailing_digit_count;
   }
-  if (table.keep == Keep::kEveryLine) {
-    facts.patterns.push_back(line.care | line.ones << 16);
-    facts.values.push_back(line.output);
-  }
 }
 
-LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report, Keep keep) {
+// Reads the remaining lines, reporting each bad one; the image takes lines while the
+// table is sound.
+LoadStatus read_lines(TextFile& input, LoadedTable& table, Report& report, Keep keep) {
   const int n = table.parameters.address_line_count;
   ImageTable& image = *table.image;
+  const bool checks = keep == Keep::kChecks || keep == Keep::kEveryLine;
   StateLine line;
-  // One bit per pattern; calloc leaves the pages no pattern reaches unmade.
-  std::unique_ptr<std::uint64_t, decltype(&std::free)> seen(nullptr, &std::free);
-  if (keep == Keep::kChecks || keep == Keep::kEveryLine) {
-    std::uint32_t patterns = 1;
-    for (int c = 0; c < n; ++c) patterns *= 3;
-    seen.reset(
-        static_cast<std::uint64_t*>(std::calloc((patterns + 63) / 64, sizeof(std::uint64_t))));
-    if (!seen) {
-      table.failure = "not enough memory for the checks";
-      return LoadStatus::kUnreadable;
-    }
-  }
-  RepeatFinder repeats(seen.get());
   for (std::int64_t line_number = 4;; ++line_number) {
+    if (report.errors == 0) {
+      const std::size_t taken = take_exact_lines(
+          input, n, [&image](const StateLine& sound) { apply_line(image, sound); });
+      line_number += static_cast<std::int64_t>(taken);
+      table.state_lines += static_cast<std::int64_t>(taken);
+    }
     const StateLineRead read = read_state_line(input, n, line);
     switch (read.check.problem) {
       case LineProblem::kNone:
-        if (report.errors == 0) apply_line(image, line);
-        if (seen && report.errors == 0) note_facts(table, line, read.record, repeats);
+        if (report.errors == 0) {
+          apply_line(image, line);
+          if (checks) note_trailing_digits(table.facts, table.state_lines, read.record, n);
+        }
         ++table.state_lines;
         continue;
       case LineProblem::kMissing:
@@ -217,7 +195,6 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
               {Severity::kError, 4, 1,
                "no state table lines: the table ends after its parameter line", "", false, ""});
         resolve_image(image);
-        if (seen) repeats.finish(table.facts);
         return report.errors == 0 ? LoadStatus::kSound : LoadStatus::kTableErrors;
       case LineProblem::kUnreadable:
         table.failure = "cannot read line " + std::to_string(line_number) + ": " +
@@ -229,6 +206,29 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
         continue;
     }
   }
+}
+
+// Reads the state table lines, noting what the checks need on the way when asked.
+LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report, Keep keep) {
+  if (keep != Keep::kChecks && keep != Keep::kEveryLine)
+    return read_lines(input, table, report, keep);
+  const int n = table.parameters.address_line_count;
+  std::uint32_t patterns = 1;
+  for (int c = 0; c < n; ++c) patterns *= 3;
+  // One bit per pattern.
+  const TableMemory marks((patterns + 63) / 64 * sizeof(std::uint64_t));
+  std::uint64_t* const seen = static_cast<std::uint64_t*>(marks.data());
+  if (!seen) {
+    table.failure = "not enough memory for the checks";
+    return LoadStatus::kUnreadable;
+  }
+  ImageTable& image = *table.image;
+  watch_lines(image, [&facts = table.facts, seen, n, keep](const LineBatch& batch) {
+    note_lines(facts, seen, n, keep, batch);
+  });
+  const LoadStatus status = read_lines(input, table, report, keep);
+  watch_lines(image, nullptr);
+  return status;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 // a batch costs at most O(N * 3^N) on top of reading it, and memory stays bounded.
 #include "table/image_table.h"
 
+#include "table/table_memory.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -31,9 +33,6 @@ constexpr int kDeduplicateFrom = 5;
 std::uint64_t pack(std::uint32_t care, std::uint32_t ones, std::uint32_t output) {
   return std::uint64_t{care} | std::uint64_t{ones} << 16 | std::uint64_t{output} << 32;
 }
-std::uint32_t care_of(std::uint64_t line) { return line & 0xFFFF; }
-std::uint32_t ones_of(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
-std::uint32_t output_of(std::uint64_t line) { return static_cast<std::uint32_t>(line >> 32); }
 
 std::uint32_t power_of_three(int n) {
   std::uint32_t p = 1;
@@ -102,23 +101,6 @@ struct Decided {
   bool has(std::uint32_t address) const { return (words[address >> 6] >> (address & 63)) & 1; }
 };
 
-using PatternTable = std::unique_ptr<std::uint32_t, decltype(&std::free)>;
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-// Zeroed memory for a table that is written all over, in huge pages where the system
-// offers them (far fewer page faults and TLB misses); null when there is none.
-void* huge_zeroed(std::size_t bytes) {
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* memory = std::aligned_alloc(kHugePage, rounded);
-  if (!memory) return std::calloc(bytes, 1);
-#if defined(MADV_HUGEPAGE)
-  ::madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
-  std::memset(memory, 0, bytes);
-  return memory;
-}
-
 // The lines lines[0, count) through the pattern table, into the addresses still open;
 // `first` is the number of lines[0]. False, with nothing changed, when there is no memory
 // for the table.
@@ -128,13 +110,12 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   const std::uint32_t patterns = power_of_three(n);
   // Per pattern: 0 for none, else (position in the batch + 1) << 8 | output byte, so that
   // a larger number is a later line.
-  PatternTable table(static_cast<std::uint32_t*>(huge_zeroed(patterns * sizeof(std::uint32_t))),
-                     &std::free);
-  if (!table) return false;
-  std::uint32_t* latest = table.get();
+  const TableMemory table(patterns * sizeof(std::uint32_t));
+  if (!table.data()) return false;
+  std::uint32_t* latest = static_cast<std::uint32_t*>(table.data());
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t code = pattern_code(care_of(lines[i]), ones_of(lines[i]), n);
-    latest[code] = static_cast<std::uint32_t>(i + 1) << 8 | output_of(lines[i]);
+    std::uint32_t code = pattern_code(packed_care(lines[i]), packed_ones(lines[i]), n);
+    latest[code] = static_cast<std::uint32_t>(i + 1) << 8 | packed_output(lines[i]);
   }
   for (std::uint32_t weight = 1; weight < patterns; weight *= 3) {
     const std::uint32_t block = 3 * weight;
@@ -179,8 +160,8 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   std::uint64_t work = 0;
   std::int64_t* const deciders = image.deciders.get();
   for (std::size_t j = count; j-- > 0 && decided.open > 0;) {
-    const std::uint32_t care = care_of(lines[j]);
-    const std::uint32_t ones = ones_of(lines[j]);
+    const std::uint32_t care = packed_care(lines[j]);
+    const std::uint32_t ones = packed_ones(lines[j]);
     const std::uint32_t free_bits = all & ~care;
     const int x_count = count_bits(free_bits);
     if (x_count >= kDeduplicateFrom && marks_possible) {
@@ -202,7 +183,7 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
       if (resolve_by_table(image, lines, j + 1, first, decided, entry_index)) return;
       table_cost = UINT64_MAX;
     }
-    const std::uint8_t value = static_cast<std::uint8_t>(output_of(lines[j]));
+    const std::uint8_t value = packed_output(lines[j]);
     const std::int64_t decider = first + static_cast<std::int64_t>(j);
     // Every subset of the X positions, the empty one last.
     std::uint32_t subset = free_bits;
@@ -241,6 +222,31 @@ void allocate_batch(ImageTable& image) {
   }
 }
 
+// Lines shown to a watch at a time: 16 KiB of them, still in the first-level cache.
+constexpr std::size_t kWatchedLines = 2048;
+
+void show_unseen(ImageTable& image) {
+  if (!image.watch || image.pending_shown == image.pending_count) return;
+  const std::int64_t first = image.lines_applied - static_cast<std::int64_t>(image.pending_count);
+  const std::size_t from = image.pending_shown;
+  image.watch(
+      {image.pending + from, image.pending_count - from, first + static_cast<std::int64_t>(from)});
+  image.pending_shown = image.pending_count;
+}
+
+void set_stop(ImageTable& image) {
+  image.pending_stop = image.watch
+                           ? std::min(image.pending_capacity, image.pending_count + kWatchedLines)
+                           : image.pending_capacity;
+}
+
+// A batch full, or lines to show.
+[[gnu::noinline]] void at_stop(ImageTable& image) {
+  if (image.pending_count == image.pending_capacity) return resolve_image(image);
+  show_unseen(image);
+  set_stop(image);
+}
+
 }  // namespace
 
 void set_address_lines(ImageTable& image, int address_line_count, Deciders deciders) {
@@ -250,27 +256,42 @@ void set_address_lines(ImageTable& image, int address_line_count, Deciders decid
   image.last_address = (std::int32_t{1} << address_line_count) - 1;
   if (!image.pending) allocate_batch(image);
   image.pending_count = 0;
+  image.pending_shown = 0;
+  set_stop(image);
 }
 
 void fill_default(ImageTable& image, std::uint8_t default_value) {
   image.pending_count = 0;
+  image.pending_shown = 0;
+  set_stop(image);
   image.lines_applied = 0;
   const std::size_t used = static_cast<std::size_t>(image.last_address) + 1;
   std::fill_n(image.values.begin(), used, default_value);
   if (image.deciders) std::fill_n(image.deciders.get(), used, kDefaultDecider);
 }
 
+void watch_lines(ImageTable& image, std::function<void(const LineBatch&)> watch) {
+  show_unseen(image);
+  image.watch = std::move(watch);
+  image.pending_shown = image.pending_count;
+  set_stop(image);
+}
+
 void apply_line(ImageTable& image, const StateLine& line) {
   image.pending[image.pending_count++] = pack(line.care, line.ones, line.output);
   ++image.lines_applied;
-  if (image.pending_count == image.pending_capacity) resolve_image(image);
+  if (image.pending_count == image.pending_stop) at_stop(image);
 }
 
 [[gnu::noinline]] void resolve_image(ImageTable& image) {
-  if (image.pending_count == 0) return;
-  const std::int64_t first = image.lines_applied - static_cast<std::int64_t>(image.pending_count);
-  apply_batch(image, image.pending, image.pending_count, first);
+  if (image.pending_count != 0) {
+    show_unseen(image);
+    const std::int64_t first = image.lines_applied - static_cast<std::int64_t>(image.pending_count);
+    apply_batch(image, image.pending, image.pending_count, first);
+  }
   image.pending_count = 0;
+  image.pending_shown = 0;
+  set_stop(image);
 }
 
 }  // namespace stf

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "table/state_line.h"
@@ -19,6 +21,23 @@ inline constexpr std::int64_t kDefaultDecider = -1;
 
 /// Lines accepted but not yet written into the entries; applied in batches this large.
 inline constexpr std::size_t kPendingLines = std::size_t{1} << 20;
+
+/// Accepted lines the image is about to take, in file order, each packed as
+/// care | ones << 16 | output << 32.
+struct LineBatch {
+  const std::uint64_t* lines = nullptr;  ///< the packed lines
+  std::size_t count = 0;                 ///< how many
+  std::int64_t first = 0;                ///< the 0-based number of lines[0] among all applied
+};
+
+/// The care mask of a packed line.
+inline std::uint32_t packed_care(std::uint64_t line) { return line & 0xFFFF; }
+/// The ones mask of a packed line.
+inline std::uint32_t packed_ones(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
+/// The output byte of a packed line.
+inline std::uint8_t packed_output(std::uint64_t line) {
+  return static_cast<std::uint8_t>(line >> 32);
+}
 
 /// The image: a value and its deciding line per address, 0 to last_address in use.
 struct ImageTable {
@@ -35,8 +54,13 @@ struct ImageTable {
   std::uint64_t* pending = nullptr;
   std::size_t pending_capacity = 0;  ///< lines `pending` can hold
   std::size_t pending_count = 0;     ///< lines held in `pending`
+  std::size_t pending_shown = 0;     ///< of those, the lines `watch` has been shown
+  std::size_t pending_stop = 0;      ///< the count at which apply_line looks up next
   std::unique_ptr<std::uint64_t, void (*)(void*)> batch{nullptr, nullptr};  ///< owns the batch
   std::array<std::uint64_t, 64> spare{};  ///< the batch of last resort
+  /// Shown the accepted lines a few thousand at a time while they are still in the cache,
+  /// each once, in file order; empty for none. Set through watch_lines.
+  std::function<void(const LineBatch&)> watch;
 
   ImageTable() = default;
   ImageTable(const ImageTable&) = delete;             ///< `pending` may point into itself
@@ -59,6 +83,10 @@ void fill_default(ImageTable& image, std::uint8_t default_value);
 
 /// Takes a sound line as the next in file order; entries show it after resolve_image.
 void apply_line(ImageTable& image, const StateLine& line);
+
+/// Has `watch` shown every accepted line from now on (empty: none), for a reader that
+/// wants to look at each line once more without slowing the reading of it.
+void watch_lines(ImageTable& image, std::function<void(const LineBatch&)> watch);
 
 /// Applies every pending line to the entries; call after the last line.
 void resolve_image(ImageTable& image);

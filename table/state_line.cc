@@ -18,43 +18,6 @@ int first_non_binary(std::string_view record, std::size_t first, std::size_t wid
   return 0;
 }
 
-// Classifies columns that are all readable (16 from the start, 8 from N+1) into `line`;
-// false when a condition is other than "X", "1" or "0", or the value is not binary.
-inline LineProblem classify_line(const char* columns, std::size_t n, StateLine& line) {
-  const ConditionMasks masks = classify_conditions(columns);
-  const std::uint32_t used = (std::uint32_t{1} << n) - 1;
-  line.address_line_count = static_cast<int>(n);
-  line.care = ~masks.x & used;
-  line.ones = masks.one & used;
-  if ((masks.valid & used) != used) return LineProblem::kInvalidCondition;
-  std::uint32_t output;
-  if (!binary_byte(load_columns(columns + n + 1), output)) return LineProblem::kInvalidOutput;
-  line.output = static_cast<std::uint8_t>(output);
-  return LineProblem::kNone;
-}
-
-// A sound line of exactly N+9 columns, waiting whole in the buffer with its line end, is
-// cut in place without a search for its end: it is the record read_record would give.
-// Anything else (a short, long or faulty line, the buffer's edge) takes the general road.
-inline bool take_exact_line(TextFile& input, std::size_t n, StateLine& line,
-                            std::string_view& record) {
-  const std::string_view ahead = buffered(input);
-  const std::size_t width = n + 9;
-  if (ahead.size() < width + 2) return false;
-  const char* columns = ahead.data();
-  const char end = columns[width];
-  const std::size_t taken = end == '\n'                                 ? width + 1
-                            : end == '\r' && columns[width + 1] == '\n' ? width + 2
-                                                                        : 0;
-  const char skipped = columns[n];
-  if (taken == 0 || skipped == '\r' || skipped == '\n' ||
-      classify_line(columns, n, line) != LineProblem::kNone)
-    return false;
-  record = ahead.substr(0, width);
-  consume(input, taken);
-  return true;
-}
-
 }  // namespace
 
 bool binary_value(std::string_view eight, std::uint8_t& value) {
@@ -91,7 +54,7 @@ LineCheck cut_state_line(std::string_view record, int address_line_count, StateL
     std::memcpy(padded, record.data(), std::min(record.size(), sizeof padded));
     columns = padded;
   }
-  switch (classify_line(columns, n, line)) {
+  switch (state_line_detail::classify_line(columns, n, line)) {
     case LineProblem::kNone:
       return {};
     case LineProblem::kInvalidCondition:
@@ -125,8 +88,14 @@ namespace {
 
 StateLineRead read_state_line(TextFile& input, int address_line_count, StateLine& line) {
   StateLineRead result;
-  if (!take_exact_line(input, static_cast<std::size_t>(address_line_count), line, result.record))
-    read_state_line_slowly(input, address_line_count, line, result);
+  const std::string_view ahead = buffered(input);
+  const std::size_t n = static_cast<std::size_t>(address_line_count);
+  if (const std::size_t taken = state_line_detail::exact_line(ahead, n, line); taken != 0) {
+    result.record = ahead.substr(0, n + 9);
+    consume(input, taken);
+    return result;
+  }
+  read_state_line_slowly(input, address_line_count, line, result);
   return result;
 }
 

@@ -154,5 +154,74 @@ TEST(CheckDifferential, EveryWarningsFactsAgainstTheLiteralRule) {
   std::filesystem::remove(path);
 }
 
+// Long tables, where the lines reach the checks in blocks and most lines skip the
+// per-line road: the repeats and the runs-on found against the literal facts, with lines
+// of other shapes (a comment, a value too long, a short line end) among the plain ones.
+TEST(CheckDifferential, RepeatsAndRunsOnInLongTables) {
+  std::mt19937 random(1981);
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("stf-check-long-" + std::to_string(::getpid()) + ".STF"))
+                               .string();
+  for (int n : {4, 9, 14}) {
+    std::vector<std::string> conditions;
+    std::set<std::string> seen;
+    std::set<std::int64_t> repeats, runs_on;
+    std::string text =
+        "Long\r\nTable\r\n" + std::string(n < 10 ? " " : "") + std::to_string(n) + " 00000000\r\n";
+    for (std::int64_t k = 0; k < 9000; ++k) {
+      std::string line;
+      if (k > 0 && random() % 20 == 0) {
+        line = conditions[random() % conditions.size()];
+      } else {
+        for (int c = 0; c < n; ++c) line += "01X"[random() % 3];
+      }
+      if (!seen.insert(line).second) repeats.insert(k);
+      conditions.push_back(line);
+      line += " 1010011";
+      line += "01"[random() % 2];
+      switch (random() % 50) {
+        case 0:
+          line += "1";  // a ninth digit
+          runs_on.insert(k);
+          break;
+        case 1:
+          line += " a comment";
+          break;
+        case 2:
+          line += "\n";  // a bare LF
+          break;
+        default:
+          break;
+      }
+      text += line.back() == '\n' ? line : line + "\r\n";
+    }
+    {
+      std::ofstream file(path, std::ios::binary | std::ios::trunc);
+      file << text;
+    }
+    LoadedTable table;
+    Report report;
+    table.facts.keep_first = 1000000;
+    ASSERT_EQ(load_table(path, table, report, Keep::kChecks), LoadStatus::kSound) << "N = " << n;
+    EXPECT_EQ(table.state_lines, 9000);
+    EXPECT_EQ(std::set<std::int64_t>(table.facts.duplicates.begin(), table.facts.duplicates.end()),
+              repeats)
+        << "N = " << n;
+    EXPECT_EQ(table.facts.duplicate_count, static_cast<std::int64_t>(repeats.size()));
+    EXPECT_EQ(std::set<std::int64_t>(table.facts.trailing_digits.begin(),
+                                     table.facts.trailing_digits.end()),
+              runs_on)
+        << "N = " << n;
+    // Past the limit the first ones are listed, in line order.
+    LoadedTable limited;
+    limited.facts.keep_first = 7;
+    ASSERT_EQ(load_table(path, limited, report, Keep::kChecks), LoadStatus::kSound);
+    EXPECT_EQ(limited.facts.duplicates,
+              std::vector<std::int64_t>(repeats.begin(), std::next(repeats.begin(), 7)));
+    EXPECT_EQ(limited.facts.duplicate_count, static_cast<std::int64_t>(repeats.size()));
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace stf

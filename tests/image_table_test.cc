@@ -99,5 +99,46 @@ TEST(ImageSecondRoads, WidePatternsWithOtherFixedBitsAreNotRepeats) {
     EXPECT_EQ(middle[a], a % 2 == 0 ? "00" : (a >> 5) & 1 ? "04" : "05") << a;
 }
 
+// A watch sees each line applied while it watches exactly once, in file order and with its
+// number, across the watch's blocks and the batches (the first lines are applied before
+// it starts, the last after it ends).
+TEST(Image, WatchSeesEveryLineOnceInOrder) {
+  const int n = 14;
+  auto image = std::make_unique<ImageTable>();
+  set_address_lines(*image, n, Deciders::kTracked);
+  fill_default(*image, 0);
+  auto line_number = [](std::size_t i) {
+    StateLine l;
+    l.address_line_count = n;
+    l.care = static_cast<std::uint32_t>(i * 40503u) & 0x3FFF;
+    l.ones = static_cast<std::uint32_t>(i >> 3) & l.care;
+    l.output = static_cast<std::uint8_t>(i * 7);
+    return l;
+  };
+  const std::size_t before = 5, watched = 2 * kPendingLines + 3001, total = watched + before + 9;
+  std::size_t next = before, batches = 0;
+  bool in_order = true;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (i == before) {
+      watch_lines(*image, [&](const LineBatch& batch) {
+        ++batches;
+        in_order = in_order && batch.first == static_cast<std::int64_t>(next);
+        for (std::size_t k = 0; k < batch.count && in_order; ++k, ++next) {
+          const StateLine l = line_number(next);
+          in_order = packed_care(batch.lines[k]) == l.care &&
+                     packed_ones(batch.lines[k]) == l.ones &&
+                     packed_output(batch.lines[k]) == l.output;
+        }
+      });
+    }
+    if (i == before + watched) watch_lines(*image, nullptr);
+    apply_line(*image, line_number(i));
+  }
+  resolve_image(*image);
+  EXPECT_TRUE(in_order) << "at line " << next;
+  EXPECT_EQ(next, before + watched);
+  EXPECT_GT(batches, 2u);  // more than one block in each batch
+}
+
 }  // namespace
 }  // namespace stf
