@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "recordio/text_file.h"
+#include "stf/repeat_finder.h"
 #include "table/state_line.h"
-#include "table/table_memory.h"
 
 namespace stf {
 namespace {
@@ -120,43 +120,6 @@ bool open_table(const std::string& path, Keep keep, TextFile& input, std::string
   return true;
 }
 
-// Notes, for the sound lines the image takes, the lines whose conditions repeat an
-// earlier line's (one bit per pattern) and, when asked, every line's pattern and value.
-// The words of the patterns a few lines ahead are fetched early, as a million random
-// lines would otherwise wait on memory at every line.
-void note_lines(LineFacts& facts, std::uint64_t* seen, int n, Keep keep, const LineBatch& batch) {
-  constexpr std::size_t kAhead = 16, kBlock = 2048;
-  std::array<std::uint32_t, kBlock + kAhead> codes{};  // the last kAhead stay 0
-  std::int64_t repeats = 0;
-  bool listing = facts.duplicates.size() < facts.keep_first;
-  for (std::size_t start = 0; start < batch.count; start += kBlock) {
-    const std::size_t size = std::min(kBlock, batch.count - start);
-    const std::uint64_t* lines = batch.lines + start;
-    for (std::size_t i = 0; i < size; ++i)
-      codes[i] = pattern_code(packed_care(lines[i]), packed_ones(lines[i]), n);
-    std::fill_n(codes.begin() + static_cast<std::ptrdiff_t>(size), kAhead, 0);
-    for (std::size_t i = 0; i < kAhead; ++i) __builtin_prefetch(&seen[codes[i] >> 6], 1);
-    for (std::size_t i = 0; i < size; ++i) {
-      __builtin_prefetch(&seen[codes[i + kAhead] >> 6], 1);
-      std::uint64_t& word = seen[codes[i] >> 6];
-      const std::uint64_t repeat = (word >> (codes[i] & 63)) & 1;
-      word |= std::uint64_t{1} << (codes[i] & 63);
-      repeats += static_cast<std::int64_t>(repeat);
-      if (repeat != 0 && listing) [[unlikely]] {
-        facts.duplicates.push_back(batch.first + static_cast<std::int64_t>(start + i));
-        facts.duplicate_patterns.push_back(static_cast<std::uint32_t>(lines[i]));
-        listing = facts.duplicates.size() < facts.keep_first;
-      }
-    }
-  }
-  facts.duplicate_count += repeats;
-  if (keep != Keep::kEveryLine) return;
-  for (std::size_t i = 0; i < batch.count; ++i) {
-    facts.patterns.push_back(static_cast<std::uint32_t>(batch.lines[i]));
-    facts.values.push_back(packed_output(batch.lines[i]));
-  }
-}
-
 // Notes a sound line whose value runs on in more digits.
 void note_trailing_digits(LineFacts& facts, std::int64_t ordinal, std::string_view record, int n) {
   const std::size_t after = static_cast<std::size_t>(n) + 9;
@@ -208,26 +171,32 @@ LoadStatus read_lines(TextFile& input, LoadedTable& table, Report& report, Keep 
   }
 }
 
-// Reads the state table lines, noting what the checks need on the way when asked.
+// Reads the state table lines, noting what the checks need on the way when asked: the
+// image shows each sound line once more, while it is still in the cache.
 LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report, Keep keep) {
   if (keep != Keep::kChecks && keep != Keep::kEveryLine)
     return read_lines(input, table, report, keep);
-  const int n = table.parameters.address_line_count;
-  std::uint32_t patterns = 1;
-  for (int c = 0; c < n; ++c) patterns *= 3;
-  // One bit per pattern.
-  const TableMemory marks((patterns + 63) / 64 * sizeof(std::uint64_t));
-  std::uint64_t* const seen = static_cast<std::uint64_t*>(marks.data());
-  if (!seen) {
+  RepeatFinder repeats(table.parameters.address_line_count, table.facts.keep_first);
+  if (!repeats.ready()) {
     table.failure = "not enough memory for the checks";
     return LoadStatus::kUnreadable;
   }
   ImageTable& image = *table.image;
-  watch_lines(image, [&facts = table.facts, seen, n, keep](const LineBatch& batch) {
-    note_lines(facts, seen, n, keep, batch);
+  LineFacts& facts = table.facts;
+  watch_lines(image, [&repeats, &facts, keep](const LineBatch& batch) {
+    repeats.add(batch);
+    if (keep != Keep::kEveryLine) return;
+    for (std::size_t i = 0; i < batch.count; ++i) {
+      facts.patterns.push_back(static_cast<std::uint32_t>(batch.lines[i]));
+      facts.values.push_back(packed_output(batch.lines[i]));
+    }
   });
   const LoadStatus status = read_lines(input, table, report, keep);
   watch_lines(image, nullptr);
+  repeats.finish();
+  facts.duplicates = repeats.lines();
+  facts.duplicate_patterns = repeats.patterns();
+  facts.duplicate_count = repeats.count();
   return status;
 }
 

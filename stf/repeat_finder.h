@@ -1,0 +1,53 @@
+// Finding the state table lines whose conditions repeat an earlier line's, with one bit
+// per pattern over all 3^N patterns. A million random lines would wait on memory at every
+// line if each looked its bit up at once, so once the first repeats are listed the rest
+// are only counted, and their patterns are gathered by region of the bits and looked up
+// a region at a time, from the first-level cache.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "table/image_table.h"
+#include "table/table_memory.h"
+
+namespace stf {
+
+/// The repeats among the lines shown to it, in file order.
+class RepeatFinder {
+ public:
+  /// A finder for tables of `address_line_count` columns that lists the first `listed`.
+  RepeatFinder(int address_line_count, std::size_t listed);
+
+  /// Whether it has its memory; without it nothing may be added.
+  [[nodiscard]] bool ready() const { return seen_ != nullptr && !gathered_.empty(); }
+
+  /// Takes the next lines in file order.
+  void add(const LineBatch& batch);
+
+  /// Counts what is still gathered; call after the last lines.
+  void finish();
+
+  /// The first repeating lines (0-based), in order, at most `listed` of them.
+  [[nodiscard]] const std::vector<std::int64_t>& lines() const { return lines_; }
+  /// Their patterns, care | ones << 16.
+  [[nodiscard]] const std::vector<std::uint32_t>& patterns() const { return patterns_; }
+  /// All repeating lines, listed or not (complete after finish).
+  [[nodiscard]] std::int64_t count() const { return count_; }
+
+ private:
+  void look_up(std::size_t region);
+
+  int n_;
+  std::size_t listed_;
+  TableMemory marks_;
+  std::uint64_t* seen_;
+  std::vector<std::uint32_t> gathered_;  // per region, kGathered pattern numbers
+  std::vector<std::uint32_t> filled_;    // per region, how many are gathered
+  std::vector<std::int64_t> lines_;
+  std::vector<std::uint32_t> patterns_;
+  std::int64_t count_ = 0;
+};
+
+}  // namespace stf
