@@ -1,8 +1,8 @@
 // Finding the state table lines whose conditions repeat an earlier line's, with one bit
 // per pattern over all 3^N patterns. A million random lines would wait on memory at every
-// line if each looked its bit up at once, so once the first repeats are listed the rest
-// are only counted, and their patterns are gathered by region of the bits and looked up
-// a region at a time, from the first-level cache.
+// line if each looked at its bit, so only the lines up to the last one listed do; after
+// that each line only sets its bit, and the repeats are counted at the end as all lines
+// but one per pattern seen.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +21,12 @@ class RepeatFinder {
   RepeatFinder(int address_line_count, std::size_t listed);
 
   /// Whether it has its memory; without it nothing may be added.
-  [[nodiscard]] bool ready() const { return seen_ != nullptr && !gathered_.empty(); }
+  [[nodiscard]] bool ready() const { return seen_ != nullptr; }
 
   /// Takes the next lines in file order.
   void add(const LineBatch& batch);
 
-  /// Counts what is still gathered; call after the last lines.
+  /// Counts the repeats; call after the last lines.
   void finish();
 
   /// The first repeating lines (0-based), in order, at most `listed` of them.
@@ -37,16 +37,14 @@ class RepeatFinder {
   [[nodiscard]] std::int64_t count() const { return count_; }
 
  private:
-  void look_up(std::size_t region);
-
   int n_;
   std::size_t listed_;
+  std::size_t words_;  // of the marks
   TableMemory marks_;
   std::uint64_t* seen_;
-  std::vector<std::uint32_t> gathered_;  // per region, kGathered pattern numbers
-  std::vector<std::uint32_t> filled_;    // per region, how many are gathered
   std::vector<std::int64_t> lines_;
   std::vector<std::uint32_t> patterns_;
+  std::int64_t lines_seen_ = 0;
   std::int64_t count_ = 0;
 };
 

@@ -140,16 +140,28 @@ class Checker {
   // among them.
   void index_deciding_lines() {
     const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
-    deciding_.assign(deciders(), deciders() + size);
-    std::sort(deciding_.begin(), deciding_.end());
-    deciding_.erase(std::unique(deciding_.begin(), deciding_.end()), deciding_.end());
-    if (!deciding_.empty() && deciding_.front() == kDefaultDecider)
-      deciding_.erase(deciding_.begin());
+    // A bit per line that decides an address, so that they come out in order.
+    std::vector<std::uint64_t> decides((static_cast<std::size_t>(table_.state_lines) + 63) / 64);
+    for (std::size_t a = 0; a < size; ++a) {
+      const std::int64_t by = deciders()[a];
+      if (by != kDefaultDecider)
+        decides[static_cast<std::size_t>(by) >> 6] |= std::uint64_t{1} << (by & 63);
+    }
+    std::vector<std::uint32_t> before(decides.size());  // deciding lines in earlier words
+    deciding_.clear();
+    for (std::size_t w = 0; w < decides.size(); ++w) {
+      before[w] = static_cast<std::uint32_t>(deciding_.size());
+      for (std::uint64_t bits = decides[w]; bits != 0; bits &= bits - 1)
+        deciding_.push_back(static_cast<std::int64_t>(w * 64) + std::countr_zero(bits));
+    }
     rank_.assign(size, 0);
     for (std::size_t a = 0; a < size; ++a) {
-      if (deciders()[a] == kDefaultDecider) continue;
-      rank_[a] = static_cast<std::uint16_t>(
-          std::lower_bound(deciding_.begin(), deciding_.end(), deciders()[a]) - deciding_.begin());
+      const std::int64_t by = deciders()[a];
+      if (by == kDefaultDecider) continue;
+      const std::size_t w = static_cast<std::size_t>(by) >> 6;
+      const std::uint64_t lower = decides[w] & ((std::uint64_t{1} << (by & 63)) - 1);
+      rank_[a] =
+          static_cast<std::uint16_t>(before[w] + static_cast<std::uint32_t>(std::popcount(lower)));
     }
   }
 
