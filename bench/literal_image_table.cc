@@ -35,6 +35,19 @@ void apply_line(ImageTable& image, const StateLine& line) {
   ++image.lines_applied;
 }
 
+std::size_t apply_exact_lines(ImageTable& image, TextFile& input) {
+  std::uint64_t packed[64];
+  std::size_t taken = 0;
+  for (std::size_t cut; (cut = cut_exact_lines(input, image.address_line_count, packed, 64)) > 0;) {
+    for (std::size_t i = 0; i < cut; ++i) {
+      apply_line(image, {image.address_line_count, packed_care(packed[i]), packed_ones(packed[i]),
+                         packed_output(packed[i])});
+    }
+    taken += cut;
+  }
+  return taken;
+}
+
 void resolve_image(ImageTable&) {}
 
 }  // namespace stf

@@ -21,8 +21,7 @@ void compile_table(ConsoleState& console, RunState& state, TextFile& input, Imag
   while (!state.end_of_input && !state.failed) {
     apply_line(image, line);
     ++state.line_number;
-    state.line_number += static_cast<std::int64_t>(
-        take_exact_lines(input, n, [&image](const StateLine& sound) { apply_line(image, sound); }));
+    state.line_number += static_cast<std::int64_t>(apply_exact_lines(image, input));
     read_state_line(state, input, n, LinePosition::kLater, line);
   }
   resolve_image(image);

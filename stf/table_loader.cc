@@ -138,8 +138,7 @@ LoadStatus read_lines(TextFile& input, LoadedTable& table, Report& report, Keep 
   StateLine line;
   for (std::int64_t line_number = 4;; ++line_number) {
     if (report.errors == 0) {
-      const std::size_t taken = take_exact_lines(
-          input, n, [&image](const StateLine& sound) { apply_line(image, sound); });
+      const std::size_t taken = apply_exact_lines(image, input);
       line_number += static_cast<std::int64_t>(taken);
       table.state_lines += static_cast<std::int64_t>(taken);
     }

@@ -30,9 +30,6 @@ constexpr int kDeduplicateFrom = 5;
 // Pending lines are packed in column order: bit j of a mask stands for column j+1, so
 // the whole walk runs over "column addresses", which are addresses with the N bits
 // reversed, and only the final write into the entries turns them round.
-std::uint64_t pack(std::uint32_t care, std::uint32_t ones, std::uint32_t output) {
-  return std::uint64_t{care} | std::uint64_t{ones} << 16 | std::uint64_t{output} << 32;
-}
 
 std::uint32_t power_of_three(int n) {
   std::uint32_t p = 1;
@@ -278,9 +275,23 @@ void watch_lines(ImageTable& image, std::function<void(const LineBatch&)> watch)
 }
 
 void apply_line(ImageTable& image, const StateLine& line) {
-  image.pending[image.pending_count++] = pack(line.care, line.ones, line.output);
+  image.pending[image.pending_count++] = packed_line(line.care, line.ones, line.output);
   ++image.lines_applied;
   if (image.pending_count == image.pending_stop) at_stop(image);
+}
+
+std::size_t apply_exact_lines(ImageTable& image, TextFile& input) {
+  std::size_t taken = 0;
+  for (;;) {
+    const std::size_t room = image.pending_stop - image.pending_count;
+    const std::size_t cut =
+        cut_exact_lines(input, image.address_line_count, image.pending + image.pending_count, room);
+    image.pending_count += cut;
+    image.lines_applied += static_cast<std::int64_t>(cut);
+    taken += cut;
+    if (cut < room) return taken;
+    at_stop(image);
+  }
 }
 
 [[gnu::noinline]] void resolve_image(ImageTable& image) {

@@ -30,15 +30,6 @@ struct LineBatch {
   std::int64_t first = 0;                ///< the 0-based number of lines[0] among all applied
 };
 
-/// The care mask of a packed line.
-inline std::uint32_t packed_care(std::uint64_t line) { return line & 0xFFFF; }
-/// The ones mask of a packed line.
-inline std::uint32_t packed_ones(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
-/// The output byte of a packed line.
-inline std::uint8_t packed_output(std::uint64_t line) {
-  return static_cast<std::uint8_t>(line >> 32);
-}
-
 /// The image: a value and its deciding line per address, 0 to last_address in use.
 struct ImageTable {
   std::array<std::uint8_t, kImageEntries> values{};  ///< indexed by address
@@ -83,6 +74,10 @@ void fill_default(ImageTable& image, std::uint8_t default_value);
 
 /// Takes a sound line as the next in file order; entries show it after resolve_image.
 void apply_line(ImageTable& image, const StateLine& line);
+
+/// Takes the run of well-formed lines waiting in the read buffer (cut_exact_lines) as
+/// apply_line would take each in turn; returns how many.
+[[nodiscard]] std::size_t apply_exact_lines(ImageTable& image, TextFile& input);
 
 /// Has `watch` shown every accepted line from now on (empty: none), for a reader that
 /// wants to look at each line once more without slowing the reading of it.

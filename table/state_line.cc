@@ -9,6 +9,21 @@
 namespace stf {
 namespace {
 
+// Classifies columns that are all readable (16 from the start, 8 from N+1) into `line`;
+// the problem when a condition is other than "X", "1" or "0", or the value is not binary.
+LineProblem classify_line(const char* columns, std::size_t n, StateLine& line) {
+  const ConditionMasks masks = classify_conditions(columns);
+  const std::uint32_t used = (std::uint32_t{1} << n) - 1;
+  line.address_line_count = static_cast<int>(n);
+  line.care = ~masks.x & used;
+  line.ones = masks.one & used;
+  if ((masks.valid & used) != used) return LineProblem::kInvalidCondition;
+  std::uint32_t output;
+  if (!binary_byte(load_columns(columns + n + 1), output)) return LineProblem::kInvalidOutput;
+  line.output = static_cast<std::uint8_t>(output);
+  return LineProblem::kNone;
+}
+
 // The first of `width` columns from `first` (0-based) that is not "0" or "1", 1-based;
 // a record that ends before gives the column just after its end.
 int first_non_binary(std::string_view record, std::size_t first, std::size_t width) {
@@ -54,7 +69,7 @@ LineCheck cut_state_line(std::string_view record, int address_line_count, StateL
     std::memcpy(padded, record.data(), std::min(record.size(), sizeof padded));
     columns = padded;
   }
-  switch (state_line_detail::classify_line(columns, n, line)) {
+  switch (classify_line(columns, n, line)) {
     case LineProblem::kNone:
       return {};
     case LineProblem::kInvalidCondition:
@@ -86,13 +101,51 @@ namespace {
 
 }  // namespace
 
+std::size_t cut_exact_lines(TextFile& input, int address_line_count, std::uint64_t* packed,
+                            std::size_t room) {
+  // A line of exactly N+9 columns with its line end, waiting whole in the buffer, is the
+  // record read_record would give: it is cut in place, without a search for its end.
+  // The lines of a run are taken to end as the first does (LF, or CR LF), so that each
+  // line's start is known before the last one is looked at; a line that ends otherwise
+  // starts the next run.
+  const std::size_t n = static_cast<std::size_t>(address_line_count);
+  const std::size_t width = n + 9;
+  const std::uint32_t used = (std::uint32_t{1} << n) - 1;
+  const std::string_view ahead = buffered(input);
+  const char* at = ahead.data();
+  const char* const end = ahead.data() + ahead.size();
+  std::size_t count = 0;
+  while (count < room && static_cast<std::size_t>(end - at) >= width + 2) {
+    const bool crlf = at[width] == '\r';
+    const std::size_t step = crlf ? width + 2 : width + 1;
+    const std::uint32_t line_end = crlf ? 0x0A0D : 0x0A;
+    const std::uint32_t end_mask = crlf ? 0xFFFF : 0xFF;
+    const std::size_t start = count;
+    for (; count < room && static_cast<std::size_t>(end - at) >= width + 2; ++count) {
+      const ConditionMasks masks = classify_conditions(at);
+      std::uint32_t output;
+      const std::uint32_t last =
+          static_cast<std::uint8_t>(at[width]) |
+          static_cast<std::uint32_t>(static_cast<std::uint8_t>(at[width + 1])) << 8;
+      if ((masks.valid & used) != used || !binary_byte(load_columns(at + n + 1), output) ||
+          (last & end_mask) != line_end || at[n] == '\r' || at[n] == '\n')
+        break;
+      packed[count] = packed_line(~masks.x & used, masks.one & used, output);
+      at += step;
+    }
+    if (count == start) break;  // not a line of the run's kind either
+  }
+  consume(input, static_cast<std::size_t>(at - ahead.data()));
+  return count;
+}
+
 StateLineRead read_state_line(TextFile& input, int address_line_count, StateLine& line) {
   StateLineRead result;
   const std::string_view ahead = buffered(input);
-  const std::size_t n = static_cast<std::size_t>(address_line_count);
-  if (const std::size_t taken = state_line_detail::exact_line(ahead, n, line); taken != 0) {
-    result.record = ahead.substr(0, n + 9);
-    consume(input, taken);
+  std::uint64_t packed;
+  if (cut_exact_lines(input, address_line_count, &packed, 1) == 1) {
+    line = {address_line_count, packed_care(packed), packed_ones(packed), packed_output(packed)};
+    result.record = ahead.substr(0, static_cast<std::size_t>(address_line_count) + 9);
     return result;
   }
   read_state_line_slowly(input, address_line_count, line, result);

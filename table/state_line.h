@@ -9,7 +9,6 @@
 
 #include "recordio/status.h"
 #include "recordio/text_file.h"
-#include "table/line_columns.h"
 
 namespace stf {
 
@@ -72,64 +71,26 @@ struct StateLineRead {
 [[nodiscard]] StateLineRead read_state_line(TextFile& input, int address_line_count,
                                             StateLine& line);
 
-namespace state_line_detail {
-
-// Classifies columns that are all readable (16 from the start, 8 from N+1) into `line`;
-// the problem when a condition is other than "X", "1" or "0", or the value is not binary.
-inline LineProblem classify_line(const char* columns, std::size_t n, StateLine& line) {
-  const ConditionMasks masks = classify_conditions(columns);
-  const std::uint32_t used = (std::uint32_t{1} << n) - 1;
-  line.address_line_count = static_cast<int>(n);
-  line.care = ~masks.x & used;
-  line.ones = masks.one & used;
-  if ((masks.valid & used) != used) return LineProblem::kInvalidCondition;
-  std::uint32_t output;
-  if (!binary_byte(load_columns(columns + n + 1), output)) return LineProblem::kInvalidOutput;
-  line.output = static_cast<std::uint8_t>(output);
-  return LineProblem::kNone;
+/// A sound line packed in one word: care | ones << 16 | output << 32.
+[[nodiscard]] inline std::uint64_t packed_line(std::uint32_t care, std::uint32_t ones,
+                                               std::uint32_t output) {
+  return std::uint64_t{care} | std::uint64_t{ones} << 16 | std::uint64_t{output} << 32;
+}
+/// The care mask of a packed line.
+[[nodiscard]] inline std::uint32_t packed_care(std::uint64_t line) { return line & 0xFFFF; }
+/// The ones mask of a packed line.
+[[nodiscard]] inline std::uint32_t packed_ones(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
+/// The output byte of a packed line.
+[[nodiscard]] inline std::uint8_t packed_output(std::uint64_t line) {
+  return static_cast<std::uint8_t>(line >> 32);
 }
 
-// A sound line of exactly N+9 columns at the start of `ahead` with its line end is cut in
-// place without a search for its end: it is the record read_record would give. Returns
-// the bytes it takes with its line end, or 0 for anything else (a short, long or faulty
-// line, the buffer's edge), which takes the general road.
-inline std::size_t exact_line(std::string_view ahead, std::size_t n, StateLine& line) {
-  const std::size_t width = n + 9;
-  if (ahead.size() < width + 2) return 0;
-  const char* columns = ahead.data();
-  const char end = columns[width];
-  const std::size_t taken = end == '\n'                                 ? width + 1
-                            : end == '\r' && columns[width + 1] == '\n' ? width + 2
-                                                                        : 0;
-  const char skipped = columns[n];
-  if (taken == 0 || skipped == '\r' || skipped == '\n' ||
-      classify_line(columns, n, line) != LineProblem::kNone)
-    return 0;
-  return taken;
-}
-
-}  // namespace state_line_detail
-
-/// Takes the sound lines of exactly N+9 columns that wait one after another in the read
-/// buffer, handing each to `take(const StateLine&)`, up to the first other line or the
-/// buffer's edge; returns how many. Each is what read_state_line would give: runs of
-/// well-formed lines, most of any large table, skip the per-line road.
-template <typename Take>
-[[nodiscard]] std::size_t take_exact_lines(TextFile& input, int address_line_count, Take&& take) {
-  const std::size_t n = static_cast<std::size_t>(address_line_count);
-  std::string_view ahead = buffered(input);
-  std::size_t lines = 0;
-  StateLine line;
-  for (;;) {
-    const std::size_t taken = state_line_detail::exact_line(ahead, n, line);
-    if (taken == 0) break;
-    take(static_cast<const StateLine&>(line));
-    ahead.remove_prefix(taken);
-    ++lines;
-  }
-  consume(input, static_cast<std::size_t>(ahead.data() - buffered(input).data()));
-  return lines;
-}
+/// Cuts the sound lines of exactly N+9 columns that wait one after another in the read
+/// buffer, at most `room`, into `packed`, up to the first other line or the buffer's edge;
+/// returns how many. Each is what read_state_line would give: runs of well-formed lines,
+/// most of any large table, skip the per-line road.
+[[nodiscard]] std::size_t cut_exact_lines(TextFile& input, int address_line_count,
+                                          std::uint64_t* packed, std::size_t room);
 
 /// The value of eight "0"/"1" characters, first most significant; false if any other.
 [[nodiscard]] bool binary_value(std::string_view eight, std::uint8_t& value);
