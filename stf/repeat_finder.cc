@@ -1,5 +1,8 @@
 #include "stf/repeat_finder.h"
 
+#include <algorithm>
+#include <array>
+
 namespace stf {
 namespace {
 
@@ -44,11 +47,22 @@ void RepeatFinder::add(const LineBatch& batch) {
     word |= bit;
   }
   // Then the marks are only made: a mark waits on nothing, where a look would wait on
-  // memory at every random line.
-  for (; i < batch.count; ++i) {
-    const std::uint64_t line = batch.lines[i];
-    const std::uint32_t code = pattern_code(packed_care(line), packed_ones(line), n);
-    seen[code >> 6] |= std::uint64_t{1} << (code & 63);
+  // memory at every random line. The words a block of lines will mark are fetched first.
+  constexpr std::size_t kBlock = 1024, kAhead = 32;
+  std::array<std::uint32_t, kBlock + kAhead> codes{};  // the last kAhead stay 0
+  while (i < batch.count) {
+    const std::size_t size = std::min(kBlock, batch.count - i);
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::uint64_t line = batch.lines[i + k];
+      codes[k] = pattern_code(packed_care(line), packed_ones(line), n);
+    }
+    std::fill_n(codes.begin() + static_cast<std::ptrdiff_t>(size), kAhead, 0);
+    for (std::size_t k = 0; k < kAhead; ++k) __builtin_prefetch(&seen[codes[k] >> 6], 1);
+    for (std::size_t k = 0; k < size; ++k) {
+      __builtin_prefetch(&seen[codes[k + kAhead] >> 6], 1);
+      seen[codes[k] >> 6] |= std::uint64_t{1} << (codes[k] & 63);
+    }
+    i += size;
   }
   lines_seen_ += static_cast<std::int64_t>(batch.count);
 }

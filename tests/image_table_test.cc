@@ -99,6 +99,25 @@ TEST(ImageSecondRoads, WidePatternsWithOtherFixedBitsAreNotRepeats) {
     EXPECT_EQ(middle[a], a % 2 == 0 ? "00" : (a >> 5) & 1 ? "04" : "05") << a;
 }
 
+// A pattern's number is its conditions read as base-3 digits (0, 1, 2 for X), column 1
+// lowest, below 3^N: every pattern of N = 4 to 14 columns, all of them for N = 4 to 9
+// and a sweep of the rest above.
+TEST(Image, PatternNumbersAreTheConditionsInBaseThree) {
+  for (int n = 4; n <= 14; ++n) {
+    std::uint32_t patterns = 1;
+    for (int c = 0; c < n; ++c) patterns *= 3;
+    for (std::uint32_t code = 0; code < patterns; code += n <= 9 ? 1 : 97) {
+      std::uint32_t care = 0, ones = 0, rest = code;
+      for (int c = 0; c < n; ++c, rest /= 3) {
+        if (rest % 3 != 2) care |= 1u << c;
+        if (rest % 3 == 1) ones |= 1u << c;
+      }
+      ASSERT_EQ(pattern_code(care, ones, n), code) << "N = " << n;
+      ASSERT_EQ(pattern_code(care | ~0u << n, ones | ~0u << n, n), code) << "N = " << n;
+    }
+  }
+}
+
 // A watch sees each line applied while it watches exactly once, in file order and with its
 // number, across the watch's blocks and the batches (the first lines are applied before
 // it starts, the last after it ends).
