@@ -17,12 +17,12 @@ void compile_table(ConsoleState& console, RunState& state, TextFile& input, Imag
   StateLine line;
   const int n = parameters.address_line_count;
   state.line_number = 4;
-  read_state_line(state, input, n, LinePosition::kFirst, line);
+  read_state_line(state, input, n, LinePosition::kFirst, Shortcut::kTry, line);
   while (!state.end_of_input && !state.failed) {
     apply_line(image, line);
     ++state.line_number;
     state.line_number += static_cast<std::int64_t>(apply_exact_lines(image, input));
-    read_state_line(state, input, n, LinePosition::kLater, line);
+    read_state_line(state, input, n, LinePosition::kLater, Shortcut::kSkip, line);
   }
   resolve_image(image);
   if (state.failed) return;

@@ -61,8 +61,8 @@ void read_parameter_line(ConsoleState& console, RunState& state, TextFile& input
 }
 
 void read_state_line(RunState& state, TextFile& input, int address_line_count,
-                     LinePosition position, StateLine& line) {
-  const StateLineRead read = stf::read_state_line(input, address_line_count, line);
+                     LinePosition position, Shortcut shortcut, StateLine& line) {
+  const StateLineRead read = stf::read_state_line(input, address_line_count, line, shortcut);
   switch (read.check.problem) {
     case LineProblem::kNone:
       state.status = kOk;

@@ -23,6 +23,6 @@ enum class LinePosition { kFirst, kLater };
 /// Reads the next state table line into `line`, or records the end of input, or why the
 /// line cannot be used: unreadable (or missing as the first), a bad condition, a bad value.
 void read_state_line(RunState& state, TextFile& input, int address_line_count,
-                     LinePosition position, StateLine& line);
+                     LinePosition position, Shortcut shortcut, StateLine& line);
 
 }  // namespace stf

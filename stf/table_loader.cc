@@ -142,7 +142,9 @@ LoadStatus read_lines(TextFile& input, LoadedTable& table, Report& report, Keep 
       line_number += static_cast<std::int64_t>(taken);
       table.state_lines += static_cast<std::int64_t>(taken);
     }
-    const StateLineRead read = read_state_line(input, n, line);
+    // Where the run was cut, the next line is not one of its kind.
+    const StateLineRead read =
+        read_state_line(input, n, line, report.errors == 0 ? Shortcut::kSkip : Shortcut::kTry);
     switch (read.check.problem) {
       case LineProblem::kNone:
         if (report.errors == 0) {

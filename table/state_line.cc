@@ -101,8 +101,8 @@ namespace {
 
 }  // namespace
 
-std::size_t cut_exact_lines(TextFile& input, int address_line_count, std::uint64_t* packed,
-                            std::size_t room) {
+std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_count,
+                                             std::uint64_t* packed, std::size_t room) {
   // A line of exactly N+9 columns with its line end, waiting whole in the buffer, is the
   // record read_record would give: it is cut in place, without a search for its end.
   // The lines of a run are taken to end as the first does (LF, or CR LF), so that each
@@ -122,14 +122,15 @@ std::size_t cut_exact_lines(TextFile& input, int address_line_count, std::uint64
     const std::uint32_t end_mask = crlf ? 0xFFFF : 0xFF;
     const std::size_t start = count;
     for (; count < room && static_cast<std::size_t>(end - at) >= width + 2; ++count) {
-      const ConditionMasks masks = classify_conditions(at);
-      std::uint32_t output;
+      // The line's end first: a line of any other length (a comment, most often) is
+      // turned away before its columns are classified.
       const std::uint32_t last =
           static_cast<std::uint8_t>(at[width]) |
           static_cast<std::uint32_t>(static_cast<std::uint8_t>(at[width + 1])) << 8;
-      if ((masks.valid & used) != used || !binary_byte(load_columns(at + n + 1), output) ||
-          (last & end_mask) != line_end || at[n] == '\r' || at[n] == '\n')
-        break;
+      if ((last & end_mask) != line_end || at[n] == '\r' || at[n] == '\n') break;
+      const ConditionMasks masks = classify_conditions(at);
+      std::uint32_t output;
+      if ((masks.valid & used) != used || !binary_byte(load_columns(at + n + 1), output)) break;
       packed[count] = packed_line(~masks.x & used, masks.one & used, output);
       at += step;
     }
@@ -139,11 +140,12 @@ std::size_t cut_exact_lines(TextFile& input, int address_line_count, std::uint64
   return count;
 }
 
-StateLineRead read_state_line(TextFile& input, int address_line_count, StateLine& line) {
+StateLineRead read_state_line(TextFile& input, int address_line_count, StateLine& line,
+                              Shortcut shortcut) {
   StateLineRead result;
   const std::string_view ahead = buffered(input);
   std::uint64_t packed;
-  if (cut_exact_lines(input, address_line_count, &packed, 1) == 1) {
+  if (shortcut == Shortcut::kTry && cut_exact_lines(input, address_line_count, &packed, 1) == 1) {
     line = {address_line_count, packed_care(packed), packed_ones(packed), packed_output(packed)};
     result.record = ahead.substr(0, static_cast<std::size_t>(address_line_count) + 9);
     return result;

@@ -67,9 +67,15 @@ struct StateLineRead {
   std::string_view record;  ///< the line's bytes up to its first CR or LF
 };
 
+/// Whether read_state_line first tries to cut the line in place (cut_exact_lines).
+enum class Shortcut {
+  kTry,   ///< the line may be whole and well formed
+  kSkip,  ///< cut_exact_lines has just turned this line away: the general road at once
+};
+
 /// Reads and cuts the next state table line.
 [[nodiscard]] StateLineRead read_state_line(TextFile& input, int address_line_count,
-                                            StateLine& line);
+                                            StateLine& line, Shortcut shortcut = Shortcut::kTry);
 
 /// A sound line packed in one word: care | ones << 16 | output << 32.
 [[nodiscard]] inline std::uint64_t packed_line(std::uint32_t care, std::uint32_t ones,
@@ -85,12 +91,28 @@ struct StateLineRead {
   return static_cast<std::uint8_t>(line >> 32);
 }
 
+namespace state_line_detail {
+
+// cut_exact_lines past its first look: the run itself.
+[[nodiscard]] std::size_t cut_exact_run(TextFile& input, int address_line_count,
+                                        std::uint64_t* packed, std::size_t room);
+
+}  // namespace state_line_detail
+
 /// Cuts the sound lines of exactly N+9 columns that wait one after another in the read
 /// buffer, at most `room`, into `packed`, up to the first other line or the buffer's edge;
 /// returns how many. Each is what read_state_line would give: runs of well-formed lines,
 /// most of any large table, skip the per-line road.
-[[nodiscard]] std::size_t cut_exact_lines(TextFile& input, int address_line_count,
-                                          std::uint64_t* packed, std::size_t room);
+[[nodiscard]] inline std::size_t cut_exact_lines(TextFile& input, int address_line_count,
+                                                 std::uint64_t* packed, std::size_t room) {
+  // A run starts only at a line that ends right after its N+9 columns; any other line (a
+  // comment, most often) is turned away here, at the cost of a byte's look.
+  const std::string_view ahead = buffered(input);
+  const std::size_t width = static_cast<std::size_t>(address_line_count) + 9;
+  if (room == 0 || ahead.size() < width + 2 || (ahead[width] != '\n' && ahead[width] != '\r'))
+    return 0;
+  return state_line_detail::cut_exact_run(input, address_line_count, packed, room);
+}
 
 /// The value of eight "0"/"1" characters, first most significant; false if any other.
 [[nodiscard]] bool binary_value(std::string_view eight, std::uint8_t& value);
