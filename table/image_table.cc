@@ -10,16 +10,15 @@
 // a batch costs at most O(N * 3^N) on top of reading it, and memory stays bounded.
 #include "table/image_table.h"
 
-#include "table/table_memory.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <sys/mman.h>
+
+#include "table/table_memory.h"
 
 namespace stf {
 namespace {

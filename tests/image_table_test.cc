@@ -126,7 +126,7 @@ TEST(Image, WatchSeesEveryLineOnceInOrder) {
   auto image = std::make_unique<ImageTable>();
   set_address_lines(*image, n, Deciders::kTracked);
   fill_default(*image, 0);
-  auto line_number = [](std::size_t i) {
+  auto nth_line = [](std::size_t i) {
     StateLine l;
     l.address_line_count = n;
     l.care = static_cast<std::uint32_t>(i * 40503u) & 0x3FFF;
@@ -143,7 +143,7 @@ TEST(Image, WatchSeesEveryLineOnceInOrder) {
         ++batches;
         in_order = in_order && batch.first == static_cast<std::int64_t>(next);
         for (std::size_t k = 0; k < batch.count && in_order; ++k, ++next) {
-          const StateLine l = line_number(next);
+          const StateLine l = nth_line(next);
           in_order = packed_care(batch.lines[k]) == l.care &&
                      packed_ones(batch.lines[k]) == l.ones &&
                      packed_output(batch.lines[k]) == l.output;
@@ -151,7 +151,7 @@ TEST(Image, WatchSeesEveryLineOnceInOrder) {
       });
     }
     if (i == before + watched) watch_lines(*image, nullptr);
-    apply_line(*image, line_number(i));
+    apply_line(*image, nth_line(i));
   }
   resolve_image(*image);
   EXPECT_TRUE(in_order) << "at line " << next;
