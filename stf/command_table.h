@@ -7,16 +7,10 @@
 #include <string_view>
 
 #include "stf/diagnostic.h"
+#include "stf/failure.h"
 #include "stf/table_loader.h"
 
 namespace stf {
-
-/// What `stf` exits with.
-enum class ExitStatus : int {
-  kSuccess = 0,      ///< the job was done
-  kTableErrors = 1,  ///< the table has errors (for check, warnings made errors; diff: differ)
-  kTrouble = 2,      ///< a usage error, or a file that cannot be read or written
-};
 
 /// The name a path is shown by: "<stdin>" for "-".
 [[nodiscard]] std::string shown_name(const std::string& path);
