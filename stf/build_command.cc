@@ -1,14 +1,18 @@
 #include "stf/build_command.h"
-#include "stf/text_form.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <srecord/crc32.h>
 
 #include "stf/diagnostic.h"
+#include "stf/option_values.h"
+#include "stf/output.h"
 #include "stf/output_file.h"
 #include "stf/table_loader.h"
+#include "stf/text_form.h"
 
 namespace stf {
 namespace {
@@ -47,45 +51,82 @@ std::string derived_output_name(const std::string& table, ImageFormat format) {
   return plain + std::string(format_extension(format, letter_case));
 }
 
-ExitStatus run_build(const BuildOptions& options) {
+Result<ExitStatus> run_build(const BuildOptions& options) {
   const std::string output =
       options.output.empty() ? derived_output_name(options.table, options.format) : options.output;
-  if (output != "-" && options.table != "-" && same_file(output, options.table)) {
-    print(stderr, "stf build: the image " + output + " would replace the table itself\n");
-    return ExitStatus::kTrouble;
-  }
-  LoadedTable table;
-  Report report;
-  report.file = shown_name(options.table);
-  report.error_limit = options.max_errors;
-  const LoadStatus status =
-      load_for_command("build", options.table, Keep::kImage, "no image written", table, report);
-  if (status != LoadStatus::kSound) return exit_status_of(status);
+  if (output != "-" && options.table != "-" && same_file(output, options.table))
+    return trouble("the image " + output + " would replace the table itself");
+  Result<LoadedTable> table = load_for_command(options.table, Keep::kImage, "no image written",
+                                               options.max_errors);
+  if (!table.ok()) return table.failure();
 
-  const std::size_t used = static_cast<std::size_t>(table.image->last_address) + 1;
-  if (options.size && *options.size < used) {
-    print(stderr, "stf build: --size " + std::to_string(*options.size) +
-                      " is smaller than the table's " + std::to_string(used) + " addresses\n");
-    return ExitStatus::kTrouble;
-  }
-  std::vector<std::uint8_t> bytes(table.image->values.begin(), table.image->values.begin() + used);
+  const std::size_t used = static_cast<std::size_t>(table->image->last_address) + 1;
+  if (options.size && *options.size < used)
+    return trouble("--size " + std::to_string(*options.size) + " is smaller than the table's " +
+                   std::to_string(used) + " addresses");
+  std::vector<std::uint8_t> bytes(table->image->values.begin(),
+                                  table->image->values.begin() + used);
   if (options.size) bytes.resize(*options.size, options.fill);
 
   std::string file, error;
-  if (!render_image(options.format, bytes, title_of(table), file, error) ||
-      !replace_file(output, file, error)) {
-    print(stderr, "stf build: " + error + "\n");
-    return ExitStatus::kTrouble;
-  }
-  std::FILE* figures = output == "-" ? stderr : stdout;
+  if (!render_image(options.format, bytes, title_of(*table), file, error)) return trouble(error);
+  if (const Done written = replace_file(output, file); !written.ok()) return written.failure();
+  const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
   const std::string shown = output == "-" ? "<stdout>" : output;
+  std::string text;
   if (options.verbosity == Verbosity::kVerbose)
-    print(figures, report.file + ": N = " + std::to_string(table.parameters.address_line_count) +
-                       ", " + counted(table.state_lines, "state table line", "state table lines") +
-                       ", " + counted(static_cast<std::int64_t>(used), "value", "values") +
-                       " written to " + shown + "\n");
-  if (options.checksums == Checksums::kShow) print(figures, checksum_line(shown, bytes));
+    text += shown_name(options.table) + ": N = " +
+            std::to_string(table->parameters.address_line_count) + ", " +
+            counted(table->state_lines, "state table line", "state table lines") + ", " +
+            counted(static_cast<std::int64_t>(used), "value", "values") + " written to " + shown +
+            "\n";
+  if (options.checksums == Checksums::kShow) text += checksum_line(shown, bytes);
+  if (const Done written = put(figures, text); !written.ok()) return written.failure();
   return ExitStatus::kSuccess;
+}
+
+Run setup_build(CLI::App& command) {
+  // The options as typed; the run reads the numbers out of them.
+  struct Typed {
+    BuildOptions options;
+    std::string format = "hex", size, fill = "FF";
+    bool checksum = false, verbose = false;
+  };
+  auto typed = std::make_shared<Typed>();
+  command.add_option("TABLE", typed->options.table, "The state table file ('-': standard input)")
+      ->required();
+  command.add_option("-o,--output", typed->options.output,
+                     "The image file ('-': standard output); default: TABLE with the "
+                     "format's extension");
+  std::vector<std::string> names;
+  for (const auto& entry : kFormatNames) names.emplace_back(entry.first);
+  command.add_option("-f,--format", typed->format, "The image format")
+      ->check(CLI::IsMember(names))
+      ->default_str("hex");
+  command.add_option("--size", typed->size, "Pad the image to a chip size: bytes, 0x..., or 32K");
+  command.add_option("--fill", typed->fill, "The padding value in hex (default FF)");
+  command.add_flag("--checksum", typed->checksum,
+                   "Print the byte sum and the CRC-32 of the bytes written");
+  command.add_flag("-v,--verbose", typed->verbose, "Print N, the line count and the value count");
+  command.add_option("--max-errors", typed->options.max_errors, "Errors shown in full (default 20)")
+      ->check(CLI::NonNegativeNumber);
+  command.callback([typed] {
+    BuildOptions& options = typed->options;
+    if (!typed->size.empty()) {
+      options.size = parse_size(typed->size);
+      if (!options.size)
+        throw CLI::ValidationError(
+            "--size", "'" + typed->size + "' is not a size (bytes, 0x..., 32K; at most 16M)");
+    }
+    const std::optional<std::uint8_t> fill = parse_byte(typed->fill);
+    if (!fill)
+      throw CLI::ValidationError("--fill", "'" + typed->fill + "' is not a byte in hex (00 to FF)");
+    options.fill = *fill;
+    options.format = *format_named(typed->format);
+    options.checksums = typed->checksum ? Checksums::kShow : Checksums::kNone;
+    options.verbosity = typed->verbose ? Verbosity::kVerbose : Verbosity::kQuiet;
+  });
+  return [typed] { return run_build(typed->options); };
 }
 
 }  // namespace stf

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "stf/command.h"
 #include "stf/command_table.h"
 #include "stf/image_format.h"
 
@@ -33,7 +34,10 @@ struct BuildOptions {
 /// The image's path when none is given: the table's, with the format's extension.
 [[nodiscard]] std::string derived_output_name(const std::string& table, ImageFormat format);
 
-/// Runs one build; messages go to standard error, figures to standard output.
-[[nodiscard]] ExitStatus run_build(const BuildOptions& options);
+/// Runs one build; figures go to standard output (standard error when the image does).
+[[nodiscard]] Result<ExitStatus> run_build(const BuildOptions& options);
+
+/// Adds build's options to its command line; the run builds with them.
+[[nodiscard]] Run setup_build(CLI::App& command);
 
 }  // namespace stf

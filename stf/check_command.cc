@@ -1,12 +1,14 @@
 #include "stf/check_command.h"
+
+#include <memory>
+
+#include <CLI/CLI.hpp>
+
+#include "stf/output.h"
+#include "stf/table_loader.h"
 #include "stf/text_form.h"
 
-#include <cstdio>
-
-#include "stf/table_loader.h"
-
 namespace stf {
-namespace {}  // namespace
 
 bool apply_warning_flag(std::string_view flag, WarningOptions& warnings) {
   if (flag == "error") {
@@ -21,7 +23,7 @@ bool apply_warning_flag(std::string_view flag, WarningOptions& warnings) {
   return true;
 }
 
-ExitStatus run_check(const CheckOptions& options) {
+Result<ExitStatus> run_check(const CheckOptions& options) {
   ExitStatus worst = ExitStatus::kSuccess;
   for (const std::string& path : options.tables) {
     LoadedTable table;
@@ -32,17 +34,51 @@ ExitStatus run_check(const CheckOptions& options) {
     table.facts.keep_first = options.max_warnings;
     const LoadStatus status = load_table(path, table, report, keep_for(options.warnings));
     if (status == LoadStatus::kUnreadable) {
-      print(stderr, "stf check: " + report.file + ": " + table.failure + "\n");
+      // The other tables are still checked.
+      (void)tell("check", trouble(report.file + ": " + table.failure));
       worst = ExitStatus::kTrouble;
       continue;
     }
     if (status == LoadStatus::kSound) check_table(table, options.warnings, report);
-    print(stderr, format_report(report) + report.file + ": " +
-                      counted(report.errors, "error", "errors") + ", " +
-                      counted(report.warnings, "warning", "warnings") + "\n");
+    const Done written =
+        put(Stream::kErr, format_report(report) + report.file + ": " +
+                              counted(report.errors, "error", "errors") + ", " +
+                              counted(report.warnings, "warning", "warnings") + "\n");
+    if (!written.ok()) return written.failure();
     if (report.errors > 0 && worst == ExitStatus::kSuccess) worst = ExitStatus::kTableErrors;
   }
   return worst;
+}
+
+Run setup_check(CLI::App& command) {
+  struct Typed {
+    CheckOptions options;
+    std::vector<std::string> warning_flags;
+  };
+  auto typed = std::make_shared<Typed>();
+  command.add_option("TABLE", typed->options.tables, "The state table files ('-': standard input)")
+      ->required();
+  // Each -W takes its own word only (-Wno-default), never the table names after it.
+  command
+      .add_option("-W", typed->warning_flags,
+                  "-Wname or -Wno-name turns a warning on or off; -Werror makes "
+                  "warnings errors. Names: shadowed, default, trailing-digits, "
+                  "duplicate, title, redundant (off by default)")
+      ->allow_extra_args(false);
+  command
+      .add_option("--max-errors", typed->options.max_errors,
+                  "Errors shown in full per table (default 20)")
+      ->check(CLI::NonNegativeNumber);
+  command
+      .add_option("--max-warnings", typed->options.max_warnings,
+                  "Warnings shown in full per table (default 50)")
+      ->check(CLI::NonNegativeNumber);
+  command.callback([typed] {
+    for (const std::string& flag : typed->warning_flags)
+      if (!apply_warning_flag(flag, typed->options.warnings))
+        throw CLI::ValidationError("-W", "'" + flag + "' names no warning");
+  });
+  return [typed] { return run_check(typed->options); };
 }
 
 }  // namespace stf

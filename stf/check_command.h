@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "stf/build_command.h"
+#include "stf/command.h"
+#include "stf/command_table.h"
 #include "stf/table_checks.h"
 
 namespace stf {
@@ -22,7 +23,10 @@ struct CheckOptions {
 /// Applies one -W argument: NAME, no-NAME or error; false when it names nothing.
 [[nodiscard]] bool apply_warning_flag(std::string_view flag, WarningOptions& warnings);
 
-/// Checks every table; messages go to standard error.
-[[nodiscard]] ExitStatus run_check(const CheckOptions& options);
+/// Checks every table; what it finds goes to standard error.
+[[nodiscard]] Result<ExitStatus> run_check(const CheckOptions& options);
+
+/// Adds check's options to its command line; the run checks with them.
+[[nodiscard]] Run setup_check(CLI::App& command);
 
 }  // namespace stf

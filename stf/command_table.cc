@@ -14,20 +14,24 @@ std::string with_extension(const std::string& path, std::string_view extension) 
   return path.substr(0, dot) + std::string(extension);
 }
 
-LoadStatus load_for_command(std::string_view command, const std::string& path, Keep keep,
-                            std::string_view not_done, LoadedTable& table, Report& report) {
-  const LoadStatus status = load_table(path, table, report, keep);
-  if (status == LoadStatus::kUnreadable)
-    print(stderr, "stf " + std::string(command) + ": " + report.file + ": " + table.failure + "\n");
-  if (status == LoadStatus::kTableErrors)
-    print(stderr, format_report(report) + report.file + ": " +
-                      counted(report.errors, "error", "errors") + ", " + std::string(not_done) +
-                      "\n");
-  return status;
-}
-
-ExitStatus exit_status_of(LoadStatus status) {
-  return status == LoadStatus::kUnreadable ? ExitStatus::kTrouble : ExitStatus::kTableErrors;
+Result<LoadedTable> load_for_command(const std::string& path, Keep keep,
+                                     std::string_view not_done, std::size_t error_limit) {
+  LoadedTable table;
+  Report report;
+  report.file = shown_name(path);
+  report.error_limit = error_limit;
+  switch (load_table(path, table, report, keep)) {
+    case LoadStatus::kSound:
+      return table;
+    case LoadStatus::kUnreadable:
+      return trouble(report.file + ": " + table.failure);
+    case LoadStatus::kTableErrors:
+      break;
+  }
+  return Failure{ExitStatus::kTableErrors,
+                 format_report(report) + report.file + ": " +
+                     counted(report.errors, "error", "errors") + ", " + std::string(not_done) + "\n",
+                 Voice::kAsIs};
 }
 
 }  // namespace stf

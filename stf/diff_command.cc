@@ -1,17 +1,20 @@
 #include "stf/diff_command.h"
-#include "stf/text_form.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "stf/address_set.h"
+#include "stf/option_values.h"
+#include "stf/output.h"
 #include "stf/table_loader.h"
+#include "stf/text_form.h"
 
 namespace stf {
 namespace {
@@ -27,56 +30,47 @@ struct Side {
 
 // A message about the file at `path`, naming it as the user does.
 std::string named_as(std::string message, const std::string& path, const std::string& name) {
+  if (path.empty()) return message;  // an empty path is found everywhere
   for (std::size_t at = message.find(path); at != std::string::npos;
        at = message.find(path, at + name.size()))
     message.replace(at, path.size(), name);
   return message;
 }
 
-// Reads a side; false, with the message printed, when it cannot be.
-bool read_side(std::string path, std::optional<SideFormat> named, std::uint8_t fill, Side& side,
-               OwnedFd& input_copy, ExitStatus& status) {
+// Reads a side; `input_copy` keeps standard input's copy open while the side is read.
+Done read_side(std::string path, std::optional<SideFormat> named, std::uint8_t fill, Side& side,
+               Descriptor& input_copy) {
   side.name = shown_name(path);
   if (path == "-") {
     // Read through a copy, as a side may be looked at twice (its format, then its bytes).
-    input_copy.fd = copy_of_standard_input();
-    if (input_copy.fd < 0) {
-      print(stderr,
-            std::string("stf diff: cannot read standard input: ") + std::strerror(errno) + "\n");
-      status = ExitStatus::kTrouble;
-      return false;
-    }
-    path = "/proc/self/fd/" + std::to_string(input_copy.fd);
+    input_copy = copy_of_standard_input();
+    if (!input_copy.valid())
+      return trouble(std::string("cannot read standard input: ") + std::strerror(errno));
+    path = "/proc/self/fd/" + std::to_string(input_copy.get());
   }
   SideFormat format;
   std::string error;
   if (named) {
     format = *named;
   } else if (!detect_format(path, format, error)) {
-    print(stderr, "stf diff: " + named_as(error, path, side.name) + "\n");
-    status = ExitStatus::kTrouble;
-    return false;
+    return trouble(named_as(error, path, side.name));
   }
   if (format != SideFormat::kTable) {
-    if (read_image(path, format, fill, side.bytes, error)) return true;
-    print(stderr, "stf diff: " + named_as(error, path, side.name) + "\n");
-    status = ExitStatus::kTrouble;
-    return false;
+    if (read_image(path, format, fill, side.bytes, error)) return {};
+    return trouble(named_as(error, path, side.name));
   }
-  LoadedTable table;
-  Report report;
-  report.file = side.name;
-  if (load_for_command("diff", path, Keep::kDeciders, "nothing to compare", table, report) !=
-      LoadStatus::kSound) {
-    status = ExitStatus::kTrouble;  // exit status 1 says the two differ
-    return false;
+  Result<LoadedTable> table = load_for_command(path, Keep::kDeciders, "nothing to compare");
+  if (!table.ok()) {
+    Failure failure = table.failure();
+    failure.status = ExitStatus::kTrouble;  // exit status 1 says the two differ
+    return failure;
   }
-  const std::size_t size = static_cast<std::size_t>(table.image->last_address) + 1;
+  const std::size_t size = static_cast<std::size_t>(table->image->last_address) + 1;
   side.is_table = true;
-  side.address_lines = table.parameters.address_line_count;
-  side.bytes.assign(table.image->values.begin(), table.image->values.begin() + size);
-  side.deciders.assign(table.image->deciders.get(), table.image->deciders.get() + size);
-  return true;
+  side.address_lines = table->parameters.address_line_count;
+  side.bytes.assign(table->image->values.begin(), table->image->values.begin() + size);
+  side.deciders.assign(table->image->deciders.get(), table->image->deciders.get() + size);
+  return {};
 }
 
 std::string decided_by(const Side& side, std::size_t address) {
@@ -146,13 +140,15 @@ std::vector<Block> blocks_of(const Side& a, const Side& b, const std::vector<std
 
 }  // namespace
 
-ExitStatus run_diff(const DiffOptions& options) {
+Result<ExitStatus> run_diff(const DiffOptions& options) {
   Side a, b;
-  ExitStatus status = ExitStatus::kSuccess;
-  OwnedFd a_copy, b_copy;  // of standard input, for a side that is "-"
-  if (!read_side(options.a, options.a_format, options.fill, a, a_copy, status) ||
-      !read_side(options.b, options.b_format, options.fill, b, b_copy, status))
-    return status;
+  Descriptor a_copy, b_copy;  // of standard input, for a side that is "-"
+  if (const Done read = read_side(options.a, options.a_format, options.fill, a, a_copy);
+      !read.ok())
+    return read.failure();
+  if (const Done read = read_side(options.b, options.b_format, options.fill, b, b_copy);
+      !read.ok())
+    return read.failure();
   const bool quiet = options.listing == Listing::kQuiet;
   std::string text;
   const std::size_t common = std::min(a.bytes.size(), b.bytes.size());
@@ -209,8 +205,43 @@ ExitStatus run_diff(const DiffOptions& options) {
   }
   text += std::to_string(differ.size()) + " of " + std::to_string(common) +
           (differ.size() == 1 ? " addresses differs" : " addresses differ") + "\n";
-  if (!quiet) print(stdout, text);
+  if (!quiet)
+    if (const Done written = put(Stream::kOut, text); !written.ok()) return written.failure();
   return differs ? ExitStatus::kTableErrors : ExitStatus::kSuccess;
+}
+
+Run setup_diff(CLI::App& command) {
+  struct Typed {
+    DiffOptions options;
+    std::string a_format, b_format, fill = "FF";
+    bool quiet = false;
+  };
+  auto typed = std::make_shared<Typed>();
+  command.add_option("A", typed->options.a, "A state table or an image file")->required();
+  command.add_option("B", typed->options.b, "A state table or an image file")->required();
+  std::vector<std::string> side_names;
+  for (const auto& entry : kSideFormatNames) side_names.emplace_back(entry.first);
+  command.add_option("--a-format", typed->a_format, "What A holds (found from its contents)")
+      ->check(CLI::IsMember(side_names));
+  command.add_option("--b-format", typed->b_format, "What B holds (found from its contents)")
+      ->check(CLI::IsMember(side_names));
+  command.add_option("--fill", typed->fill,
+                     "The value extra bytes of the larger image may all hold (default FF)");
+  command
+      .add_option("--max-runs", typed->options.max_runs, "Runs listed, then a count (default 50)")
+      ->check(CLI::NonNegativeNumber);
+  command.add_flag("-q,--quiet", typed->quiet, "Print nothing; only set the exit status");
+  command.callback([typed] {
+    DiffOptions& options = typed->options;
+    const std::optional<std::uint8_t> value = parse_byte(typed->fill);
+    if (!value)
+      throw CLI::ValidationError("--fill", "'" + typed->fill + "' is not a byte in hex (00 to FF)");
+    options.fill = *value;
+    if (!typed->a_format.empty()) options.a_format = side_format_named(typed->a_format);
+    if (!typed->b_format.empty()) options.b_format = side_format_named(typed->b_format);
+    options.listing = typed->quiet ? Listing::kQuiet : Listing::kShown;
+  });
+  return [typed] { return run_diff(typed->options); };
 }
 
 }  // namespace stf

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "stf/build_command.h"
+#include "stf/command.h"
+#include "stf/command_table.h"
 #include "stf/image_reader.h"
 
 namespace stf {
@@ -28,6 +29,9 @@ struct DiffOptions {
 };
 
 /// Compares the two sides: 0 the same, 1 they differ, 2 trouble.
-[[nodiscard]] ExitStatus run_diff(const DiffOptions& options);
+[[nodiscard]] Result<ExitStatus> run_diff(const DiffOptions& options);
+
+/// Adds diff's options to its command line; the run compares with them.
+[[nodiscard]] Run setup_diff(CLI::App& command);
 
 }  // namespace stf

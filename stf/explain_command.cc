@@ -1,12 +1,16 @@
 #include "stf/explain_command.h"
-#include "stf/text_form.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
+#include <memory>
+
+#include <CLI/CLI.hpp>
 
 #include "stf/address_set.h"
+#include "stf/option_values.h"
+#include "stf/output.h"
 #include "stf/table_loader.h"
+#include "stf/text_form.h"
 
 namespace stf {
 namespace {
@@ -121,65 +125,68 @@ class Explainer {
 
 }  // namespace
 
-std::optional<std::uint32_t> parse_address(std::string_view text) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) base = 16;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B')) base = 2;
-  if (base != 10) text.remove_prefix(2);
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : 99;
-    if (digit >= base) return std::nullopt;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
-ExitStatus run_explain(const ExplainOptions& options) {
-  LoadedTable table;
-  Report report;
-  report.file = shown_name(options.table);
-  const LoadStatus status = load_for_command("explain", options.table, Keep::kEveryLine,
-                                             "nothing to explain", table, report);
-  if (status != LoadStatus::kSound) return exit_status_of(status);
-  const Explainer explainer(table);
-  const std::uint32_t last = static_cast<std::uint32_t>(table.image->last_address);
+Result<ExitStatus> run_explain(const ExplainOptions& options) {
+  const Result<LoadedTable> table =
+      load_for_command(options.table, Keep::kEveryLine, "nothing to explain");
+  if (!table.ok()) return table.failure();
+  const Explainer explainer(*table);
+  const std::uint32_t last = static_cast<std::uint32_t>(table->image->last_address);
+  std::string text;
   switch (options.what) {
     case ExplainWhat::kListing:
-      print(stdout, explainer.listing());
-      return ExitStatus::kSuccess;
-    case ExplainWhat::kLine:
-      if (options.line < 4 || options.line - 4 >= table.state_lines) {
-        print(stderr, "stf explain: line " + std::to_string(options.line) +
-                          " is not a state table line of " + report.file + " (lines 4 to " +
-                          std::to_string(table.state_lines + 3) + ")\n");
-        return ExitStatus::kTrouble;
-      }
-      print(stdout, explainer.line(options.line - 4));
-      return ExitStatus::kSuccess;
-    case ExplainWhat::kAddresses:
+      text = explainer.listing();
       break;
-  }
-  std::vector<std::uint32_t> addresses;
-  for (const std::string& text : options.addresses) {
-    const std::optional<std::uint32_t> address = parse_address(text);
-    if (!address || *address > last) {
-      print(stderr, "stf explain: '" + text + "' is not an address of " + report.file + " (0 to " +
-                        std::to_string(last) + "; decimal, 0x hex or 0b binary)\n");
-      return ExitStatus::kTrouble;
+    case ExplainWhat::kLine:
+      if (options.line < 4 || options.line - 4 >= table->state_lines)
+        return trouble("line " + std::to_string(options.line) +
+                       " is not a state table line of " + shown_name(options.table) +
+                       " (lines 4 to " + std::to_string(table->state_lines + 3) + ")");
+      text = explainer.line(options.line - 4);
+      break;
+    case ExplainWhat::kAddresses: {
+      std::vector<std::uint32_t> addresses;
+      for (const std::string& typed : options.addresses) {
+        const std::optional<std::uint32_t> address = parse_address(typed);
+        if (!address || *address > last)
+          return trouble("'" + typed + "' is not an address of " + shown_name(options.table) +
+                         " (0 to " + std::to_string(last) + "; decimal, 0x hex or 0b binary)");
+        addresses.push_back(*address);
+      }
+      for (std::size_t i = 0; i < addresses.size(); ++i)
+        text += (i > 0 ? "\n" : "") + explainer.address(addresses[i]);
+      break;
     }
-    addresses.push_back(*address);
   }
-  std::string text;
-  for (std::size_t i = 0; i < addresses.size(); ++i)
-    text += (i > 0 ? "\n" : "") + explainer.address(addresses[i]);
-  print(stdout, text);
+  if (const Done written = put(Stream::kOut, text); !written.ok()) return written.failure();
   return ExitStatus::kSuccess;
+}
+
+Run setup_explain(CLI::App& command) {
+  struct Typed {
+    ExplainOptions options;
+    bool listing = false;
+  };
+  auto typed = std::make_shared<Typed>();
+  command.add_option("TABLE", typed->options.table, "The state table file ('-': standard input)")
+      ->required();
+  command.add_option("ADDRESS", typed->options.addresses,
+                     "Addresses to explain: decimal, 0x hex or 0b binary");
+  CLI::Option* line = command.add_option(
+      "--line", typed->options.line, "Show the addresses the line decides and who takes the rest");
+  CLI::Option* listing = command.add_flag(
+      "--listing", typed->listing, "Every address with its value and the line that decides it");
+  line->excludes(listing);
+  command.callback([typed, line] {
+    ExplainOptions& options = typed->options;
+    const int modes = (options.addresses.empty() ? 0 : 1) + (line->count() > 0 ? 1 : 0) +
+                      (typed->listing ? 1 : 0);
+    if (modes != 1)
+      throw CLI::ValidationError("explain", "give addresses, --line L or --listing (one of them)");
+    options.what = typed->listing      ? ExplainWhat::kListing
+                   : line->count() > 0 ? ExplainWhat::kLine
+                                       : ExplainWhat::kAddresses;
+  });
+  return [typed] { return run_explain(typed->options); };
 }
 
 }  // namespace stf

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "stf/build_command.h"
+#include "stf/command.h"
+#include "stf/command_table.h"
 
 namespace stf {
 
@@ -22,10 +23,10 @@ struct ExplainOptions {
   std::int64_t line = 0;                       ///< the file line, for kLine
 };
 
-/// An address as typed: decimal, 0x hex or 0b binary.
-[[nodiscard]] std::optional<std::uint32_t> parse_address(std::string_view text);
-
 /// Explains; the explanation goes to standard output, problems to standard error.
-[[nodiscard]] ExitStatus run_explain(const ExplainOptions& options);
+[[nodiscard]] Result<ExitStatus> run_explain(const ExplainOptions& options);
+
+/// Adds explain's options to its command line; the run explains with them.
+[[nodiscard]] Run setup_explain(CLI::App& command);
 
 }  // namespace stf

@@ -1,5 +1,4 @@
 #include "stf/graph_command.h"
-#include "stf/text_form.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,14 +8,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
+#include <memory>
 
+#include <CLI/CLI.hpp>
+
+#include "recordio/descriptor.h"
+#include "stf/option_values.h"
+#include "stf/output.h"
 #include "stf/output_file.h"
 #include "stf/state_machine.h"
 #include "stf/table_loader.h"
+#include "stf/text_form.h"
 
 extern char** environ;
 
@@ -25,7 +29,7 @@ namespace {
 
 // A DOT string; names are checked to hold no quote or backslash, so that "\n" in a
 // label stays Graphviz's line break.
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string dot_string(const std::string& text) { return "\"" + text + "\""; }
 
 // The states in drawing order: the reset state, the others as they are reached from it,
 // then those out of reach.
@@ -57,10 +61,10 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
     named |= bits.input_names[i] != bit;
   }
   if (named) inputs_line += ":" + names;
-  std::string text = "digraph " + quoted(name) + " {\n";
+  std::string text = "digraph " + dot_string(name) + " {\n";
   text += "  rankdir=LR;\n";
   text += "  labelloc=b;\n";
-  text += "  label=" + quoted(bits.inputs.empty() ? name : name + "\\n" + inputs_line) + ";\n";
+  text += "  label=" + dot_string(bits.inputs.empty() ? name : name + "\\n" + inputs_line) + ";\n";
   text += "  node [shape=circle, fontname=\"Helvetica\"];\n";
   text += "  edge [fontname=\"Helvetica\", fontsize=10];\n";
   const std::vector<std::uint32_t> order = drawing_order(machine);
@@ -74,7 +78,7 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
           lit += (lit.empty() ? "" : " ") + bits.output_names[o];
       label += "\\n" + (lit.empty() ? std::string("-") : lit);
     }
-    text += "  s" + std::to_string(s) + " [label=" + quoted(label) +
+    text += "  s" + std::to_string(s) + " [label=" + dot_string(label) +
             (s == machine.reset ? ", shape=doublecircle" : "") +
             (state.reachable ? "" : ", style=dashed") + "];\n";
   }
@@ -84,7 +88,7 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
       std::string label;
       for (const std::string& pattern : t.labels) label += (label.empty() ? "" : "\\n") + pattern;
       text += "  s" + std::to_string(t.from) + " -> s" + std::to_string(t.to);
-      if (!label.empty()) text += " [label=" + quoted(label) + "]";
+      if (!label.empty()) text += " [label=" + dot_string(label) + "]";
       text += ";\n";
     }
   }
@@ -152,23 +156,19 @@ void check_machine(const Machine& machine, const MachineBits& bits, const Loaded
                  as_error ? std::string("error=") + f.name : f.name});
 }
 
-// Renders DOT text with Graphviz's dot program; false, with `error` set, when it cannot.
-bool render(const std::string& dot, GraphFormat format, std::string& image, std::string& error) {
-  const int input = ::memfd_create("stf-graph", MFD_CLOEXEC);
-  int output[2];
-  if (input < 0 || ::pipe2(output, O_CLOEXEC) != 0) {
-    error = std::string("cannot start Graphviz: ") + std::strerror(errno);
-    return false;
-  }
-  if (::write(input, dot.data(), dot.size()) != static_cast<ssize_t>(dot.size()) ||
-      ::lseek(input, 0, SEEK_SET) != 0) {
-    error = "cannot hand the graph to Graphviz";
-    return false;
-  }
+// Renders DOT text with Graphviz's dot program.
+Result<std::string> render(const std::string& dot, GraphFormat format) {
+  Descriptor input(::memfd_create("stf-graph", MFD_CLOEXEC));
+  int ends[2];
+  if (!input.valid() || ::pipe2(ends, O_CLOEXEC) != 0)
+    return trouble(std::string("cannot start Graphviz: ") + std::strerror(errno));
+  Descriptor from_dot(ends[0]), to_us(ends[1]);
+  if (write_all(input.get(), dot) != 0 || ::lseek(input.get(), 0, SEEK_SET) != 0)
+    return trouble("cannot hand the graph to Graphviz");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, to_us.get(), STDOUT_FILENO);
   char program[] = "dot";
   char type[] = "-Tsvg";
   if (format == GraphFormat::kPng) std::strcpy(type, "-Tpng");
@@ -176,40 +176,27 @@ bool render(const std::string& dot, GraphFormat format, std::string& image, std:
   pid_t pid;
   const int spawned = posix_spawnp(&pid, "dot", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(input);
-  ::close(output[1]);
-  if (spawned != 0) {
-    ::close(output[0]);
-    error = "drawing svg or png needs Graphviz's dot program (Debian package graphviz)";
-    return false;
-  }
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(output[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    image.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(output[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = "Graphviz's dot program failed to draw the graph";
-    return false;
-  }
-  return true;
+  input.close();
+  to_us.close();  // so that the reading ends when dot does
+  if (spawned != 0)
+    return trouble("drawing svg or png needs Graphviz's dot program (Debian package graphviz)");
+  std::string image;
+  (void)read_all(from_dot.get(), image, std::string::npos - 1);
+  const int status = wait_for(pid);
+  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return trouble("Graphviz's dot program failed to draw the graph");
+  return image;
 }
 
 }  // namespace
 
-ExitStatus run_graph(const GraphOptions& options) {
-  LoadedTable table;
+Result<ExitStatus> run_graph(const GraphOptions& options) {
+  const Result<LoadedTable> loaded =
+      load_for_command(options.table, Keep::kChecks, "nothing to draw");
+  if (!loaded.ok()) return loaded.failure();
+  const LoadedTable& table = *loaded;
   Report report;
   report.file = shown_name(options.table);
-  const LoadStatus status =
-      load_for_command("graph", options.table, Keep::kChecks, "nothing to draw", table, report);
-  if (status != LoadStatus::kSound) return exit_status_of(status);
   MachineBits bits;
   std::string error = parse_state_bits(options.state, table.parameters.address_line_count, bits);
   if (error.empty()) error = apply_names(options.inputs, 'A', bits);
@@ -218,34 +205,67 @@ ExitStatus run_graph(const GraphOptions& options) {
   if (error.empty() && options.reset && *options.reset >= states)
     error = "--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
             std::to_string(states - 1) + ")";
-  if (!error.empty()) {
-    print(stderr, "stf graph: " + error + "\n");
-    return ExitStatus::kTrouble;
-  }
+  if (!error.empty()) return trouble(error);
   const Machine machine = read_machine(table, bits, options.reset.value_or(0));
   check_machine(machine, bits, table, options.warnings, report);
-  print(stderr, format_report(report));
+  if (const Done written = put(Stream::kErr, format_report(report)); !written.ok())
+    return written.failure();
   // Checks made errors fail the run before anything is written, as a build would.
   if (report.errors > 0) return ExitStatus::kTableErrors;
   std::string file = dot_text(machine, bits, options.table);
   if (options.format != GraphFormat::kDot) {
-    std::string image;
-    if (!render(file, options.format, image, error)) {
-      print(stderr, "stf graph: " + error + "\n");
-      return ExitStatus::kTrouble;
-    }
-    file = std::move(image);
+    Result<std::string> image = render(file, options.format);
+    if (!image.ok()) return image.failure();
+    file = std::move(*image);
   }
   const char* extension = options.format == GraphFormat::kDot   ? ".dot"
                           : options.format == GraphFormat::kSvg ? ".svg"
                                                                 : ".png";
   const std::string output =
       options.output.empty() ? with_extension(options.table, extension) : options.output;
-  if (!replace_file(output, file, error)) {
-    print(stderr, "stf graph: " + error + "\n");
-    return ExitStatus::kTrouble;
-  }
+  if (const Done written = replace_file(output, file); !written.ok()) return written.failure();
   return ExitStatus::kSuccess;
+}
+
+Run setup_graph(CLI::App& command) {
+  struct Typed {
+    GraphOptions options;
+    std::string format = "dot", reset;
+    std::vector<std::string> warning_flags;
+  };
+  auto typed = std::make_shared<Typed>();
+  command.add_option("TABLE", typed->options.table, "The state table file")->required();
+  command
+      .add_option("--state", typed->options.state,
+                  "Present-state address bits and next-state data bits, high-low: "
+                  "A5-A3:D7-D5")
+      ->required();
+  command.add_option("--reset", typed->reset,
+                     "The reset state's code: decimal, 0x hex or 0b binary (default 0)");
+  command.add_option("--inputs", typed->options.inputs, "Names of inputs: A2=timer,A1=car");
+  command.add_option("--outputs", typed->options.outputs, "Names of outputs: D4=main_green,...");
+  command.add_option("-f,--format", typed->format, "dot text, or svg or png drawn by Graphviz")
+      ->check(CLI::IsMember({"dot", "svg", "png"}));
+  command.add_option("-o,--output", typed->options.output,
+                     "The file ('-': standard output); default: TABLE with .dot/.svg/.png");
+  // Each -W takes its own word only, never the table name after it.
+  command.add_option("-W", typed->warning_flags, "-Werror makes the checks errors")
+      ->allow_extra_args(false);
+  command.callback([typed] {
+    GraphOptions& options = typed->options;
+    for (const std::string& flag : typed->warning_flags)
+      if (flag != "error") throw CLI::ValidationError("-W", "graph takes only -Werror");
+    if (!typed->warning_flags.empty()) options.warnings = WarningsAre::kErrors;
+    options.format = typed->format == "svg"   ? GraphFormat::kSvg
+                     : typed->format == "png" ? GraphFormat::kPng
+                                              : GraphFormat::kDot;
+    if (!typed->reset.empty()) {
+      options.reset = parse_address(typed->reset);
+      if (!options.reset)
+        throw CLI::ValidationError("--reset", "'" + typed->reset + "' is not a state code");
+    }
+  });
+  return [typed] { return run_graph(typed->options); };
 }
 
 }  // namespace stf

@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "stf/build_command.h"
 #include "stf/check_command.h"
+#include "stf/command.h"
+#include "stf/command_table.h"
 
 namespace stf {
 
@@ -28,6 +29,9 @@ struct GraphOptions {
 };
 
 /// Draws the machine; checks go to standard error.
-[[nodiscard]] ExitStatus run_graph(const GraphOptions& options);
+[[nodiscard]] Result<ExitStatus> run_graph(const GraphOptions& options);
+
+/// Adds graph's options to its command line; the run draws with them.
+[[nodiscard]] Run setup_graph(CLI::App& command);
 
 }  // namespace stf

@@ -8,21 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "recordio/descriptor.h"
+#include "stf/output.h"
+
 namespace stf {
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -30,7 +20,20 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+Failure because(const std::string& what, int error) {
+  return trouble(what + ": " + std::strerror(error));
+}
+
+// A device or a pipe (/dev/null, a FIFO) is written as it is: it cannot be renamed over,
+// and must not be.
+Done write_in_place(const std::string& path, std::string_view contents) {
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!file.valid()) return because("cannot write " + path, errno);
+  if (const int error = write_all(file.get(), contents); error != 0)
+    return because("cannot write " + path, error);
+  if (const int error = file.close(); error != 0) return because("cannot write " + path, error);
+  return {};
+}
 
 }  // namespace
 
@@ -41,40 +44,16 @@ bool same_file(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool replace_file(const std::string& path, std::string_view contents, std::string& error) {
-  if (path == "-") {
-    if (write_all(STDOUT_FILENO, contents)) return true;
-    error = reason("cannot write to standard output");
-    return false;
-  }
+Done replace_file(const std::string& path, std::string_view contents) {
+  if (path == "-") return put(Stream::kOut, contents);
   struct stat old {};
   const bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) {
-    error = "cannot write " + path + ": it is a directory";
-    return false;
-  }
-  if (exists && !S_ISREG(old.st_mode)) {
-    // A device or a pipe (/dev/null, a FIFO) is written as it is: it cannot be renamed
-    // over, and must not be.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    bool done = fd >= 0 && write_all(fd, contents);
-    if (!done) error = reason(("cannot write " + path).c_str());
-    if (fd >= 0 && ::close(fd) != 0 && done) {
-      done = false;
-      error = reason(("cannot write " + path).c_str());
-    }
-    return done;
-  }
-  if (exists && ::access(path.c_str(), W_OK) != 0) {
-    error = reason(("cannot replace " + path).c_str());
-    return false;
-  }
+  if (exists && S_ISDIR(old.st_mode)) return trouble("cannot write " + path + ": it is a directory");
+  if (exists && !S_ISREG(old.st_mode)) return write_in_place(path, contents);
+  if (exists && ::access(path.c_str(), W_OK) != 0) return because("cannot replace " + path, errno);
   std::string temporary = directory_of(path) + "/.stf-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = reason(("cannot create a file in " + directory_of(path)).c_str());
-    return false;
-  }
+  Descriptor file(::mkstemp(temporary.data()));
+  if (!file.valid()) return because("cannot create a file in " + directory_of(path), errno);
   // The new file gets the old one's permissions, or those a new file would get.
   mode_t mode = old.st_mode & 07777;
   if (!exists) {
@@ -82,18 +61,18 @@ bool replace_file(const std::string& path, std::string_view contents, std::strin
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  bool done = ::fchmod(fd, mode) == 0 && write_all(fd, contents);
-  if (!done) error = reason(("cannot write " + path).c_str());
-  if (::close(fd) != 0 && done) {
-    done = false;
-    error = reason(("cannot write " + path).c_str());
+  int error = ::fchmod(file.get(), mode) == 0 ? write_all(file.get(), contents) : errno;
+  if (const int closed = file.close(); error == 0) error = closed;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return because("cannot write " + path, error);
   }
-  if (done && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    done = false;
-    error = reason(("cannot replace " + path).c_str());
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ::unlink(temporary.c_str());
+    return because("cannot replace " + path, error);
   }
-  if (!done) ::unlink(temporary.c_str());
-  return done;
+  return {};
 }
 
 }  // namespace stf

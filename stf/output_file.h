@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "stf/failure.h"
+
 namespace stf {
 
-/// Replaces the file at `path` ("-": standard output) with `contents`; false, with `error`
-/// set, when it cannot, in which case the old file is untouched.
-[[nodiscard]] bool replace_file(const std::string& path, std::string_view contents,
-                                std::string& error);
+/// Replaces the file at `path` ("-": standard output) with `contents`; when it cannot,
+/// the old file is untouched.
+[[nodiscard]] Done replace_file(const std::string& path, std::string_view contents);
 
 /// Whether two paths name the same existing file.
 [[nodiscard]] bool same_file(const std::string& a, const std::string& b);

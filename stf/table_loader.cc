@@ -101,12 +101,12 @@ bool open_table(const std::string& path, Keep keep, TextFile& input, std::string
     return true;
   }
   if (path == "-") {
-    const int fd = copy_of_standard_input();
-    if (fd < 0) {
+    Descriptor copy = copy_of_standard_input();
+    if (!copy.valid()) {
       failure = std::string("cannot read standard input: ") + std::strerror(errno);
       return false;
     }
-    adopt_for_reading(input, fd, "<stdin>");
+    adopt_for_reading(input, copy.release(), "<stdin>");
     return true;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -240,43 +240,33 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
       status = read_state_lines(input, table, report, keep);
     }
   }
-  if (keep == Keep::kChecks || keep == Keep::kEveryLine) table.reread.fd = ::dup(input.fd);
-  if (path != "-" || table.reread.fd >= 0) (void)close(input);
+  if (keep == Keep::kChecks || keep == Keep::kEveryLine) table.reread = Descriptor(::dup(input.fd));
+  if (input.fd != STDIN_FILENO) (void)close(input);  // standard input is not ours to close
   return status;
 }
 
-int copy_of_standard_input() {
-  const int fd = ::memfd_create("stf-table", MFD_CLOEXEC);
-  if (fd < 0) return -1;
+Descriptor copy_of_standard_input() {
+  Descriptor copy(::memfd_create("stf-table", MFD_CLOEXEC));
+  if (!copy.valid()) return copy;
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    if (got == 0) return ::lseek(fd, 0, SEEK_SET) == 0 ? fd : (::close(fd), -1);
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
-      if (put <= 0) {
-        ::close(fd);
-        return -1;
-      }
-      done += put;
+    const long got = read_some(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0) return Descriptor();
+    if (got == 0) break;
+    if (const int error = write_all(copy.get(), std::string_view(buffer, static_cast<std::size_t>(got)));
+        error != 0) {
+      errno = error;
+      return Descriptor();
     }
   }
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return -1;
-}
-
-OwnedFd::~OwnedFd() {
-  if (fd >= 0) ::close(fd);
+  if (::lseek(copy.get(), 0, SEEK_SET) != 0) return Descriptor();
+  return copy;
 }
 
 void read_lines_again(const LoadedTable& table, std::int64_t last,
                       const std::function<void(const LineAgain&)>& visit) {
   auto input = std::make_unique<TextFile>();
-  const int fd = ::dup(table.reread.fd);
+  const int fd = ::dup(table.reread.get());
   if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
     if (fd >= 0) ::close(fd);
     return;

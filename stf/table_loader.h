@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recordio/descriptor.h"
 #include "stf/diagnostic.h"
 #include "table/image_table.h"
 
@@ -43,15 +44,6 @@ enum class Keep {
   kEveryLine,  ///< all of that, and every line's pattern and value
 };
 
-/// A file descriptor closed when its holder goes.
-struct OwnedFd {
-  int fd = -1;  ///< -1 when none
-  OwnedFd() = default;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd();
-};
-
 /// A table as `stf` reads it.
 struct LoadedTable {
   std::string parameter_line;                                          ///< line 3, whole
@@ -62,16 +54,16 @@ struct LoadedTable {
   std::string failure;       ///< why the file could not be read
   Keep keep = Keep::kImage;  ///< what was kept
   LineFacts facts;           ///< beyond Keep::kImage
-  OwnedFd reread;            ///< the table's bytes, to read lines again (beyond Keep::kImage)
+  Descriptor reread;         ///< the table's bytes, to read lines again (beyond Keep::kImage)
 };
 
 /// Reads the table at `path` ("-" for standard input), adding its errors to `report`.
 [[nodiscard]] LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report,
                                     Keep keep = Keep::kImage);
 
-/// Standard input copied into a file in memory, so that it can be read again (a
-/// descriptor, or -1 with errno set).
-[[nodiscard]] int copy_of_standard_input();
+/// Standard input copied into a file in memory, so that it can be read again (none,
+/// with errno set, when it cannot be).
+[[nodiscard]] Descriptor copy_of_standard_input();
 
 /// One state table line read again.
 struct LineAgain {

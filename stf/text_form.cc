@@ -1,5 +1,7 @@
 #include "stf/text_form.h"
 
+#include <cstdio>
+
 namespace stf {
 
 std::string bits_of(std::uint8_t value) {
@@ -16,11 +18,6 @@ std::string hex(std::uint64_t value, int digits) {
 
 std::string counted(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
 }
 
 }  // namespace stf

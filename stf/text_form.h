@@ -1,9 +1,8 @@
-// How stf writes numbers and puts its text out: values as binary and hex, and whole
-// messages to a stream at once.
+// How stf writes numbers in its messages: values as binary and hex, counts with their
+// nouns.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace stf {
@@ -16,8 +15,5 @@ namespace stf {
 
 /// The count and the noun that goes with it: "1 error", "3 errors".
 [[nodiscard]] std::string counted(std::int64_t count, const char* one, const char* many);
-
-/// Writes the text to the stream and flushes it.
-void print(std::FILE* stream, const std::string& text);
 
 }  // namespace stf

@@ -222,6 +222,15 @@ std::vector<StfCase> check_cases() {
                    "",
                    "-W: 'shadow' names no warning\nRun with --help for more information.\n",
                    {{"HOLD.STF", kHoldBelow}}});
+  // -W flags take no table name, wherever they stand.
+  cases.push_back({"WarningFlagsBeforeTheTables",
+                   {hold},
+                   {"check", "-Wno-shadowed", "-Werror", "HOLD.STF", "HOLD.STF"},
+                   "",
+                   0,
+                   "",
+                   "HOLD.STF: 0 errors, 0 warnings\nHOLD.STF: 0 errors, 0 warnings\n",
+                   {{"HOLD.STF", kHoldBelow}}});
   cases.push_back({"CheckFromStandardInput",
                    {},
                    {"check", "-"},

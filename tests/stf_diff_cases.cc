@@ -127,6 +127,14 @@ std::vector<StfCase> diff_cases() {
                    "",
                    "stf diff: NONE.BIN: No such file or directory\n",
                    kept({small})});
+  cases.push_back({"EmptyPath",
+                   {small},
+                   {"diff", "SMALL.STF", ""},
+                   "",
+                   2,
+                   "",
+                   "stf diff: : No such file or directory\n",
+                   kept({small})});
   cases.push_back({"MalformedIntelHex",
                    {small, {"BAD.IHX", ":10000000ZZ\n"}},
                    {"diff", "SMALL.STF", "BAD.IHX"},

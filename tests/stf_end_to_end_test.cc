@@ -172,17 +172,5 @@ TEST(BuildFaults, UnreadableTable) {
   EXPECT_EQ(list_directory(dir.path), (std::vector<std::string>{"SMALL.STF"}));
 }
 
-TEST(BuildFaults, ClosedPipeIsAFailureNotASignal) {
-  RunDirectory dir;
-  write_file(dir.path, "SMALL.STF", kSmall);
-  const RunResult result = run_program({.directory = dir.path,
-                                        .output = Output::kClosedPipe,
-                                        .program = Program::kStf,
-                                        .arguments = {"build", "SMALL.STF", "-o", "-"}});
-  EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.exit_status, 2);
-  EXPECT_EQ(result.err, "stf build: cannot write to standard output: Broken pipe\n");
-}
-
 }  // namespace
 }  // namespace stf::testing

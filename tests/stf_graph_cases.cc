@@ -105,27 +105,31 @@ std::vector<StfCase> graph_cases() {
                    repository_file("tests/expected", "TRAFFIC.dot"),
                    traffic_checks,
                    kept({traffic})});
+  std::string traffic_errors = traffic_checks;
+  for (std::size_t at; (at = traffic_errors.find(": warning: ")) != std::string::npos;)
+    traffic_errors.replace(at, 11, ": error: ");
+  for (const char* name : {"unreachable", "default-state"})
+    for (std::size_t at; (at = traffic_errors.find(std::string("[-W") + name)) != std::string::npos;)
+      traffic_errors.replace(at, 3, "[-Werror=");
+  std::vector<FileAfter> no_diagram = kept({traffic});
+  no_diagram.push_back({"TRAFFIC.dot", std::nullopt});
   cases.push_back({"WerrorWritesNothing",
                    {traffic},
                    {"graph", "TRAFFIC.STF", "--state", "A5-A3:D7-D5", "-W", "error"},
                    "",
                    1,
                    "",
-                   [&] {
-                     std::string errors = traffic_checks;
-                     for (std::size_t at; (at = errors.find(": warning: ")) != std::string::npos;)
-                       errors.replace(at, 11, ": error: ");
-                     for (const char* name : {"unreachable", "default-state"})
-                       for (std::size_t at;
-                            (at = errors.find(std::string("[-W") + name)) != std::string::npos;)
-                         errors.replace(at, 3, "[-Werror=");
-                     return errors;
-                   }(),
-                   [&] {
-                     std::vector<FileAfter> after = kept({traffic});
-                     after.push_back({"TRAFFIC.dot", std::nullopt});
-                     return after;
-                   }()});
+                   traffic_errors,
+                   no_diagram});
+  // -Werror is a flag: the table name after it stays the table.
+  cases.push_back({"WerrorBeforeTheTable",
+                   {traffic},
+                   {"graph", "-Werror", "TRAFFIC.STF", "--state", "A5-A3:D7-D5"},
+                   "",
+                   1,
+                   "",
+                   traffic_errors,
+                   no_diagram});
   const std::pair<std::string, std::string> trap{"TRAP.STF", kTrap}, jump{"JUMP.STF", kJump};
   cases.push_back({"TrapMealyAndOutOfReach",
                    {trap},

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stf/build_command.h"
-#include "stf/command_line.h"
+#include "stf/option_values.h"
 #include "stf/diagnostic.h"
 
 namespace stf {
