@@ -54,8 +54,8 @@ std::string derived_output_name(const std::string& table, ImageFormat format) {
 Result<ExitStatus> run_build(const BuildOptions& options) {
   const std::string output =
       options.output.empty() ? derived_output_name(options.table, options.format) : options.output;
-  if (output != "-" && options.table != "-" && same_file(output, options.table))
-    return trouble("the image " + output + " would replace the table itself");
+  if (const Done apart = refuse_own_input(output, options.table, "image"); !apart.ok())
+    return apart.failure();
   Result<LoadedTable> table = load_for_command(options.table, Keep::kImage, "no image written",
                                                options.max_errors);
   if (!table.ok()) return table.failure();
@@ -94,17 +94,21 @@ Run setup_build(CLI::App& command) {
   };
   auto typed = std::make_shared<Typed>();
   command.add_option("TABLE", typed->options.table, "The state table file ('-': standard input)")
-      ->required();
+      ->required()
+      ->check(file_name());
   command.add_option("-o,--output", typed->options.output,
                      "The image file ('-': standard output); default: TABLE with the "
-                     "format's extension");
+                     "format's extension")
+      ->check(file_name());
   std::vector<std::string> names;
   for (const auto& entry : kFormatNames) names.emplace_back(entry.first);
   command.add_option("-f,--format", typed->format, "The image format")
       ->check(CLI::IsMember(names))
       ->default_str("hex");
-  command.add_option("--size", typed->size, "Pad the image to a chip size: bytes, 0x..., or 32K");
-  command.add_option("--fill", typed->fill, "The padding value in hex (default FF)");
+  command.add_option("--size", typed->size, "Pad the image to a chip size: bytes, 0x..., or 32K")
+      ->check(given());
+  command.add_option("--fill", typed->fill, "The padding value in hex (default FF)")
+      ->check(given());
   command.add_flag("--checksum", typed->checksum,
                    "Print the byte sum and the CRC-32 of the bytes written");
   command.add_flag("-v,--verbose", typed->verbose, "Print N, the line count and the value count");

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/table_loader.h"
 #include "stf/text_form.h"
@@ -57,7 +58,8 @@ Run setup_check(CLI::App& command) {
   };
   auto typed = std::make_shared<Typed>();
   command.add_option("TABLE", typed->options.tables, "The state table files ('-': standard input)")
-      ->required();
+      ->required()
+      ->check(file_name());
   // Each -W takes its own word only (-Wno-default), never the table names after it.
   command
       .add_option("-W", typed->warning_flags,

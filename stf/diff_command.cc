@@ -217,8 +217,12 @@ Run setup_diff(CLI::App& command) {
     bool quiet = false;
   };
   auto typed = std::make_shared<Typed>();
-  command.add_option("A", typed->options.a, "A state table or an image file")->required();
-  command.add_option("B", typed->options.b, "A state table or an image file")->required();
+  command.add_option("A", typed->options.a, "A state table or an image file ('-': standard input)")
+      ->required()
+      ->check(file_name());
+  command.add_option("B", typed->options.b, "A state table or an image file ('-': standard input)")
+      ->required()
+      ->check(file_name());
   std::vector<std::string> side_names;
   for (const auto& entry : kSideFormatNames) side_names.emplace_back(entry.first);
   command.add_option("--a-format", typed->a_format, "What A holds (found from its contents)")
@@ -226,13 +230,16 @@ Run setup_diff(CLI::App& command) {
   command.add_option("--b-format", typed->b_format, "What B holds (found from its contents)")
       ->check(CLI::IsMember(side_names));
   command.add_option("--fill", typed->fill,
-                     "The value extra bytes of the larger image may all hold (default FF)");
+                     "The value extra bytes of the larger image may all hold (default FF)")
+      ->check(given());
   command
       .add_option("--max-runs", typed->options.max_runs, "Runs listed, then a count (default 50)")
       ->check(CLI::NonNegativeNumber);
   command.add_flag("-q,--quiet", typed->quiet, "Print nothing; only set the exit status");
   command.callback([typed] {
     DiffOptions& options = typed->options;
+    if (options.a == "-" && options.b == "-")
+      throw CLI::ValidationError("diff", "only one side can be standard input");
     const std::optional<std::uint8_t> value = parse_byte(typed->fill);
     if (!value)
       throw CLI::ValidationError("--fill", "'" + typed->fill + "' is not a byte in hex (00 to FF)");

@@ -164,15 +164,20 @@ Result<ExitStatus> run_explain(const ExplainOptions& options) {
 Run setup_explain(CLI::App& command) {
   struct Typed {
     ExplainOptions options;
+    std::string line;
     bool listing = false;
   };
   auto typed = std::make_shared<Typed>();
   command.add_option("TABLE", typed->options.table, "The state table file ('-': standard input)")
-      ->required();
+      ->required()
+      ->check(file_name());
   command.add_option("ADDRESS", typed->options.addresses,
                      "Addresses to explain: decimal, 0x hex or 0b binary");
-  CLI::Option* line = command.add_option(
-      "--line", typed->options.line, "Show the addresses the line decides and who takes the rest");
+  CLI::Option* line =
+      command
+          .add_option("--line", typed->line,
+                      "Show the addresses the line decides and who takes the rest")
+          ->check(given());
   CLI::Option* listing = command.add_flag(
       "--listing", typed->listing, "Every address with its value and the line that decides it");
   line->excludes(listing);
@@ -182,6 +187,12 @@ Run setup_explain(CLI::App& command) {
                       (typed->listing ? 1 : 0);
     if (modes != 1)
       throw CLI::ValidationError("explain", "give addresses, --line L or --listing (one of them)");
+    if (line->count() > 0) {
+      const std::optional<std::int64_t> number = parse_line_number(typed->line);
+      if (!number)
+        throw CLI::ValidationError("--line", "'" + typed->line + "' is not a line number");
+      options.line = *number;
+    }
     options.what = typed->listing      ? ExplainWhat::kListing
                    : line->count() > 0 ? ExplainWhat::kLine
                                        : ExplainWhat::kAddresses;

@@ -191,6 +191,13 @@ Result<std::string> render(const std::string& dot, GraphFormat format) {
 }  // namespace
 
 Result<ExitStatus> run_graph(const GraphOptions& options) {
+  const char* extension = options.format == GraphFormat::kDot   ? ".dot"
+                          : options.format == GraphFormat::kSvg ? ".svg"
+                                                                : ".png";
+  const std::string output =
+      options.output.empty() ? with_extension(options.table, extension) : options.output;
+  if (const Done apart = refuse_own_input(output, options.table, "graph"); !apart.ok())
+    return apart.failure();
   const Result<LoadedTable> loaded =
       load_for_command(options.table, Keep::kChecks, "nothing to draw");
   if (!loaded.ok()) return loaded.failure();
@@ -218,11 +225,6 @@ Result<ExitStatus> run_graph(const GraphOptions& options) {
     if (!image.ok()) return image.failure();
     file = std::move(*image);
   }
-  const char* extension = options.format == GraphFormat::kDot   ? ".dot"
-                          : options.format == GraphFormat::kSvg ? ".svg"
-                                                                : ".png";
-  const std::string output =
-      options.output.empty() ? with_extension(options.table, extension) : options.output;
   if (const Done written = replace_file(output, file); !written.ok()) return written.failure();
   return ExitStatus::kSuccess;
 }
@@ -234,20 +236,24 @@ Run setup_graph(CLI::App& command) {
     std::vector<std::string> warning_flags;
   };
   auto typed = std::make_shared<Typed>();
-  command.add_option("TABLE", typed->options.table, "The state table file")->required();
+  command.add_option("TABLE", typed->options.table, "The state table file")
+      ->required()
+      ->check(file_name());
   command
       .add_option("--state", typed->options.state,
                   "Present-state address bits and next-state data bits, high-low: "
                   "A5-A3:D7-D5")
       ->required();
   command.add_option("--reset", typed->reset,
-                     "The reset state's code: decimal, 0x hex or 0b binary (default 0)");
+                     "The reset state's code: decimal, 0x hex or 0b binary (default 0)")
+      ->check(given());
   command.add_option("--inputs", typed->options.inputs, "Names of inputs: A2=timer,A1=car");
   command.add_option("--outputs", typed->options.outputs, "Names of outputs: D4=main_green,...");
   command.add_option("-f,--format", typed->format, "dot text, or svg or png drawn by Graphviz")
       ->check(CLI::IsMember({"dot", "svg", "png"}));
   command.add_option("-o,--output", typed->options.output,
-                     "The file ('-': standard output); default: TABLE with .dot/.svg/.png");
+                     "The file ('-': standard output); default: TABLE with .dot/.svg/.png")
+      ->check(file_name());
   // Each -W takes its own word only, never the table name after it.
   command.add_option("-W", typed->warning_flags, "-Werror makes the checks errors")
       ->allow_extra_args(false);

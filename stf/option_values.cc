@@ -1,5 +1,9 @@
 #include "stf/option_values.h"
 
+#include <string>
+
+#include <CLI/CLI.hpp>
+
 namespace stf {
 namespace {
 
@@ -68,6 +72,29 @@ std::optional<std::uint32_t> parse_address(std::string_view text) {
     if (value > 0xFFFFFFFFu) return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::int64_t> parse_line_number(std::string_view text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;  // 18 digits stay below 2^63
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+const CLI::Validator& file_name() {
+  static const CLI::Validator check(
+      [](std::string& name) { return name.empty() ? "an empty name names no file" : ""; }, "", "");
+  return check;
+}
+
+const CLI::Validator& given() {
+  static const CLI::Validator check(
+      [](std::string& value) { return value.empty() ? "an empty value says nothing" : ""; }, "",
+      "");
+  return check;
 }
 
 }  // namespace stf

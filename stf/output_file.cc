@@ -44,6 +44,12 @@ bool same_file(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+Done refuse_own_input(const std::string& output, const std::string& table,
+                      std::string_view what) {
+  if (output == "-" || table == "-" || !same_file(output, table)) return {};
+  return trouble("the " + std::string(what) + " " + output + " would replace the table itself");
+}
+
 Done replace_file(const std::string& path, std::string_view contents) {
   if (path == "-") return put(Stream::kOut, contents);
   struct stat old {};

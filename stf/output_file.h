@@ -17,4 +17,9 @@ namespace stf {
 /// Whether two paths name the same existing file.
 [[nodiscard]] bool same_file(const std::string& a, const std::string& b);
 
+/// Refuses an output that is the table read ("the WHAT OUTPUT would replace the table
+/// itself"): no command replaces its own input.
+[[nodiscard]] Done refuse_own_input(const std::string& output, const std::string& table,
+                                    std::string_view what);
+
 }  // namespace stf

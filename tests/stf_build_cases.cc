@@ -279,6 +279,25 @@ std::vector<StfCase> build_cases() {
                    "--size: '32Q' is not a size (bytes, 0x..., 32K; at most 16M)\n"
                    "Run with --help for more information.\n",
                    {{"SMALL.STF", kSmall}}});
+  // An empty value is refused, not taken as the default.
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+  } empty_values[] = {
+      {"EmptyOutputName", {"build", "SMALL.STF", "-o", ""}, "--output: an empty name names no file"},
+      {"EmptyTableName", {"build", ""}, "TABLE: an empty name names no file"},
+      {"EmptySize", {"build", "SMALL.STF", "--size", ""}, "--size: an empty value says nothing"},
+  };
+  for (const auto& c : empty_values)
+    cases.push_back({c.name,
+                     {small},
+                     c.arguments,
+                     "",
+                     2,
+                     "",
+                     std::string(c.message) + "\nRun with --help for more information.\n",
+                     {{"SMALL.STF", kSmall}}});
   cases.push_back({"FillNotAByte",
                    {small},
                    {"build", "SMALL.STF", "--fill", "100"},

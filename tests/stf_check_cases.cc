@@ -305,6 +305,25 @@ std::vector<StfCase> check_cases() {
                    "",
                    "stf explain: line 3 is not a state table line of TRAFFIC.STF (lines 4 to 16)\n",
                    {{"TRAFFIC.STF", traffic.second}}});
+  const struct {
+    const char* name;
+    const char* line;
+    const char* message;
+  } not_lines[] = {
+      {"LineEmpty", "", "--line: an empty value says nothing"},
+      {"LineTooLarge", "99999999999999999999",
+       "--line: '99999999999999999999' is not a line number"},
+      {"LineNotDecimal", "7x", "--line: '7x' is not a line number"},
+  };
+  for (const auto& c : not_lines)
+    cases.push_back({c.name,
+                     {traffic},
+                     {"explain", "TRAFFIC.STF", "--line", c.line},
+                     "",
+                     2,
+                     "",
+                     std::string(c.message) + "\nRun with --help for more information.\n",
+                     {{"TRAFFIC.STF", traffic.second}}});
   cases.push_back({"NothingToExplain",
                    {traffic},
                    {"explain", "TRAFFIC.STF"},

@@ -133,7 +133,15 @@ std::vector<StfCase> diff_cases() {
                    "",
                    2,
                    "",
-                   "stf diff: : No such file or directory\n",
+                   "B: an empty name names no file\nRun with --help for more information.\n",
+                   kept({small})});
+  cases.push_back({"BothSidesStandardInput",
+                   {small},
+                   {"diff", "-", "-"},
+                   "",
+                   2,
+                   "",
+                   "diff: only one side can be standard input\nRun with --help for more information.\n",
                    kept({small})});
   cases.push_back({"MalformedIntelHex",
                    {small, {"BAD.IHX", ":10000000ZZ\n"}},

@@ -180,6 +180,29 @@ std::vector<StfCase> graph_cases() {
                      std::string("stf graph: ") + b.message + "\n",
                      kept({jump})});
   }
+  // The diagram never replaces the table it is drawn from, named or derived.
+  const struct {
+    const char* name;
+    const char* table;
+    std::vector<std::string> output;
+    const char* shown;
+  } over_table[] = {
+      {"NeverOverTheNamedTable", "JUMP.STF", {"-o", "./JUMP.STF"}, "./JUMP.STF"},
+      {"NeverOverTheDerivedTable", "JUMP.dot", {}, "JUMP.dot"},
+  };
+  for (const auto& c : over_table) {
+    std::vector<std::string> arguments = {"graph", c.table, "--state", "A3-A2:D7-D6"};
+    arguments.insert(arguments.end(), c.output.begin(), c.output.end());
+    cases.push_back({c.name,
+                     {{c.table, kJump}},
+                     arguments,
+                     "",
+                     2,
+                     "",
+                     std::string("stf graph: the graph ") + c.shown +
+                         " would replace the table itself\n",
+                     kept({{c.table, kJump}})});
+  }
   return cases;
 }
 
