@@ -46,6 +46,8 @@ std::span<const Command> commands() { return kCommands; }
 int run_command_line(int argc, char** argv) {
   // A closed pipe is a failed write, which ends the command quietly, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit a write fails with its reason instead of killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   CLI::App app{"stf - compile state tables into memory images", "stf"};
   app.set_version_flag("--version", std::string("stf ") + STF_VERSION);
   app.require_subcommand(1);
