@@ -1,6 +1,7 @@
 #include "stf/command_line.h"
 
 #include <csignal>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,9 +67,14 @@ int run_command_line(int argc, char** argv) {
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (!runs[i].first->parsed()) continue;
-    const Result<ExitStatus> ended = runs[i].second();
-    if (!ended.ok()) return static_cast<int>(tell(kCommands[i].name, ended.failure()));
-    return static_cast<int>(*ended);
+    try {
+      const Result<ExitStatus> ended = runs[i].second();
+      if (!ended.ok()) return static_cast<int>(tell(kCommands[i].name, ended.failure()));
+      return static_cast<int>(*ended);
+    } catch (const std::bad_alloc&) {
+      // Whatever was being built is let go by now: there is room to say so.
+      return static_cast<int>(tell(kCommands[i].name, trouble("out of memory")));
+    }
   }
   return static_cast<int>(ExitStatus::kTrouble);
 }
