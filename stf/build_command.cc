@@ -44,7 +44,7 @@ std::string derived_output_name(const std::string& table, ImageFormat format) {
     lower |= table[i] >= 'a' && table[i] <= 'z';
   }
   const LetterCase letter_case = upper && !lower ? LetterCase::kUpper : LetterCase::kLower;
-  return plain + std::string(format_extension(format, letter_case));
+  return plain + format_extension(format, letter_case);
 }
 
 ExitStatus run_build(const BuildOptions& options) {
@@ -71,9 +71,9 @@ ExitStatus run_build(const BuildOptions& options) {
   std::vector<std::uint8_t> bytes(table.image->values.begin(), table.image->values.begin() + used);
   if (options.size) bytes.resize(*options.size, options.fill);
 
-  std::string file, error;
-  if (!render_image(options.format, bytes, title_of(table), file, error) ||
-      !replace_file(output, file, error)) {
+  const Result<std::string> file = render_image(options.format, bytes, title_of(table));
+  std::string error = file.ok() ? "" : file.failure().message;
+  if (!file.ok() || !replace_file(output, *file, error)) {
     print(stderr, "stf build: " + error + "\n");
     return ExitStatus::kTrouble;
   }

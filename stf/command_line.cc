@@ -82,10 +82,8 @@ int run_command_line(int argc, char** argv) {
   build_command->add_option("-o,--output", build.output,
                             "The image file ('-': standard output); default: TABLE with the "
                             "format's extension");
-  std::vector<std::string> names;
-  for (const auto& entry : kFormatNames) names.emplace_back(entry.first);
   build_command->add_option("-f,--format", format_name, "The image format")
-      ->check(CLI::IsMember(names))
+      ->check(CLI::IsMember(format_names(Formats::kAll)))
       ->default_str("hex");
   build_command->add_option("--size", size_text,
                             "Pad the image to a chip size: bytes, 0x..., or 32K");
@@ -132,11 +130,10 @@ int run_command_line(int argc, char** argv) {
   std::string a_format, b_format, diff_fill = "FF";
   bool quiet = false;
   CLI::App* diff_command = app.add_subcommand(
-      "diff", "Compare two memories: tables or images (hex, bin, ihex, srec, vmem)");
+      "diff", "Compare two memories: tables or images (" + readable_format_list() + ")");
   diff_command->add_option("A", diff.a, "A state table or an image file")->required();
   diff_command->add_option("B", diff.b, "A state table or an image file")->required();
-  std::vector<std::string> side_names;
-  for (const auto& entry : kSideFormatNames) side_names.emplace_back(entry.first);
+  const std::vector<std::string> side_names = side_format_names();
   diff_command->add_option("--a-format", a_format, "What A holds (found from its contents)")
       ->check(CLI::IsMember(side_names));
   diff_command->add_option("--b-format", b_format, "What B holds (found from its contents)")

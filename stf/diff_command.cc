@@ -25,12 +25,29 @@ struct Side {
   std::vector<std::int64_t> deciders;
 };
 
-// A message about the file at `path`, naming it as the user does.
-std::string named_as(std::string message, const std::string& path, const std::string& name) {
-  for (std::size_t at = message.find(path); at != std::string::npos;
-       at = message.find(path, at + name.size()))
-    message.replace(at, path.size(), name);
-  return message;
+// Prints why a side cannot be read; false, for the caller to hand on.
+bool refused(const Failure& failure, ExitStatus& status) {
+  print(stderr, "stf diff: " + failure.message + "\n");
+  status = ExitStatus::kTrouble;
+  return false;
+}
+
+// Reads a side that is a table; false, with the message printed, when it cannot be.
+bool read_table_side(const std::string& path, Side& side, ExitStatus& status) {
+  LoadedTable table;
+  Report report;
+  report.file = side.name;
+  if (load_for_command("diff", path, Keep::kDeciders, "nothing to compare", table, report) !=
+      LoadStatus::kSound) {
+    status = ExitStatus::kTrouble;  // exit status 1 says the two differ
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(table.image->last_address) + 1;
+  side.is_table = true;
+  side.address_lines = table.parameters.address_line_count;
+  side.bytes.assign(table.image->values.begin(), table.image->values.begin() + size);
+  side.deciders.assign(table.image->deciders.get(), table.image->deciders.get() + size);
+  return true;
 }
 
 // Reads a side; false, with the message printed, when it cannot be.
@@ -48,34 +65,13 @@ bool read_side(std::string path, std::optional<SideFormat> named, std::uint8_t f
     }
     path = "/proc/self/fd/" + std::to_string(input_copy.fd);
   }
-  SideFormat format;
-  std::string error;
-  if (named) {
-    format = *named;
-  } else if (!detect_format(path, format, error)) {
-    print(stderr, "stf diff: " + named_as(error, path, side.name) + "\n");
-    status = ExitStatus::kTrouble;
-    return false;
-  }
-  if (format != SideFormat::kTable) {
-    if (read_image(path, format, fill, side.bytes, error)) return true;
-    print(stderr, "stf diff: " + named_as(error, path, side.name) + "\n");
-    status = ExitStatus::kTrouble;
-    return false;
-  }
-  LoadedTable table;
-  Report report;
-  report.file = side.name;
-  if (load_for_command("diff", path, Keep::kDeciders, "nothing to compare", table, report) !=
-      LoadStatus::kSound) {
-    status = ExitStatus::kTrouble;  // exit status 1 says the two differ
-    return false;
-  }
-  const std::size_t size = static_cast<std::size_t>(table.image->last_address) + 1;
-  side.is_table = true;
-  side.address_lines = table.parameters.address_line_count;
-  side.bytes.assign(table.image->values.begin(), table.image->values.begin() + size);
-  side.deciders.assign(table.image->deciders.get(), table.image->deciders.get() + size);
+  const ImageFile file{path, side.name};
+  const Result<SideFormat> format = named ? Result<SideFormat>(*named) : detect_side_format(file);
+  if (!format.ok()) return refused(format.failure(), status);
+  if (format->kind == SideKind::kTable) return read_table_side(path, side, status);
+  Result<std::vector<std::uint8_t>> bytes = format_entry(format->image).read(file, fill);
+  if (!bytes.ok()) return refused(bytes.failure(), status);
+  side.bytes = std::move(*bytes);
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "stf/build_command.h"
-#include "stf/image_reader.h"
+#include "stf/side_format.h"
 
 namespace stf {
 
