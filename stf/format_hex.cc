@@ -77,7 +77,8 @@ Result<std::vector<std::uint8_t>> read_hex_words(const ImageFile& file, std::uin
       if (c == '@') {
         address = value;
       } else {
-        if (value > 0xFF) return trouble(file.name + ": '" + text.substr(at, end - at) + "' is not a byte");
+        if (value > 0xFF)
+          return trouble(file.name + ": '" + text.substr(at, end - at) + "' is not a byte");
         if (address >= kLargestImage) return too_large(file);
         if (bytes.size() <= address) bytes.resize(address + 1, fill);
         bytes[address++] = static_cast<std::uint8_t>(value);

@@ -18,8 +18,7 @@ namespace stf {
                                              std::string_view title);
 
 /// The bytes an Intel HEX file holds; addresses it leaves out hold `fill`.
-[[nodiscard]] Result<std::vector<std::uint8_t>> read_ihex(const ImageFile& file,
-                                                          std::uint8_t fill);
+[[nodiscard]] Result<std::vector<std::uint8_t>> read_ihex(const ImageFile& file, std::uint8_t fill);
 
 /// Whether the head opens with ':' (after blank lines).
 [[nodiscard]] bool looks_like_ihex(const FileHead& head);

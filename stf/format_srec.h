@@ -17,8 +17,7 @@ namespace stf {
                                              std::string_view title);
 
 /// The bytes an S-record file holds; addresses it leaves out hold `fill`.
-[[nodiscard]] Result<std::vector<std::uint8_t>> read_srec(const ImageFile& file,
-                                                          std::uint8_t fill);
+[[nodiscard]] Result<std::vector<std::uint8_t>> read_srec(const ImageFile& file, std::uint8_t fill);
 
 /// Whether the head opens with 'S' and a digit (after blank lines).
 [[nodiscard]] bool looks_like_srec(const FileHead& head);

@@ -15,17 +15,18 @@ namespace {
 // found, as hex.
 constexpr FormatEntry kFormats[] = {
     {ImageFormat::kHex, "hex", ".hex", ExtensionCase::kFollowsTable,
-     "the hex image, byte for byte what stf2hex writes", Recognition::kByLook,
-     looks_like_hex_words, write_hex, read_hex_words},
+     "the hex image, byte for byte what stf2hex writes", Recognition::kByLook, looks_like_hex_words,
+     write_hex, read_hex_words},
     {ImageFormat::kBin, "bin", ".bin", ExtensionCase::kAsWritten,
-     "raw binary, 2^N bytes", Recognition::kOtherwise, nullptr, write_bin, read_bin},
+     "raw binary: the bytes themselves, address 0 first", Recognition::kOtherwise, nullptr,
+     write_bin, read_bin},
     {ImageFormat::kIhex, "ihex", ".ihx", ExtensionCase::kAsWritten,
      "Intel HEX: data and end records only, up to 64 KiB", Recognition::kMarked, looks_like_ihex,
      write_ihex, read_ihex},
     {ImageFormat::kSrec, "srec", ".s19", ExtensionCase::kAsWritten, "Motorola S19 S-records",
      Recognition::kMarked, looks_like_srec, write_srec, read_srec},
-    {ImageFormat::kVmem, "vmem", ".mem", ExtensionCase::kAsWritten,
-     "$readmemh text starting @0", Recognition::kNever, nullptr, write_vmem, read_hex_words},
+    {ImageFormat::kVmem, "vmem", ".mem", ExtensionCase::kAsWritten, "$readmemh text starting @0",
+     Recognition::kNever, nullptr, write_vmem, read_hex_words},
     {ImageFormat::kMif, "mif", ".mif", ExtensionCase::kAsWritten,
      "memory initialization file for FPGA tools", Recognition::kMarked, looks_like_mif, write_mif,
      read_mif},
@@ -79,7 +80,7 @@ ImageFormat recognised_format(const FileHead& head) {
       if (entry.recognition == kind && entry.read && entry.looks_like(head)) return entry.format;
   for (const FormatEntry& entry : kFormats)
     if (entry.recognition == Recognition::kOtherwise) return entry.format;
-  return ImageFormat::kBin;
+  return ImageFormat::kBin;  // not reached: the table has its kOtherwise row
 }
 
 Result<std::string> render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,

@@ -41,23 +41,22 @@ using ImageWriter = Result<std::string> (*)(const std::vector<std::uint8_t>& byt
 /// The bytes of an image file, address 0 first, with `fill` where the file leaves
 /// addresses out; a failure, naming the file by its name, when it cannot be read or is not
 /// of the format.
-using ImageReader = Result<std::vector<std::uint8_t>> (*)(const ImageFile& file,
-                                                          std::uint8_t fill);
+using ImageReader = Result<std::vector<std::uint8_t>> (*)(const ImageFile& file, std::uint8_t fill);
 
 /// Whether a file's first bytes show the format.
 using HeadTest = bool (*)(const FileHead& head);
 
 /// One image format.
 struct FormatEntry {
-  ImageFormat format;           ///< which it is
-  std::string_view name;        ///< as `-f` and `--a-format` take it
-  std::string_view extension;   ///< of a derived file name, with its dot, in lower case
-  ExtensionCase extension_case; ///< whether the table's letter case carries over
-  std::string_view help;        ///< one line: what the format is for
-  Recognition recognition;      ///< how its files are told from the others
-  HeadTest looks_like;          ///< the test of kMarked and kByLook; null otherwise
-  ImageWriter write;            ///< never null
-  ImageReader read;             ///< null: not read yet
+  ImageFormat format;            ///< which it is
+  std::string_view name;         ///< as `-f` and `--a-format` take it
+  std::string_view extension;    ///< of a derived file name, with its dot, in lower case
+  ExtensionCase extension_case;  ///< whether the table's letter case carries over
+  std::string_view help;         ///< one line: what the format is for
+  Recognition recognition;       ///< how its files are told from the others
+  HeadTest looks_like;           ///< the test of kMarked and kByLook; null otherwise
+  ImageWriter write;             ///< never null
+  ImageReader read;              ///< null: not read yet
 };
 
 /// Every format, in the order help lists them.

@@ -19,7 +19,7 @@ enum class SideKind { kTable, kImage };
 
 /// What a side holds.
 struct SideFormat {
-  SideKind kind = SideKind::kTable;      ///< a table, or an image
+  SideKind kind = SideKind::kTable;       ///< a table, or an image
   ImageFormat image = ImageFormat::kHex;  ///< the image's format, for kImage
   /// Same kind, and for images the same format.
   friend bool operator==(const SideFormat&, const SideFormat&) = default;

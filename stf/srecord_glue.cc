@@ -71,7 +71,8 @@ Result<std::string> write_through_library(const LibraryWriting& writing,
   static const bool registered = std::atexit(exit_as_trouble) == 0;
   (void)registered;
   const Descriptor fd(::memfd_create("stf-image", MFD_CLOEXEC));
-  if (!fd.valid()) return trouble(std::string("no memory for the image file: ") + std::strerror(errno));
+  if (!fd.valid())
+    return trouble(std::string("no memory for the image file: ") + std::strerror(errno));
   library_writing = true;
   {
     // Intel HEX needs only data and end records below 64 KiB.
