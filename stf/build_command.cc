@@ -48,7 +48,7 @@ std::string derived_output_name(const std::string& table, ImageFormat format) {
     lower |= table[i] >= 'a' && table[i] <= 'z';
   }
   const LetterCase letter_case = upper && !lower ? LetterCase::kUpper : LetterCase::kLower;
-  return plain + std::string(format_extension(format, letter_case));
+  return plain + format_extension(format, letter_case);
 }
 
 Result<ExitStatus> run_build(const BuildOptions& options) {
@@ -68,9 +68,9 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
                                   table->image->values.begin() + used);
   if (options.size) bytes.resize(*options.size, options.fill);
 
-  std::string file, error;
-  if (!render_image(options.format, bytes, title_of(*table), file, error)) return trouble(error);
-  if (const Done written = replace_file(output, file); !written.ok()) return written.failure();
+  const Result<std::string> file = render_image(options.format, bytes, title_of(*table));
+  if (!file.ok()) return file.failure();
+  if (const Done written = replace_file(output, *file); !written.ok()) return written.failure();
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
   const std::string shown = output == "-" ? "<stdout>" : output;
   std::string text;
@@ -100,10 +100,8 @@ Run setup_build(CLI::App& command) {
                      "The image file ('-': standard output); default: TABLE with the "
                      "format's extension")
       ->check(file_name());
-  std::vector<std::string> names;
-  for (const auto& entry : kFormatNames) names.emplace_back(entry.first);
   command.add_option("-f,--format", typed->format, "The image format")
-      ->check(CLI::IsMember(names))
+      ->check(CLI::IsMember(format_names(Formats::kAll)))
       ->default_str("hex");
   command.add_option("--size", typed->size, "Pad the image to a chip size: bytes, 0x..., or 32K")
       ->check(given());

@@ -25,7 +25,7 @@ constexpr Command kCommands[] = {
      setup_check},
     {"explain", "Show why addresses hold their values, what a line decides, or every address",
      setup_explain},
-    {"diff", "Compare two memories: tables or images (hex, bin, ihex, srec, vmem)", setup_diff},
+    {"diff", "Compare two memories: tables or images", setup_diff},  // and the formats it reads
     {"graph", "Draw a state machine table as its state diagram", setup_graph},
 };
 

@@ -28,13 +28,20 @@ struct Side {
   std::vector<std::int64_t> deciders;
 };
 
-// A message about the file at `path`, naming it as the user does.
-std::string named_as(std::string message, const std::string& path, const std::string& name) {
-  if (path.empty()) return message;  // an empty path is found everywhere
-  for (std::size_t at = message.find(path); at != std::string::npos;
-       at = message.find(path, at + name.size()))
-    message.replace(at, path.size(), name);
-  return message;
+// Reads a side that is a table.
+Done read_table_side(const std::string& path, Side& side) {
+  Result<LoadedTable> table = load_for_command(path, Keep::kDeciders, "nothing to compare");
+  if (!table.ok()) {
+    Failure failure = table.failure();
+    failure.status = ExitStatus::kTrouble;  // exit status 1 says the two differ
+    return failure;
+  }
+  const std::size_t size = static_cast<std::size_t>(table->image->last_address) + 1;
+  side.is_table = true;
+  side.address_lines = table->parameters.address_line_count;
+  side.bytes.assign(table->image->values.begin(), table->image->values.begin() + size);
+  side.deciders.assign(table->image->deciders.get(), table->image->deciders.get() + size);
+  return {};
 }
 
 // Reads a side; `input_copy` keeps standard input's copy open while the side is read.
@@ -48,28 +55,13 @@ Done read_side(std::string path, std::optional<SideFormat> named, std::uint8_t f
       return trouble(std::string("cannot read standard input: ") + std::strerror(errno));
     path = "/proc/self/fd/" + std::to_string(input_copy.get());
   }
-  SideFormat format;
-  std::string error;
-  if (named) {
-    format = *named;
-  } else if (!detect_format(path, format, error)) {
-    return trouble(named_as(error, path, side.name));
-  }
-  if (format != SideFormat::kTable) {
-    if (read_image(path, format, fill, side.bytes, error)) return {};
-    return trouble(named_as(error, path, side.name));
-  }
-  Result<LoadedTable> table = load_for_command(path, Keep::kDeciders, "nothing to compare");
-  if (!table.ok()) {
-    Failure failure = table.failure();
-    failure.status = ExitStatus::kTrouble;  // exit status 1 says the two differ
-    return failure;
-  }
-  const std::size_t size = static_cast<std::size_t>(table->image->last_address) + 1;
-  side.is_table = true;
-  side.address_lines = table->parameters.address_line_count;
-  side.bytes.assign(table->image->values.begin(), table->image->values.begin() + size);
-  side.deciders.assign(table->image->deciders.get(), table->image->deciders.get() + size);
+  const ImageFile file{path, side.name};
+  const Result<SideFormat> format = named ? Result<SideFormat>(*named) : detect_side_format(file);
+  if (!format.ok()) return format.failure();
+  if (format->kind == SideKind::kTable) return read_table_side(path, side);
+  Result<std::vector<std::uint8_t>> bytes = format_entry(format->image).read(file, fill);
+  if (!bytes.ok()) return bytes.failure();
+  side.bytes = std::move(*bytes);
   return {};
 }
 
@@ -223,8 +215,8 @@ Run setup_diff(CLI::App& command) {
   command.add_option("B", typed->options.b, "A state table or an image file ('-': standard input)")
       ->required()
       ->check(file_name());
-  std::vector<std::string> side_names;
-  for (const auto& entry : kSideFormatNames) side_names.emplace_back(entry.first);
+  command.description("Compare two memories: tables or images (" + readable_format_list() + ")");
+  const std::vector<std::string> side_names = side_format_names();
   command.add_option("--a-format", typed->a_format, "What A holds (found from its contents)")
       ->check(CLI::IsMember(side_names));
   command.add_option("--b-format", typed->b_format, "What B holds (found from its contents)")

@@ -10,7 +10,7 @@
 
 #include "stf/command.h"
 #include "stf/command_table.h"
-#include "stf/image_reader.h"
+#include "stf/side_format.h"
 
 namespace stf {
 

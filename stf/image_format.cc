@@ -1,180 +1,91 @@
-// The srecord library writes every format it has: to a file by name, reporting trouble by
-// ending the process. It is therefore given a file in memory, which it can always open
-// and write, and the bytes are taken back from there; the real output file is ours to
-// write and to check.
 #include "stf/image_format.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
-#include <srecord/output/file.h>
-#include <srecord/output/file/binary.h>
-#include <srecord/output/file/intel.h>
-#include <srecord/output/file/logisim.h>
-#include <srecord/output/file/mif.h>
-#include <srecord/record.h>
-
-#include "stf/srecord_gaps.h"
-#include "table/hex_image.h"
+#include "stf/format_bin.h"
+#include "stf/format_hex.h"
+#include "stf/format_ihex.h"
+#include "stf/format_logisim.h"
+#include "stf/format_mif.h"
+#include "stf/format_srec.h"
+#include "stf/format_vmem.h"
 
 namespace stf {
 namespace {
 
-// Set while the library writes: should it end the process all the same (memory short,
-// a file size limit), the exit status must still say "trouble", not "table errors".
-bool library_writing = false;
-
-void exit_as_trouble() {
-  if (!library_writing) return;
-  static const char kMessage[] = "stf build: the image could not be made\n";
-  (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-  ::_exit(2);
-}
-
-// The hex image text: sixteen values a line, CR LF, then an empty line.
-std::string hex_text(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 3 + bytes.size() / 8 + 2);
-  std::array<char, kHexLineColumns> line;
-  for (std::size_t at = 0; at < bytes.size(); at += kValuesPerHexLine) {
-    const std::size_t count = std::min<std::size_t>(kValuesPerHexLine, bytes.size() - at);
-    text += hex_image_line(bytes.data() + at, count, line);
-    text += "\r\n";
-  }
-  text += "\r\n";
-  return text;
-}
-
-// `$readmemh` text for a memory of bytes: the start address, then sixteen words a line.
-// (The library's writer makes 32-bit words unless told otherwise on its own command line,
-// which a program linking it cannot reach.)
-std::string vmem_text(const std::vector<std::uint8_t>& bytes, std::string_view title) {
-  std::string text = "// " + std::string(title) + "\n@0\n";
-  std::array<char, kHexLineColumns> line;
-  for (std::size_t at = 0; at < bytes.size(); at += kValuesPerHexLine) {
-    const std::size_t count = std::min<std::size_t>(kValuesPerHexLine, bytes.size() - at);
-    text += hex_image_line(bytes.data() + at, count, line);
-    text += '\n';
-  }
-  return text;
-}
-
-using Writer = srecord::output::pointer (*)(const std::string&);
-
-Writer writer_of(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::kBin:
-      return srecord::output_file_binary::create;
-    case ImageFormat::kIhex:
-      return srecord::output_file_intel::create;
-    case ImageFormat::kSrec:
-      return srecord::output_file_motorola::create;
-    case ImageFormat::kMif:
-      return srecord::output_file_mif::create;
-    case ImageFormat::kLogisim:
-      return srecord::output_file_logisim::create;
-    default:
-      return nullptr;
-  }
-}
-
-// Reads back everything written to the descriptor.
-bool read_back(int fd, std::string& file) {
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size < 0 || ::lseek(fd, 0, SEEK_SET) < 0) return false;
-  file.resize(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < file.size()) {
-    const ssize_t got = ::read(fd, file.data() + done, file.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool render_with_library(ImageFormat format, const std::vector<std::uint8_t>& bytes,
-                         std::string_view title, std::string& file, std::string& error) {
-  static char program_name[] = "stf";
-  srecord::progname_set(program_name);
-  static const bool registered = std::atexit(exit_as_trouble) == 0;
-  (void)registered;
-  const int fd = ::memfd_create("stf-image", MFD_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("no memory for the image file: ") + std::strerror(errno);
-    return false;
-  }
-  library_writing = true;
-  {
-    // Intel HEX needs only data and end records below 64 KiB; an S-record file ends in
-    // the record that carries the start address.
-    (void)srecord::output_file::enable_by_name("optional-address", false);
-    srecord::output_file::enable_goto_addr(format == ImageFormat::kSrec);
-    srecord::output::pointer output = writer_of(format)("/proc/self/fd/" + std::to_string(fd));
-    output->notify_upper_bound(static_cast<unsigned long>(bytes.size()));
-    const std::string header(title.substr(0, 64));
-    const srecord::record header_record(
-        srecord::record::type_header, 0,
-        reinterpret_cast<const srecord::record::data_t*>(header.data()), header.size());
-    // Only these formats have room for a title; given one, the Intel writer would open
-    // with an address record.
-    if (format == ImageFormat::kSrec || format == ImageFormat::kMif)
-      output->write_header(&header_record);
-    output->write_data(0, bytes.data(), bytes.size());
-    output->write_execution_start_address(nullptr);
-  }  // the writer adds its last records and closes the file here
-  library_writing = false;
-  const bool read = read_back(fd, file);
-  ::close(fd);
-  if (!read) error = "the image file in memory could not be read back";
-  return read;
-}
+// The hex image and `$readmemh` text are both hex words to a reader, so vmem is read, and
+// found, as hex.
+constexpr FormatEntry kFormats[] = {
+    {ImageFormat::kHex, "hex", ".hex", ExtensionCase::kFollowsTable,
+     "the hex image, byte for byte what stf2hex writes", Recognition::kByLook, looks_like_hex_words,
+     write_hex, read_hex_words},
+    {ImageFormat::kBin, "bin", ".bin", ExtensionCase::kAsWritten,
+     "raw binary: the bytes themselves, address 0 first", Recognition::kOtherwise, nullptr,
+     write_bin, read_bin},
+    {ImageFormat::kIhex, "ihex", ".ihx", ExtensionCase::kAsWritten,
+     "Intel HEX: data and end records only, up to 64 KiB", Recognition::kMarked, looks_like_ihex,
+     write_ihex, read_ihex},
+    {ImageFormat::kSrec, "srec", ".s19", ExtensionCase::kAsWritten, "Motorola S19 S-records",
+     Recognition::kMarked, looks_like_srec, write_srec, read_srec},
+    {ImageFormat::kVmem, "vmem", ".mem", ExtensionCase::kAsWritten, "$readmemh text starting @0",
+     Recognition::kNever, nullptr, write_vmem, read_hex_words},
+    {ImageFormat::kMif, "mif", ".mif", ExtensionCase::kAsWritten,
+     "memory initialization file for FPGA tools", Recognition::kMarked, looks_like_mif, write_mif,
+     read_mif},
+    {ImageFormat::kLogisim, "logisim", ".logisim", ExtensionCase::kAsWritten,
+     "v2.0 raw, for Logisim and Digital ROMs", Recognition::kNever, nullptr, write_logisim,
+     nullptr},
+};
 
 }  // namespace
 
+std::span<const FormatEntry> image_formats() { return kFormats; }
+
+const FormatEntry& format_entry(ImageFormat format) {
+  for (const FormatEntry& entry : kFormats)
+    if (entry.format == format) return entry;
+  return kFormats[0];  // every format has its row
+}
+
 std::optional<ImageFormat> format_named(std::string_view name) {
-  for (const auto& [format_name, format] : kFormatNames)
-    if (format_name == name) return format;
+  for (const FormatEntry& entry : kFormats)
+    if (entry.name == name) return entry.format;
   return std::nullopt;
 }
 
-std::string_view format_extension(ImageFormat format, LetterCase letter_case) {
-  switch (format) {
-    case ImageFormat::kHex:
-      return letter_case == LetterCase::kUpper ? ".HEX" : ".hex";
-    case ImageFormat::kBin:
-      return ".bin";
-    case ImageFormat::kIhex:
-      return ".ihx";
-    case ImageFormat::kSrec:
-      return ".s19";
-    case ImageFormat::kVmem:
-      return ".mem";
-    case ImageFormat::kMif:
-      return ".mif";
-    case ImageFormat::kLogisim:
-      return ".logisim";
-  }
-  return ".hex";
+std::vector<std::string> format_names(Formats which) {
+  std::vector<std::string> names;
+  for (const FormatEntry& entry : kFormats)
+    if (which == Formats::kAll || entry.read) names.emplace_back(entry.name);
+  return names;
 }
 
-bool render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,
-                  std::string_view title, std::string& file, std::string& error) {
-  switch (format) {
-    case ImageFormat::kHex:
-      file = hex_text(bytes);
-      return true;
-    case ImageFormat::kVmem:
-      file = vmem_text(bytes, title);
-      return true;
-    default:
-      return render_with_library(format, bytes, title, file, error);
-  }
+std::string readable_format_list() {
+  std::string list;
+  for (const std::string& name : format_names(Formats::kReadable))
+    list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+std::string format_extension(ImageFormat format, LetterCase letter_case) {
+  const FormatEntry& entry = format_entry(format);
+  std::string extension(entry.extension);
+  if (entry.extension_case == ExtensionCase::kFollowsTable && letter_case == LetterCase::kUpper)
+    for (char& c : extension)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return extension;
+}
+
+ImageFormat recognised_format(const FileHead& head) {
+  for (const Recognition kind : {Recognition::kMarked, Recognition::kByLook})
+    for (const FormatEntry& entry : kFormats)
+      if (entry.recognition == kind && entry.read && entry.looks_like(head)) return entry.format;
+  for (const FormatEntry& entry : kFormats)
+    if (entry.recognition == Recognition::kOtherwise) return entry.format;
+  return ImageFormat::kBin;  // not reached: the table has its kOtherwise row
+}
+
+Result<std::string> render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,
+                                 std::string_view title) {
+  return format_entry(format).write(bytes, title);
 }
 
 }  // namespace stf

@@ -1,12 +1,17 @@
-// The files an image can be written as, for programmers, simulators and FPGA tools, and
-// the rendering of an image's bytes into each of them.
+// The one table of image formats: for each, its name on the command line, the extension
+// a derived file name takes, a line of help, how a file of it is recognised from its first
+// bytes, and its writer and reader. A new format is a unit of its own and a row here.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "stf/failure.h"
+#include "stf/image_file.h"
 
 namespace stf {
 
@@ -16,21 +21,73 @@ enum class ImageFormat { kHex, kBin, kIhex, kSrec, kVmem, kMif, kLogisim };
 /// Whether a derived file name's extension is upper or lower case.
 enum class LetterCase { kUpper, kLower };
 
-/// The formats by their names on the command line, in the order help lists them.
-inline constexpr std::pair<std::string_view, ImageFormat> kFormatNames[] = {
-    {"hex", ImageFormat::kHex},        {"bin", ImageFormat::kBin},   {"ihex", ImageFormat::kIhex},
-    {"srec", ImageFormat::kSrec},      {"vmem", ImageFormat::kVmem}, {"mif", ImageFormat::kMif},
-    {"logisim", ImageFormat::kLogisim}};
+/// Whether a format's extension takes the letter case of the table's.
+enum class ExtensionCase { kFollowsTable, kAsWritten };
+
+/// How sure a format's look at a file's first bytes is; the formats are tried in this
+/// order, and in the table's order within each kind.
+enum class Recognition {
+  kMarked,     ///< the file carries a mark of the format (":", "S1", "CONTENT BEGIN")
+  kByLook,     ///< the text merely looks like it, so a marked format goes first
+  kOtherwise,  ///< the format of a file no other one is recognised in
+  kNever,      ///< not recognised: named, or found as another format that reads it alike
+};
+
+/// The file's text for an image of `bytes` (address 0 first), with `title` where the
+/// format has room for a comment; a failure when it cannot be made.
+using ImageWriter = Result<std::string> (*)(const std::vector<std::uint8_t>& bytes,
+                                            std::string_view title);
+
+/// The bytes of an image file, address 0 first, with `fill` where the file leaves
+/// addresses out; a failure, naming the file by its name, when it cannot be read or is not
+/// of the format.
+using ImageReader = Result<std::vector<std::uint8_t>> (*)(const ImageFile& file, std::uint8_t fill);
+
+/// Whether a file's first bytes show the format.
+using HeadTest = bool (*)(const FileHead& head);
+
+/// One image format.
+struct FormatEntry {
+  ImageFormat format;            ///< which it is
+  std::string_view name;         ///< as `-f` and `--a-format` take it
+  std::string_view extension;    ///< of a derived file name, with its dot, in lower case
+  ExtensionCase extension_case;  ///< whether the table's letter case carries over
+  std::string_view help;         ///< one line: what the format is for
+  Recognition recognition;       ///< how its files are told from the others
+  HeadTest looks_like;           ///< the test of kMarked and kByLook; null otherwise
+  ImageWriter write;             ///< never null
+  ImageReader read;              ///< null: not read yet
+};
+
+/// Every format, in the order help lists them.
+[[nodiscard]] std::span<const FormatEntry> image_formats();
+
+/// The entry of the format.
+[[nodiscard]] const FormatEntry& format_entry(ImageFormat format);
 
 /// The format of that name, if there is one.
 [[nodiscard]] std::optional<ImageFormat> format_named(std::string_view name);
 
-/// The usual extension of the format, with its dot; only "hex" follows `letter_case`.
-[[nodiscard]] std::string_view format_extension(ImageFormat format, LetterCase letter_case);
+/// The names of the formats that have a reader, or of every format.
+enum class Formats { kAll, kReadable };
 
-/// The file's text or bytes for an image of `bytes` (address 0 first), with `title` where
-/// the format has room for a comment. False, with `error` set, when it cannot be made.
-[[nodiscard]] bool render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,
-                                std::string_view title, std::string& file, std::string& error);
+/// The formats' names, in the table's order.
+[[nodiscard]] std::vector<std::string> format_names(Formats which);
+
+/// The readable formats' names as a list in prose: "hex, bin, ...".
+[[nodiscard]] std::string readable_format_list();
+
+/// The usual extension of the format, with its dot, in `letter_case` where the format's
+/// extension follows the table's.
+[[nodiscard]] std::string format_extension(ImageFormat format, LetterCase letter_case);
+
+/// The format a file's first bytes show among the ones read: the first that carries its
+/// mark, else one whose look it has, else the one of any file.
+[[nodiscard]] ImageFormat recognised_format(const FileHead& head);
+
+/// The file's text for an image of `bytes` in `format` (see ImageWriter).
+[[nodiscard]] Result<std::string> render_image(ImageFormat format,
+                                               const std::vector<std::uint8_t>& bytes,
+                                               std::string_view title);
 
 }  // namespace stf

@@ -1,0 +1,18 @@
+// `$readmemh` text for a memory of bytes: a comment with the title, the start address,
+// then sixteen words a line. It is read back as hex words (stf/format_hex.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stf/failure.h"
+
+namespace stf {
+
+/// The `$readmemh` text of `bytes`, its first line a comment holding `title`.
+[[nodiscard]] Result<std::string> write_vmem(const std::vector<std::uint8_t>& bytes,
+                                             std::string_view title);
+
+}  // namespace stf

@@ -1,0 +1,190 @@
+// The table of image formats: each format's writer and reader agree, each written image
+// is recognised from its first bytes as a format that reads it back, readers name a file
+// as the user typed it, and the table's rows fit together.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "stf/image_format.h"
+#include "stf/side_format.h"
+
+namespace stf {
+
+// A side's format as failures show it.
+void PrintTo(const SideFormat& format, std::ostream* out) {
+  *out << (format.kind == SideKind::kTable ? std::string(kTableSideName)
+                                           : std::string(format_entry(format.image).name));
+}
+
+namespace {
+
+// A directory of its own for each test's files, removed with them.
+class Formats : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "stf-formats-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& path : files_) ::unlink(path.c_str());
+    ::rmdir(directory_.c_str());
+  }
+  // The path of a new file in the directory holding `text`.
+  std::string written(const std::string& name, const std::string& text) {
+    const std::string path = directory_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    files_.push_back(path);
+    return path;
+  }
+  std::string directory_;
+
+ private:
+  std::vector<std::string> files_;
+};
+
+// Byte patterns: the smallest table's image, every value once, erased bytes (the value a
+// reader's fill would also give), and a long irregular run that spans many records and
+// more than the head looked at to tell formats apart.
+std::vector<std::vector<std::uint8_t>> patterns() {
+  std::vector<std::uint8_t> small{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
+  std::vector<std::uint8_t> every(256), erased(64, 0xFF), irregular(5000);
+  for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<std::uint8_t>(i);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : irregular) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<std::uint8_t>(state >> 16);
+  }
+  return {small, every, erased, irregular};
+}
+
+TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
+  // vmem is read as hex words, so found as hex; the others as themselves.
+  const struct {
+    ImageFormat written;
+    ImageFormat recognised;
+  } cases[] = {{ImageFormat::kHex, ImageFormat::kHex},   {ImageFormat::kBin, ImageFormat::kBin},
+               {ImageFormat::kIhex, ImageFormat::kIhex}, {ImageFormat::kSrec, ImageFormat::kSrec},
+               {ImageFormat::kVmem, ImageFormat::kHex},  {ImageFormat::kMif, ImageFormat::kMif}};
+  for (const auto& c : cases) {
+    const FormatEntry& entry = format_entry(c.written);
+    for (const std::vector<std::uint8_t>& bytes : patterns()) {
+      SCOPED_TRACE(std::string(entry.name) + ", " + std::to_string(bytes.size()) + " bytes");
+      const Result<std::string> text = entry.write(bytes, "A title");
+      ASSERT_TRUE(text.ok()) << text.failure().message;
+      const ImageFile file{written(std::string("image.") + std::string(entry.name), *text),
+                           "IMAGE"};
+      // A fill no pattern's last bytes hold: a left-out address shows.
+      const Result<std::vector<std::uint8_t>> read = entry.read(file, 0x5A);
+      ASSERT_TRUE(read.ok()) << read.failure().message;
+      EXPECT_EQ(*read, bytes);
+      const Result<SideFormat> found = detect_side_format(file);
+      ASSERT_TRUE(found.ok()) << found.failure().message;
+      EXPECT_EQ(*found, (SideFormat{SideKind::kImage, c.recognised}));
+      const Result<std::vector<std::uint8_t>> again = format_entry(c.recognised).read(file, 0x5A);
+      ASSERT_TRUE(again.ok()) << again.failure().message;
+      EXPECT_EQ(*again, bytes);
+    }
+  }
+}
+
+TEST_F(Formats, FirstBytesDecideTheFormat) {
+  const SideFormat table{SideKind::kTable, ImageFormat::kHex};
+  const auto image = [](ImageFormat format) { return SideFormat{SideKind::kImage, format}; };
+  // Hex words whose head of 4096 bytes ends in the first '/' of a comment.
+  const std::string cut_comment = "00\n//" + std::string(4089, 'x') + "\n// end\n01\n";
+  const struct {
+    const char* what;
+    std::string text;
+    SideFormat format;
+  } cases[] = {
+      {"a table", "Title\r\nRun\r\n 4 00000000\r\n1XXX 00000001\r\n", table},
+      {"a table's lines with a NUL", std::string("A\nB\n 4 00000000\n\0", 17),
+       image(ImageFormat::kBin)},
+      {"Intel HEX after blank lines", "\r\n\n:0100000001FE\n:00000001FF\n",
+       image(ImageFormat::kIhex)},
+      {"S-records", "S0030000FC\nS9030000FC\n", image(ImageFormat::kSrec)},
+      {"a memory initialization file", "DEPTH = 16;\nCONTENT BEGIN\n", image(ImageFormat::kMif)},
+      {"a mark in a comment of hex words", "// CONTENT BEGIN\n00 01\n", image(ImageFormat::kMif)},
+      {"hex words", "@0\n00 01 ff\n// done\n", image(ImageFormat::kHex)},
+      {"hex words, the head cut in a comment", cut_comment, image(ImageFormat::kHex)},
+      {"a word of three digits", "000 01\n", image(ImageFormat::kBin)},
+      {"only a comment", "// nothing\n", image(ImageFormat::kBin)},
+      {"bytes", std::string("\x00\x01\x02", 3), image(ImageFormat::kBin)},
+  };
+  for (const auto& c : cases) {
+    const Result<SideFormat> found = detect_side_format({written("side", c.text), "side"});
+    ASSERT_TRUE(found.ok()) << c.what << ": " << found.failure().message;
+    EXPECT_EQ(*found, c.format) << c.what;
+  }
+}
+
+TEST_F(Formats, ReadersNameTheFileAsTyped) {
+  // A malformed file of each readable format (any file is binary), then a missing one.
+  const struct {
+    ImageFormat format;
+    const char* malformed;
+  } cases[] = {{ImageFormat::kHex, "00 ZZ\n"},
+               {ImageFormat::kVmem, "@0\n100\n"},
+               {ImageFormat::kIhex, ":10000000ZZ\n"},
+               {ImageFormat::kSrec, "S1ZZ\n"},
+               {ImageFormat::kMif, "CONTENT BEGIN\nzz\n"},
+               {ImageFormat::kBin, nullptr}};
+  for (const auto& c : cases) {
+    const FormatEntry& entry = format_entry(c.format);
+    std::vector<ImageFile> files{{directory_ + "/missing", "<stdin>"}};
+    if (c.malformed) files.push_back({written("bad", c.malformed), "<stdin>"});
+    for (const ImageFile& file : files) {
+      const Result<std::vector<std::uint8_t>> read = entry.read(file, 0xFF);
+      ASSERT_FALSE(read.ok()) << entry.name << " " << file.path;
+      const std::string& message = read.failure().message;
+      EXPECT_EQ(message.rfind("<stdin>: ", 0), 0u) << entry.name << ": " << message;
+      EXPECT_EQ(message.find(directory_), std::string::npos) << entry.name << ": " << message;
+    }
+  }
+}
+
+TEST(FormatTable, RowsFitTogether) {
+  std::set<std::string_view> names{kTableSideName}, extensions;
+  int otherwise = 0;
+  const std::vector<std::string> sides = side_format_names();
+  const std::string listed = ", " + readable_format_list() + ",";
+  for (const FormatEntry& entry : image_formats()) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_TRUE(names.insert(entry.name).second) << "name taken twice";
+    EXPECT_TRUE(extensions.insert(entry.extension).second) << "extension taken twice";
+    EXPECT_EQ(entry.extension.rfind('.'), 0u);
+    EXPECT_FALSE(entry.help.empty());
+    EXPECT_EQ(entry.help.find('\n'), std::string_view::npos);
+    EXPECT_EQ(&format_entry(entry.format), &entry);
+    EXPECT_EQ(format_named(entry.name), entry.format);
+    EXPECT_NE(entry.write, nullptr);
+    // A format tried by its first bytes has a test of them, and is read once found.
+    const bool tried =
+        entry.recognition == Recognition::kMarked || entry.recognition == Recognition::kByLook;
+    EXPECT_EQ(entry.looks_like != nullptr, tried);
+    if (entry.recognition != Recognition::kNever) {
+      EXPECT_NE(entry.read, nullptr);
+    }
+    otherwise += entry.recognition == Recognition::kOtherwise;
+    // Every readable format, and only those, can be named for a side and is in the help.
+    const bool readable = entry.read != nullptr;
+    EXPECT_EQ(std::count(sides.begin(), sides.end(), entry.name), readable ? 1 : 0);
+    EXPECT_EQ(listed.find(", " + std::string(entry.name) + ",") != std::string::npos, readable);
+    EXPECT_EQ(side_format_named(entry.name).has_value(), readable);
+  }
+  EXPECT_EQ(otherwise, 1) << "one format takes the files no other is recognised in";
+  EXPECT_EQ(side_format_named(kTableSideName), (SideFormat{SideKind::kTable, ImageFormat::kHex}));
+  EXPECT_EQ(sides.front(), kTableSideName);
+}
+
+}  // namespace
+}  // namespace stf
