@@ -6,20 +6,6 @@
 #include "stf/table_loader.h"
 
 namespace stf {
-namespace {}  // namespace
-
-bool apply_warning_flag(std::string_view flag, WarningOptions& warnings) {
-  if (flag == "error") {
-    warnings.are = WarningsAre::kErrors;
-    return true;
-  }
-  const bool off = flag.starts_with("no-");
-  if (off) flag.remove_prefix(3);
-  const std::optional<Warning> warning = warning_named(flag);
-  if (!warning) return false;
-  warnings.enabled[static_cast<std::size_t>(*warning)] = !off;
-  return true;
-}
 
 ExitStatus run_check(const CheckOptions& options) {
   ExitStatus worst = ExitStatus::kSuccess;
@@ -36,7 +22,13 @@ ExitStatus run_check(const CheckOptions& options) {
       worst = ExitStatus::kTrouble;
       continue;
     }
-    if (status == LoadStatus::kSound) check_table(table, options.warnings, report);
+    if (status == LoadStatus::kSound) {
+      if (const Done checked = check_table(table, options.warnings, report); !checked.ok()) {
+        print(stderr, "stf check: " + report.file + ": " + checked.failure().message + "\n");
+        worst = ExitStatus::kTrouble;
+        continue;
+      }
+    }
     print(stderr, format_report(report) + report.file + ": " +
                       counted(report.errors, "error", "errors") + ", " +
                       counted(report.warnings, "warning", "warnings") + "\n");

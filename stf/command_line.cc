@@ -167,14 +167,16 @@ int run_command_line(int argc, char** argv) {
       ->check(CLI::IsMember({"dot", "svg", "png"}));
   graph_command->add_option("-o,--output", graph.output,
                             "The file ('-': standard output); default: TABLE with .dot/.svg/.png");
-  graph_command->add_option("-W", graph_flags, "-Werror makes the checks errors");
+  graph_command->add_option("-W", graph_flags,
+                            "-Wname or -Wno-name turns a check on or off; -Werror makes the "
+                            "checks errors. Names: unreachable, trap, default-state, undescribed");
 
   try {
     app.parse(argc, argv);
     if (graph_command->parsed()) {
       for (const std::string& flag : graph_flags)
-        if (flag != "error") throw CLI::ValidationError("-W", "graph takes only -Werror");
-      if (!graph_flags.empty()) graph.warnings = WarningsAre::kErrors;
+        if (const Done applied = apply_warning_flag(flag, graph.warnings); !applied.ok())
+          throw CLI::ValidationError("-W", applied.failure().message);
       graph.format = graph_format == "svg"   ? GraphFormat::kSvg
                      : graph_format == "png" ? GraphFormat::kPng
                                              : GraphFormat::kDot;
@@ -194,8 +196,8 @@ int run_command_line(int argc, char** argv) {
       diff.listing = quiet ? Listing::kQuiet : Listing::kShown;
     }
     for (const std::string& flag : warning_flags)
-      if (!apply_warning_flag(flag, check.warnings))
-        throw CLI::ValidationError("-W", "'" + flag + "' names no warning");
+      if (const Done applied = apply_warning_flag(flag, check.warnings); !applied.ok())
+        throw CLI::ValidationError("-W", applied.failure().message);
     if (explain_command->parsed()) {
       const int modes = (explain.addresses.empty() ? 0 : 1) + (line_option->count() > 0 ? 1 : 0) +
                         (listing ? 1 : 0);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "stf/address_set.h"
+#include "stf/lines_again.h"
 #include "stf/table_loader.h"
 
 namespace stf {
@@ -22,20 +22,9 @@ class Explainer {
   explicit Explainer(const LoadedTable& table)
       : table_(table), n_(table.parameters.address_line_count), address_digits_((n_ + 3) / 4) {}
 
-  // The texts of the lines wanted, in one read of the table.
-  std::map<std::int64_t, std::string> texts(const std::vector<std::int64_t>& wanted) const {
-    std::map<std::int64_t, std::string> found;
-    for (std::int64_t k : wanted) found[k];
-    if (wanted.empty()) return found;
-    read_lines_again(table_, found.rbegin()->first, [&](const LineAgain& line) {
-      if (const auto at = found.find(line.ordinal); at != found.end()) at->second = line.text;
-    });
-    return found;
-  }
-
   std::int64_t decider(std::uint32_t address) const { return table_.image->deciders[address]; }
 
-  std::string address(std::uint32_t address) const {
+  Result<std::string> address(std::uint32_t address) const {
     const std::uint8_t value = table_.image->values[address];
     std::string text = "address " + std::to_string(address) + " = " +
                        hex(address, address_digits_) + " = " + address_text(address, n_) + ": " +
@@ -51,14 +40,15 @@ class Explainer {
         over.push_back(k);
     std::vector<std::int64_t> wanted = over;
     wanted.push_back(by);
-    const std::map<std::int64_t, std::string> text_of = texts(wanted);
-    text += "  decided by line " + std::to_string(by + 4) + ": " + text_of.at(by) + "\n";
+    const Result<KeptLines> kept = lines_again(table_, wanted);
+    if (!kept.ok()) return kept.failure();
+    text += "  decided by line " + std::to_string(by + 4) + ": " + kept->at(by).text + "\n";
     for (std::int64_t k : over)
-      text += "  over line " + std::to_string(k + 4) + ": " + text_of.at(k) + "\n";
+      text += "  over line " + std::to_string(k + 4) + ": " + kept->at(k).text + "\n";
     return text + "  over the default " + bits_of(table_.parameters.default_value) + "\n";
   }
 
-  std::string line(std::int64_t ordinal) const {
+  Result<std::string> line(std::int64_t ordinal) const {
     const std::uint32_t pattern = table_.facts.patterns[static_cast<std::size_t>(ordinal)];
     const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
     std::vector<bool> matched(size), decided(size);
@@ -77,8 +67,9 @@ class Explainer {
     }
     std::sort(later.begin(), later.end());
     later.erase(std::unique(later.begin(), later.end()), later.end());
-    std::string text =
-        "line " + std::to_string(ordinal + 4) + ": " + texts({ordinal}).at(ordinal) + "\n";
+    const Result<KeptLines> kept = lines_again(table_, {ordinal});
+    if (!kept.ok()) return kept.failure();
+    std::string text = "line " + std::to_string(ordinal + 4) + ": " + kept->at(ordinal).text + "\n";
     text += "  matches " + std::to_string(match_count) +
             (match_count == 1 ? " address: " : " addresses: ") + joined(cover(matched, n_), 8) +
             "\n";
@@ -118,6 +109,16 @@ class Explainer {
   const int n_;
   const int address_digits_;
 };
+
+// Prints the explanation, or why there is none.
+ExitStatus shown(const Result<std::string>& explanation, const std::string& file) {
+  if (!explanation.ok()) {
+    print(stderr, "stf explain: " + file + ": " + explanation.failure().message + "\n");
+    return explanation.failure().status;
+  }
+  print(stdout, *explanation);
+  return ExitStatus::kSuccess;
+}
 
 }  // namespace
 
@@ -160,8 +161,7 @@ ExitStatus run_explain(const ExplainOptions& options) {
                           std::to_string(table.state_lines + 3) + ")\n");
         return ExitStatus::kTrouble;
       }
-      print(stdout, explainer.line(options.line - 4));
-      return ExitStatus::kSuccess;
+      return shown(explainer.line(options.line - 4), report.file);
     case ExplainWhat::kAddresses:
       break;
   }
@@ -176,10 +176,12 @@ ExitStatus run_explain(const ExplainOptions& options) {
     addresses.push_back(*address);
   }
   std::string text;
-  for (std::size_t i = 0; i < addresses.size(); ++i)
-    text += (i > 0 ? "\n" : "") + explainer.address(addresses[i]);
-  print(stdout, text);
-  return ExitStatus::kSuccess;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const Result<std::string> one = explainer.address(addresses[i]);
+    if (!one.ok()) return shown(one, report.file);
+    text += (i > 0 ? "\n" : "") + *one;
+  }
+  return shown(text, report.file);
 }
 
 }  // namespace stf

@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <map>
-
+#include "stf/lines_again.h"
 #include "stf/output_file.h"
 #include "stf/state_machine.h"
 #include "stf/table_loader.h"
@@ -94,62 +93,63 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
 // A check's finding, before the text of its line is read.
 struct GraphFinding {
   std::int64_t line;  // file line; 3 for the default's
-  const char* name;
+  Warning kind;
   std::string message;
 };
 
-// The checks of the machine, in stf check's form, in line order, each line echoed.
-void check_machine(const Machine& machine, const MachineBits& bits, const LoadedTable& table,
-                   WarningsAre warnings, Report& report) {
+// The checks of the machine that are on, in stf check's form, in line order, each line
+// echoed.
+Done check_machine(const Machine& machine, const MachineBits& bits, const LoadedTable& table,
+                   const WarningOptions& warnings, Report& report) {
   const std::size_t width = bits.state_address.size();
   std::vector<GraphFinding> findings;
+  auto find = [&](std::int64_t line, Warning kind, std::string message) {
+    if (warnings.on(kind)) findings.push_back({line, kind, std::move(message)});
+  };
   auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? std::int64_t{3} : ordinal + 4; };
   const std::string default_bits = bits_of(table.parameters.default_value);
   for (const State& state : machine.states) {
     const std::string code = state_text(state.code, width);
     if (!state.reachable)
-      findings.push_back({line_of(state.first_line), "unreachable",
-                          "state " + code + " cannot be reached from the reset state " +
-                              state_text(machine.reset, width)});
+      find(line_of(state.first_line), Warning::kUnreachable,
+           "state " + code + " cannot be reached from the reset state " +
+               state_text(machine.reset, width));
     bool leaves = false;
     for (const Transition& t : machine.transitions)
       leaves |= t.from == state.code && t.to != state.code;
     if (!leaves && state.reachable)
-      findings.push_back({line_of(state.first_line), "trap",
-                          "state " + code + " can never be left (which may be meant)"});
+      find(line_of(state.first_line), Warning::kTrap,
+           "state " + code + " can never be left (which may be meant)");
     if (state.default_inputs > 0)
-      findings.push_back({3, "default-state",
-                          "state " + code + " takes the default " + default_bits + " for " +
-                              std::to_string(state.default_inputs) + " of its " +
-                              std::to_string(state.default_inputs + state.described_inputs) +
-                              " input combinations"});
+      find(3, Warning::kDefaultState,
+           "state " + code + " takes the default " + default_bits + " for " +
+               std::to_string(state.default_inputs) + " of its " +
+               std::to_string(state.default_inputs + state.described_inputs) +
+               " input combinations");
   }
   for (const Transition& t : machine.transitions) {
     if (machine.states[t.to].described_inputs > 0 || !machine.states[t.from].reachable) continue;
     if (t.first_line < 0) continue;  // the default's own jump is reported with its state
-    findings.push_back({line_of(t.first_line), "undescribed",
-                        "line " + std::to_string(line_of(t.first_line)) + " takes state " +
-                            state_text(t.from, width) + " to state " + state_text(t.to, width) +
-                            ", which no line describes: its addresses hold the default"});
+    find(line_of(t.first_line), Warning::kUndescribed,
+         "line " + std::to_string(line_of(t.first_line)) + " takes state " +
+             state_text(t.from, width) + " to state " + state_text(t.to, width) +
+             ", which no line describes: its addresses hold the default");
   }
   std::stable_sort(findings.begin(), findings.end(),
                    [](const GraphFinding& a, const GraphFinding& b) { return a.line < b.line; });
-  std::map<std::int64_t, std::string> texts;  // file line -> text
-  std::int64_t last = -1;
+  std::vector<std::int64_t> wanted;
   for (const GraphFinding& f : findings)
-    if (f.line > 3) {
-      texts[f.line];
-      last = std::max(last, f.line - 4);
-    }
-  if (last >= 0)
-    read_lines_again(table, last, [&](const LineAgain& line) {
-      if (const auto at = texts.find(line.ordinal + 4); at != texts.end()) at->second = line.text;
-    });
-  const bool as_error = warnings == WarningsAre::kErrors;
-  for (GraphFinding& f : findings)
+    if (f.line > 3) wanted.push_back(f.line - 4);
+  const Result<KeptLines> kept = lines_again(table, wanted);
+  if (!kept.ok()) return kept.failure();
+  const bool as_error = warnings.are == WarningsAre::kErrors;
+  for (GraphFinding& f : findings) {
+    const std::string name(warning_name(f.kind));
     add(report, {as_error ? Severity::kError : Severity::kWarning, f.line, 1, std::move(f.message),
-                 f.line == 3 ? table.parameter_line : texts[f.line], true,
-                 as_error ? std::string("error=") + f.name : f.name});
+                 f.line == 3 ? table.parameter_line : kept->at(f.line - 4).text, true,
+                 as_error ? "error=" + name : name});
+  }
+  return {};
 }
 
 // Renders DOT text with Graphviz's dot program; false, with `error` set, when it cannot.
@@ -223,7 +223,11 @@ ExitStatus run_graph(const GraphOptions& options) {
     return ExitStatus::kTrouble;
   }
   const Machine machine = read_machine(table, bits, options.reset.value_or(0));
-  check_machine(machine, bits, table, options.warnings, report);
+  if (const Done checked = check_machine(machine, bits, table, options.warnings, report);
+      !checked.ok()) {
+    print(stderr, "stf graph: " + report.file + ": " + checked.failure().message + "\n");
+    return ExitStatus::kTrouble;
+  }
   print(stderr, format_report(report));
   // Checks made errors fail the run before anything is written, as a build would.
   if (report.errors > 0) return ExitStatus::kTableErrors;

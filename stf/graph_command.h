@@ -8,7 +8,7 @@
 #include <string>
 
 #include "stf/build_command.h"
-#include "stf/check_command.h"
+#include "stf/warnings.h"
 
 namespace stf {
 
@@ -17,14 +17,14 @@ enum class GraphFormat { kDot, kSvg, kPng };
 
 /// The options of one `stf graph`.
 struct GraphOptions {
-  std::string table;                              ///< the table's path
-  std::string state;                              ///< "A5-A3:D7-D5"
-  std::optional<std::uint32_t> reset;             ///< the reset state's code (default 0)
-  std::string inputs;                             ///< "A2=timer,..." names
-  std::string outputs;                            ///< "D4=main_green,..." names
-  GraphFormat format = GraphFormat::kDot;         ///< DOT text, or rendered by Graphviz
-  std::string output;                             ///< the file, "-", or empty to derive it
-  WarningsAre warnings = WarningsAre::kWarnings;  ///< -Werror makes the checks fail
+  std::string table;                                ///< the table's path
+  std::string state;                                ///< "A5-A3:D7-D5"
+  std::optional<std::uint32_t> reset;               ///< the reset state's code (default 0)
+  std::string inputs;                               ///< "A2=timer,..." names
+  std::string outputs;                              ///< "D4=main_green,..." names
+  GraphFormat format = GraphFormat::kDot;           ///< DOT text, or rendered by Graphviz
+  std::string output;                               ///< the file, "-", or empty to derive it
+  WarningOptions warnings{WarningCommand::kGraph};  ///< which checks, and whether they fail
 };
 
 /// Draws the machine; checks go to standard error.
