@@ -211,15 +211,15 @@ ExitStatus run_graph(const GraphOptions& options) {
       load_for_command("graph", options.table, Keep::kChecks, "nothing to draw", table, report);
   if (status != LoadStatus::kSound) return exit_status_of(status);
   MachineBits bits;
-  std::string error = parse_state_bits(options.state, table.parameters.address_line_count, bits);
-  if (error.empty()) error = apply_names(options.inputs, 'A', bits);
-  if (error.empty()) error = apply_names(options.outputs, 'D', bits);
+  Done parsed = parse_state_bits(options.state, table.parameters.address_line_count, bits);
+  if (parsed.ok()) parsed = apply_names(options.inputs, 'A', bits);
+  if (parsed.ok()) parsed = apply_names(options.outputs, 'D', bits);
   const std::uint32_t states = std::uint32_t{1} << bits.state_address.size();
-  if (error.empty() && options.reset && *options.reset >= states)
-    error = "--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
-            std::to_string(states - 1) + ")";
-  if (!error.empty()) {
-    print(stderr, "stf graph: " + error + "\n");
+  if (parsed.ok() && options.reset && *options.reset >= states)
+    parsed = trouble("--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
+                     std::to_string(states - 1) + ")");
+  if (!parsed.ok()) {
+    print(stderr, "stf graph: " + parsed.failure().message + "\n");
     return ExitStatus::kTrouble;
   }
   const Machine machine = read_machine(table, bits, options.reset.value_or(0));
@@ -232,6 +232,7 @@ ExitStatus run_graph(const GraphOptions& options) {
   // Checks made errors fail the run before anything is written, as a build would.
   if (report.errors > 0) return ExitStatus::kTableErrors;
   std::string file = dot_text(machine, bits, options.table);
+  std::string error;
   if (options.format != GraphFormat::kDot) {
     std::string image;
     if (!render(file, options.format, image, error)) {
