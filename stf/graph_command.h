@@ -1,6 +1,6 @@
 // `stf graph`: a state machine table drawn as the state machine it is, with the checks a
 // state diagram makes easy: states out of reach, states that are never left, jumps into
-// the default's territory, behaviour that comes from the default.
+// the default's territory, behaviour that comes from the default (machine_checks).
 #pragma once
 
 #include <cstdint>
