@@ -222,6 +222,15 @@ std::vector<StfCase> check_cases() {
                    "",
                    "-W: 'shadow' names no warning\nRun with --help for more information.\n",
                    {{"HOLD.STF", kHoldBelow}}});
+  cases.push_back({"AGraphCheckIsNotChecks",
+                   {hold},
+                   {"check", "-Wno-trap", "HOLD.STF"},
+                   "",
+                   2,
+                   "",
+                   "-W: 'trap' is a warning of stf graph, not of stf check\n"
+                   "Run with --help for more information.\n",
+                   {{"HOLD.STF", kHoldBelow}}});
   cases.push_back({"CheckFromStandardInput",
                    {},
                    {"check", "-"},
