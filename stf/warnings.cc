@@ -10,7 +10,7 @@ using enum WarningCommand;
 
 constexpr std::array<WarningInfo, kWarningKinds> kWarnings{{
     {kShadowed, "shadowed", kCheck, ByDefault::kOn, "a line that later lines override everywhere"},
-    {kDefault, "default", kCheck, ByDefault::kOn, "addresses no line matches: the default"},
+    {kDefault, "default", kCheck, ByDefault::kOn, "addresses no line matches, left at the default"},
     {kTrailingDigits, "trailing-digits", kCheck, ByDefault::kOn,
      "a value followed by more binary digits"},
     {kDuplicate, "duplicate", kCheck, ByDefault::kOn, "the same conditions as an earlier line"},
