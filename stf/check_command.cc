@@ -11,18 +11,6 @@
 
 namespace stf {
 
-bool apply_warning_flag(std::string_view flag, WarningOptions& warnings) {
-  if (flag == "error") {
-    warnings.are = WarningsAre::kErrors;
-    return true;
-  }
-  const bool off = flag.starts_with("no-");
-  if (off) flag.remove_prefix(3);
-  const std::optional<Warning> warning = warning_named(flag);
-  if (!warning) return false;
-  warnings.enabled[static_cast<std::size_t>(*warning)] = !off;
-  return true;
-}
 
 Result<ExitStatus> run_check(const CheckOptions& options) {
   ExitStatus worst = ExitStatus::kSuccess;
@@ -40,7 +28,13 @@ Result<ExitStatus> run_check(const CheckOptions& options) {
       worst = ExitStatus::kTrouble;
       continue;
     }
-    if (status == LoadStatus::kSound) check_table(table, options.warnings, report);
+    if (status == LoadStatus::kSound) {
+      if (const Done checked = check_table(table, options.warnings, report); !checked.ok()) {
+        (void)tell("check", trouble(report.file + ": " + checked.failure().message));
+        worst = ExitStatus::kTrouble;
+        continue;
+      }
+    }
     const Done written =
         put(Stream::kErr, format_report(report) + report.file + ": " +
                               counted(report.errors, "error", "errors") + ", " +
@@ -77,8 +71,8 @@ Run setup_check(CLI::App& command) {
       ->check(CLI::NonNegativeNumber);
   command.callback([typed] {
     for (const std::string& flag : typed->warning_flags)
-      if (!apply_warning_flag(flag, typed->options.warnings))
-        throw CLI::ValidationError("-W", "'" + flag + "' names no warning");
+      if (const Done applied = apply_warning_flag(flag, typed->options.warnings); !applied.ok())
+        throw CLI::ValidationError("-W", applied.failure().message);
   });
   return [typed] { return run_check(typed->options); };
 }

@@ -14,14 +14,11 @@ namespace stf {
 
 /// The options of one `stf check`.
 struct CheckOptions {
-  std::vector<std::string> tables;  ///< paths, "-" for standard input
-  WarningOptions warnings;          ///< which warnings, and whether they fail
-  std::size_t max_errors = 20;      ///< errors shown in full per table
-  std::size_t max_warnings = 50;    ///< warnings shown in full per table
+  std::vector<std::string> tables;                  ///< paths, "-" for standard input
+  WarningOptions warnings{WarningCommand::kCheck};  ///< which warnings, and whether they fail
+  std::size_t max_errors = 20;                      ///< errors shown in full per table
+  std::size_t max_warnings = 50;                    ///< warnings shown in full per table
 };
-
-/// Applies one -W argument: NAME, no-NAME or error; false when it names nothing.
-[[nodiscard]] bool apply_warning_flag(std::string_view flag, WarningOptions& warnings);
 
 /// Checks every table; what it finds goes to standard error.
 [[nodiscard]] Result<ExitStatus> run_check(const CheckOptions& options);

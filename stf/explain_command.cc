@@ -1,12 +1,12 @@
 #include "stf/explain_command.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include <CLI/CLI.hpp>
 
 #include "stf/address_set.h"
+#include "stf/lines_again.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/table_loader.h"
@@ -26,20 +26,9 @@ class Explainer {
   explicit Explainer(const LoadedTable& table)
       : table_(table), n_(table.parameters.address_line_count), address_digits_((n_ + 3) / 4) {}
 
-  // The texts of the lines wanted, in one read of the table.
-  std::map<std::int64_t, std::string> texts(const std::vector<std::int64_t>& wanted) const {
-    std::map<std::int64_t, std::string> found;
-    for (std::int64_t k : wanted) found[k];
-    if (wanted.empty()) return found;
-    read_lines_again(table_, found.rbegin()->first, [&](const LineAgain& line) {
-      if (const auto at = found.find(line.ordinal); at != found.end()) at->second = line.text;
-    });
-    return found;
-  }
-
   std::int64_t decider(std::uint32_t address) const { return table_.image->deciders[address]; }
 
-  std::string address(std::uint32_t address) const {
+  Result<std::string> address(std::uint32_t address) const {
     const std::uint8_t value = table_.image->values[address];
     std::string text = "address " + std::to_string(address) + " = " +
                        hex(address, address_digits_) + " = " + address_text(address, n_) + ": " +
@@ -55,14 +44,15 @@ class Explainer {
         over.push_back(k);
     std::vector<std::int64_t> wanted = over;
     wanted.push_back(by);
-    const std::map<std::int64_t, std::string> text_of = texts(wanted);
-    text += "  decided by line " + std::to_string(by + 4) + ": " + text_of.at(by) + "\n";
+    const Result<KeptLines> kept = lines_again(table_, wanted);
+    if (!kept.ok()) return kept.failure();
+    text += "  decided by line " + std::to_string(by + 4) + ": " + kept->at(by).text + "\n";
     for (std::int64_t k : over)
-      text += "  over line " + std::to_string(k + 4) + ": " + text_of.at(k) + "\n";
+      text += "  over line " + std::to_string(k + 4) + ": " + kept->at(k).text + "\n";
     return text + "  over the default " + bits_of(table_.parameters.default_value) + "\n";
   }
 
-  std::string line(std::int64_t ordinal) const {
+  Result<std::string> line(std::int64_t ordinal) const {
     const std::uint32_t pattern = table_.facts.patterns[static_cast<std::size_t>(ordinal)];
     const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
     std::vector<bool> matched(size), decided(size);
@@ -81,8 +71,9 @@ class Explainer {
     }
     std::sort(later.begin(), later.end());
     later.erase(std::unique(later.begin(), later.end()), later.end());
-    std::string text =
-        "line " + std::to_string(ordinal + 4) + ": " + texts({ordinal}).at(ordinal) + "\n";
+    const Result<KeptLines> kept = lines_again(table_, {ordinal});
+    if (!kept.ok()) return kept.failure();
+    std::string text = "line " + std::to_string(ordinal + 4) + ": " + kept->at(ordinal).text + "\n";
     text += "  matches " + std::to_string(match_count) +
             (match_count == 1 ? " address: " : " addresses: ") + joined(cover(matched, n_), 8) +
             "\n";
@@ -136,13 +127,17 @@ Result<ExitStatus> run_explain(const ExplainOptions& options) {
     case ExplainWhat::kListing:
       text = explainer.listing();
       break;
-    case ExplainWhat::kLine:
+    case ExplainWhat::kLine: {
       if (options.line < 4 || options.line - 4 >= table->state_lines)
         return trouble("line " + std::to_string(options.line) +
                        " is not a state table line of " + shown_name(options.table) +
                        " (lines 4 to " + std::to_string(table->state_lines + 3) + ")");
-      text = explainer.line(options.line - 4);
+      Result<std::string> explained = explainer.line(options.line - 4);
+      if (!explained.ok())
+        return trouble(shown_name(options.table) + ": " + explained.failure().message);
+      text = std::move(*explained);
       break;
+    }
     case ExplainWhat::kAddresses: {
       std::vector<std::uint32_t> addresses;
       for (const std::string& typed : options.addresses) {
@@ -152,8 +147,12 @@ Result<ExitStatus> run_explain(const ExplainOptions& options) {
                          " (0 to " + std::to_string(last) + "; decimal, 0x hex or 0b binary)");
         addresses.push_back(*address);
       }
-      for (std::size_t i = 0; i < addresses.size(); ++i)
-        text += (i > 0 ? "\n" : "") + explainer.address(addresses[i]);
+      for (std::size_t i = 0; i < addresses.size(); ++i) {
+        Result<std::string> explained = explainer.address(addresses[i]);
+        if (!explained.ok())
+          return trouble(shown_name(options.table) + ": " + explained.failure().message);
+        text += (i > 0 ? "\n" : "") + *explained;
+      }
       break;
     }
   }

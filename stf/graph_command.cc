@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include <CLI/CLI.hpp>
@@ -17,6 +16,7 @@
 #include "recordio/descriptor.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
+#include "stf/machine_checks.h"
 #include "stf/output_file.h"
 #include "stf/state_machine.h"
 #include "stf/table_loader.h"
@@ -95,67 +95,6 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
   return text + "}\n";
 }
 
-// A check's finding, before the text of its line is read.
-struct GraphFinding {
-  std::int64_t line;  // file line; 3 for the default's
-  const char* name;
-  std::string message;
-};
-
-// The checks of the machine, in stf check's form, in line order, each line echoed.
-void check_machine(const Machine& machine, const MachineBits& bits, const LoadedTable& table,
-                   WarningsAre warnings, Report& report) {
-  const std::size_t width = bits.state_address.size();
-  std::vector<GraphFinding> findings;
-  auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? std::int64_t{3} : ordinal + 4; };
-  const std::string default_bits = bits_of(table.parameters.default_value);
-  for (const State& state : machine.states) {
-    const std::string code = state_text(state.code, width);
-    if (!state.reachable)
-      findings.push_back({line_of(state.first_line), "unreachable",
-                          "state " + code + " cannot be reached from the reset state " +
-                              state_text(machine.reset, width)});
-    bool leaves = false;
-    for (const Transition& t : machine.transitions)
-      leaves |= t.from == state.code && t.to != state.code;
-    if (!leaves && state.reachable)
-      findings.push_back({line_of(state.first_line), "trap",
-                          "state " + code + " can never be left (which may be meant)"});
-    if (state.default_inputs > 0)
-      findings.push_back({3, "default-state",
-                          "state " + code + " takes the default " + default_bits + " for " +
-                              std::to_string(state.default_inputs) + " of its " +
-                              std::to_string(state.default_inputs + state.described_inputs) +
-                              " input combinations"});
-  }
-  for (const Transition& t : machine.transitions) {
-    if (machine.states[t.to].described_inputs > 0 || !machine.states[t.from].reachable) continue;
-    if (t.first_line < 0) continue;  // the default's own jump is reported with its state
-    findings.push_back({line_of(t.first_line), "undescribed",
-                        "line " + std::to_string(line_of(t.first_line)) + " takes state " +
-                            state_text(t.from, width) + " to state " + state_text(t.to, width) +
-                            ", which no line describes: its addresses hold the default"});
-  }
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const GraphFinding& a, const GraphFinding& b) { return a.line < b.line; });
-  std::map<std::int64_t, std::string> texts;  // file line -> text
-  std::int64_t last = -1;
-  for (const GraphFinding& f : findings)
-    if (f.line > 3) {
-      texts[f.line];
-      last = std::max(last, f.line - 4);
-    }
-  if (last >= 0)
-    read_lines_again(table, last, [&](const LineAgain& line) {
-      if (const auto at = texts.find(line.ordinal + 4); at != texts.end()) at->second = line.text;
-    });
-  const bool as_error = warnings == WarningsAre::kErrors;
-  for (GraphFinding& f : findings)
-    add(report, {as_error ? Severity::kError : Severity::kWarning, f.line, 1, std::move(f.message),
-                 f.line == 3 ? table.parameter_line : texts[f.line], true,
-                 as_error ? std::string("error=") + f.name : f.name});
-}
-
 // Renders DOT text with Graphviz's dot program.
 Result<std::string> render(const std::string& dot, GraphFormat format) {
   Descriptor input(::memfd_create("stf-graph", MFD_CLOEXEC));
@@ -205,16 +144,18 @@ Result<ExitStatus> run_graph(const GraphOptions& options) {
   Report report;
   report.file = shown_name(options.table);
   MachineBits bits;
-  std::string error = parse_state_bits(options.state, table.parameters.address_line_count, bits);
-  if (error.empty()) error = apply_names(options.inputs, 'A', bits);
-  if (error.empty()) error = apply_names(options.outputs, 'D', bits);
+  Done parsed = parse_state_bits(options.state, table.parameters.address_line_count, bits);
+  if (parsed.ok()) parsed = apply_names(options.inputs, 'A', bits);
+  if (parsed.ok()) parsed = apply_names(options.outputs, 'D', bits);
   const std::uint32_t states = std::uint32_t{1} << bits.state_address.size();
-  if (error.empty() && options.reset && *options.reset >= states)
-    error = "--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
-            std::to_string(states - 1) + ")";
-  if (!error.empty()) return trouble(error);
+  if (parsed.ok() && options.reset && *options.reset >= states)
+    parsed = trouble("--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
+                     std::to_string(states - 1) + ")");
+  if (!parsed.ok()) return parsed.failure();
   const Machine machine = read_machine(table, bits, options.reset.value_or(0));
-  check_machine(machine, bits, table, options.warnings, report);
+  if (const Done checked = check_machine(machine, bits, table, options.warnings, report);
+      !checked.ok())
+    return trouble(report.file + ": " + checked.failure().message);
   if (const Done written = put(Stream::kErr, format_report(report)); !written.ok())
     return written.failure();
   // Checks made errors fail the run before anything is written, as a build would.
@@ -255,13 +196,16 @@ Run setup_graph(CLI::App& command) {
                      "The file ('-': standard output); default: TABLE with .dot/.svg/.png")
       ->check(file_name());
   // Each -W takes its own word only, never the table name after it.
-  command.add_option("-W", typed->warning_flags, "-Werror makes the checks errors")
+  command
+      .add_option("-W", typed->warning_flags,
+                  "-Wname or -Wno-name turns a check on or off; -Werror makes the "
+                  "checks errors. Names: unreachable, trap, default-state, undescribed")
       ->allow_extra_args(false);
   command.callback([typed] {
     GraphOptions& options = typed->options;
     for (const std::string& flag : typed->warning_flags)
-      if (flag != "error") throw CLI::ValidationError("-W", "graph takes only -Werror");
-    if (!typed->warning_flags.empty()) options.warnings = WarningsAre::kErrors;
+      if (const Done applied = apply_warning_flag(flag, options.warnings); !applied.ok())
+        throw CLI::ValidationError("-W", applied.failure().message);
     options.format = typed->format == "svg"   ? GraphFormat::kSvg
                      : typed->format == "png" ? GraphFormat::kPng
                                               : GraphFormat::kDot;

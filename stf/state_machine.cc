@@ -10,7 +10,7 @@ namespace stf {
 namespace {
 
 // A bit range "A5-A3" or "A4" of the letter's kind: its bits, high first.
-std::string parse_range(std::string_view text, char letter, int limit, std::vector<int>& bits) {
+Done parse_range(std::string_view text, char letter, int limit, std::vector<int>& bits) {
   auto number = [](std::string_view digits, int& value) {
     if (digits.empty() || digits.size() > 2) return false;
     value = 0;
@@ -26,13 +26,14 @@ std::string parse_range(std::string_view text, char letter, int limit, std::vect
   int high, low;
   if (first.size() < 2 || first[0] != letter || last.size() < 2 || last[0] != letter ||
       !number(first.substr(1), high) || !number(last.substr(1), low))
-    return "'" + std::string(text) + "' is not a bit range like " + letter + "5-" + letter + "3";
-  if (high < low) return "'" + std::string(text) + "' runs low to high; write it high-low";
+    return trouble("'" + std::string(text) + "' is not a bit range like " + letter + "5-" + letter +
+                   "3");
+  if (high < low) return trouble("'" + std::string(text) + "' runs low to high; write it high-low");
   if (high >= limit)
-    return std::string(1, letter) + std::to_string(high) + " is beyond " + letter +
-           std::to_string(limit - 1);
+    return trouble(std::string(1, letter) + std::to_string(high) + " is beyond " + letter +
+                   std::to_string(limit - 1));
   for (int bit = high; bit >= low; --bit) bits.push_back(bit);
-  return "";
+  return {};
 }
 
 std::uint32_t gather(std::uint32_t word, const std::vector<int>& bits) {
@@ -43,18 +44,19 @@ std::uint32_t gather(std::uint32_t word, const std::vector<int>& bits) {
 
 }  // namespace
 
-std::string parse_state_bits(std::string_view text, int n, MachineBits& bits) {
+Done parse_state_bits(std::string_view text, int n, MachineBits& bits) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos)
-    return "'" + std::string(text) + "' is not ADDRESS-BITS:DATA-BITS, like A5-A3:D7-D5";
+    return trouble("'" + std::string(text) + "' is not ADDRESS-BITS:DATA-BITS, like A5-A3:D7-D5");
   bits = {};
-  std::string error = parse_range(text.substr(0, colon), 'A', n, bits.state_address);
-  if (error.empty()) error = parse_range(text.substr(colon + 1), 'D', 8, bits.state_data);
-  if (!error.empty()) return error;
+  Done parsed = parse_range(text.substr(0, colon), 'A', n, bits.state_address);
+  if (parsed.ok()) parsed = parse_range(text.substr(colon + 1), 'D', 8, bits.state_data);
+  if (!parsed.ok()) return parsed;
   if (bits.state_address.size() != bits.state_data.size())
-    return "the state takes " + std::to_string(bits.state_address.size()) + " address bits but " +
-           std::to_string(bits.state_data.size()) + " data bits";
-  if (bits.state_address.size() > 12) return "a state of more than 12 bits is too wide to draw";
+    return trouble("the state takes " + std::to_string(bits.state_address.size()) +
+                   " address bits but " + std::to_string(bits.state_data.size()) + " data bits");
+  if (bits.state_address.size() > 12)
+    return trouble("a state of more than 12 bits is too wide to draw");
   for (int bit = n - 1; bit >= 0; --bit) {
     if (std::find(bits.state_address.begin(), bits.state_address.end(), bit) ==
         bits.state_address.end()) {
@@ -68,10 +70,10 @@ std::string parse_state_bits(std::string_view text, int n, MachineBits& bits) {
       bits.output_names.push_back("D" + std::to_string(bit));
     }
   }
-  return "";
+  return {};
 }
 
-std::string apply_names(std::string_view text, char kind, MachineBits& bits) {
+Done apply_names(std::string_view text, char kind, MachineBits& bits) {
   const std::vector<int>& which = kind == 'A' ? bits.inputs : bits.outputs;
   std::vector<std::string>& names = kind == 'A' ? bits.input_names : bits.output_names;
   while (!text.empty()) {
@@ -81,22 +83,22 @@ std::string apply_names(std::string_view text, char kind, MachineBits& bits) {
     const std::size_t equals = item.find('=');
     std::vector<int> bit;
     if (equals == std::string_view::npos || equals + 1 == item.size() ||
-        !parse_range(item.substr(0, equals), kind, kind == 'A' ? 32 : 8, bit).empty() ||
+        !parse_range(item.substr(0, equals), kind, kind == 'A' ? 32 : 8, bit).ok() ||
         bit.size() != 1)
-      return "'" + std::string(item) + "' is not " + kind + "<bit>=name";
+      return trouble("'" + std::string(item) + "' is not " + kind + "<bit>=name");
     const auto at = std::find(which.begin(), which.end(), bit[0]);
     if (at == which.end())
-      return std::string(1, kind) + std::to_string(bit[0]) + " is not " +
-             (kind == 'A' ? "an input" : "an output") + " of this machine";
+      return trouble(std::string(1, kind) + std::to_string(bit[0]) + " is not " +
+                     (kind == 'A' ? "an input" : "an output") + " of this machine");
     const std::string_view name = item.substr(equals + 1);
     if (name.find_first_of("\"\\") != std::string_view::npos ||
         std::any_of(name.begin(), name.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-      return "the name '" + std::string(name) +
-             "' holds a quote, a backslash or a control character";
+      return trouble("the name '" + std::string(name) +
+                     "' holds a quote, a backslash or a control character");
     names[static_cast<std::size_t>(at - which.begin())] = std::string(name);
   }
-  return "";
+  return {};
 }
 
 std::string state_text(std::uint32_t code, std::size_t width) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stf/failure.h"
 #include "stf/table_loader.h"
 
 namespace stf {
@@ -24,11 +25,12 @@ struct MachineBits {
 };
 
 /// Parses "A5-A3:D7-D5" (or "A4:D6") for a table of N address lines; the remaining bits
-/// become inputs and outputs. Empty on success, else what is wrong.
-[[nodiscard]] std::string parse_state_bits(std::string_view text, int n, MachineBits& bits);
+/// become inputs and outputs. Fails saying what is wrong.
+[[nodiscard]] Done parse_state_bits(std::string_view text, int n, MachineBits& bits);
 
-/// Applies "A2=timer,A1=car" or "D4=green,..." names; empty on success, else what is wrong.
-[[nodiscard]] std::string apply_names(std::string_view text, char kind, MachineBits& bits);
+/// Applies "A2=timer,A1=car" (kind 'A') or "D4=green,..." (kind 'D') names to the inputs
+/// or outputs. Fails saying what is wrong.
+[[nodiscard]] Done apply_names(std::string_view text, char kind, MachineBits& bits);
 
 /// The inputs that take a state to a next state (with the outputs, when they vary).
 struct Transition {

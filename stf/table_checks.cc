@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "stf/address_set.h"
+#include "stf/lines_again.h"
 
 namespace stf {
 namespace {
-
-constexpr std::string_view kNames[kWarningKinds] = {"shadowed",  "default", "trailing-digits",
-                                                    "duplicate", "title",   "redundant"};
 
 std::uint32_t care_of(std::uint32_t pattern) { return pattern & 0xFFFF; }
 std::uint32_t ones_of(std::uint32_t pattern) { return pattern >> 16; }
@@ -100,7 +98,7 @@ class Checker {
         report_(report),
         n_(table.parameters.address_line_count) {}
 
-  void run() {
+  Done run() {
     for (int t = 0; t < 2; ++t) {
       if (table_.titles[t].size() > kTitleColumns && on(Warning::kTitle))
         warn(Warning::kTitle, t + 1, static_cast<int>(kTitleColumns) + 1,
@@ -113,13 +111,14 @@ class Checker {
     const std::vector<Finding> findings = first_findings();
     std::vector<std::int64_t> wanted;
     for (const Finding& f : findings) wanted.push_back(f.ordinal);
-    if (!wanted.empty()) read_wanted(wanted);
+    if (const Done read = read_wanted(wanted); !read.ok()) return read;
     for (const Finding& f : findings) emit(f);
     count_unshown(report_, severity(), unshown_);
+    return {};
   }
 
  private:
-  bool on(Warning warning) const { return options_.enabled[static_cast<std::size_t>(warning)]; }
+  bool on(Warning warning) const { return options_.on(warning); }
 
   Severity severity() const {
     return options_.are == WarningsAre::kErrors ? Severity::kError : Severity::kWarning;
@@ -236,52 +235,40 @@ class Checker {
     return all;
   }
 
-  // One read of the lines up to the last one wanted: their texts, patterns and values,
-  // and for each repeated pattern the latest earlier line that has it.
-  void read_wanted(const std::vector<std::int64_t>& wanted) {
-    for (std::size_t i = 0; i < wanted.size(); ++i) slot_.emplace(wanted[i], i);
-    texts_.assign(wanted.size(), "");
-    patterns_.assign(wanted.size(), 0);
-    values_.assign(wanted.size(), 0);
-    earlier_.assign(wanted.size(), -1);
-    earlier_value_.assign(wanted.size(), 0);
+  // One read of the lines up to the last one wanted (in line order): their texts,
+  // patterns and values, and for each repeated pattern the latest earlier line that has it.
+  Done read_wanted(const std::vector<std::int64_t>& wanted) {
     std::unordered_map<std::uint32_t, std::pair<std::int64_t, std::uint8_t>> latest;
     for (std::uint32_t pattern : table_.facts.duplicate_patterns)
       latest.emplace(pattern, std::pair{-1, 0});
-    const std::int64_t last = *std::max_element(wanted.begin(), wanted.end());
-    read_lines_again(table_, last, [&](const LineAgain& line) {
-      const auto found = slot_.find(line.ordinal);
+    Result<KeptLines> kept = lines_again(table_, wanted, [&](const LineAgain& line) {
       const auto before = latest.find(line.pattern);
-      if (found != slot_.end()) {
-        const std::size_t i = found->second;
-        texts_[i] = std::string(line.text);
-        patterns_[i] = line.pattern;
-        values_[i] = line.value;
-        if (before != latest.end()) {
-          earlier_[i] = before->second.first;
-          earlier_value_[i] = before->second.second;
-        }
-      }
-      if (before != latest.end()) before->second = {line.ordinal, line.value};
+      if (before == latest.end()) return;
+      if (std::binary_search(wanted.begin(), wanted.end(), line.ordinal))
+        earlier_[line.ordinal] = before->second;
+      before->second = {line.ordinal, line.value};
     });
+    if (!kept.ok()) return kept.failure();
+    kept_ = std::move(*kept);
+    return {};
   }
 
   void emit(const Finding& f) {
-    const std::size_t i = slot_.at(f.ordinal);
+    const KeptLine& kept = kept_.at(f.ordinal);
     const std::int64_t line = f.ordinal + 4;
     switch (f.kind) {
       case Warning::kShadowed: {
         // The same conditions are named by the same lines: work them out once.
-        const auto known = shadowing_.find(patterns_[i]);
+        const auto known = shadowing_.find(kept.pattern);
         if (known != shadowing_.end())
           return warn(f.kind, line, 1,
                       "line " + std::to_string(line) +
                           " never takes effect: every address it matches is set by " +
                           known->second,
-                      texts_[i]);
+                      kept.text);
         // The deciders of its addresses, marked by their rank among all deciding lines.
         std::vector<std::uint64_t> marks((deciding_.size() + 63) / 64, 0);
-        for_each_address(patterns_[i], n_, [&](std::uint32_t a) {
+        for_each_address(kept.pattern, n_, [&](std::uint32_t a) {
           const std::uint32_t rank = rank_[a];
           marks[rank >> 6] |= std::uint64_t{1} << (rank & 63);
         });
@@ -289,32 +276,33 @@ class Checker {
         for (std::size_t w = 0; w < marks.size(); ++w)
           for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
             by.push_back(deciding_[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
-        const std::string& names = shadowing_[patterns_[i]] = lines_named(by);
+        const std::string& names = shadowing_[kept.pattern] = lines_named(by);
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
                         " never takes effect: every address it matches is set by " + names,
-                    texts_[i]);
+                    kept.text);
       }
       case Warning::kDuplicate: {
-        const std::uint8_t is = values_[i], was = earlier_value_[i];
+        const auto [earlier, was] = earlier_.at(f.ordinal);
+        const std::uint8_t is = kept.value;
         return warn(f.kind, line, 1,
-                    "the same conditions as line " + std::to_string(earlier_[i] + 4) +
+                    "the same conditions as line " + std::to_string(earlier + 4) +
                         (was == is ? ", with the same value"
                                    : ", with another value (" + bits_of(was) + " there, " +
                                          bits_of(is) + " here)"),
-                    texts_[i]);
+                    kept.text);
       }
       case Warning::kTrailingDigits:
         return warn(f.kind, line, n_ + 10,
                     "the value is followed by more binary digits; only columns " +
                         std::to_string(n_ + 2) + "-" + std::to_string(n_ + 9) + " are read",
-                    texts_[i]);
+                    kept.text);
       case Warning::kRedundant:
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
                         " changes no address: every address it decides holds " +
-                        bits_of(values_[i]) + " without it too",
-                    texts_[i]);
+                        bits_of(kept.value) + " without it too",
+                    kept.text);
       default:
         return;
     }
@@ -328,31 +316,19 @@ class Checker {
   std::unordered_map<std::uint32_t, std::string> shadowing_;  // pattern -> the lines named
   std::vector<std::int64_t> deciding_;                        // lines that decide an address
   std::vector<std::uint16_t> rank_;                           // per address, its decider's rank
-  std::unordered_map<std::int64_t, std::size_t> slot_;        // wanted line -> index below
-  std::vector<std::string> texts_;                            // the wanted lines' texts
-  std::vector<std::uint32_t> patterns_;                       // patterns
-  std::vector<std::uint8_t> values_;                          // and values
-  std::vector<std::int64_t> earlier_;                         // the latest earlier line alike
-  std::vector<std::uint8_t> earlier_value_;                   // and its value
+  KeptLines kept_;                                            // the lines shown, read again
+  // Per repeated line shown, the latest earlier line alike and its value.
+  std::unordered_map<std::int64_t, std::pair<std::int64_t, std::uint8_t>> earlier_;
 };
 
 }  // namespace
 
-std::string_view warning_name(Warning warning) { return kNames[static_cast<std::size_t>(warning)]; }
-
-std::optional<Warning> warning_named(std::string_view name) {
-  for (std::size_t i = 0; i < kWarningKinds; ++i)
-    if (kNames[i] == name) return static_cast<Warning>(i);
-  return std::nullopt;
-}
-
 Keep keep_for(const WarningOptions& options) {
-  return options.enabled[static_cast<std::size_t>(Warning::kRedundant)] ? Keep::kEveryLine
-                                                                        : Keep::kChecks;
+  return options.on(Warning::kRedundant) ? Keep::kEveryLine : Keep::kChecks;
 }
 
-void check_table(const LoadedTable& table, const WarningOptions& options, Report& report) {
-  Checker(table, options, report).run();
+Done check_table(const LoadedTable& table, const WarningOptions& options, Report& report) {
+  return Checker(table, options, report).run();
 }
 
 }  // namespace stf

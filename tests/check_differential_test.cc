@@ -57,11 +57,11 @@ std::string table_text(int n, const std::vector<Line>& lines) {
 
 // The lines (0-based) that warnings of one kind name, from a check with only that kind on.
 std::set<std::int64_t> warned_lines(const LoadedTable& table, Warning kind, Report& report) {
-  WarningOptions options;
-  options.enabled.fill(false);
-  options.enabled[static_cast<std::size_t>(kind)] = true;
+  WarningOptions options(WarningCommand::kCheck);
+  options.enabled.reset();
+  options.enabled.set(static_cast<std::size_t>(kind));
   report.warning_limit = 1000000;
-  check_table(table, options, report);
+  EXPECT_TRUE(check_table(table, options, report).ok());
   std::set<std::int64_t> lines;
   for (const Diagnostic& d : report.shown)
     if (d.severity == Severity::kWarning) lines.insert(d.line - 4);

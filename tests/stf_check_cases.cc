@@ -231,6 +231,15 @@ std::vector<StfCase> check_cases() {
                    "",
                    "HOLD.STF: 0 errors, 0 warnings\nHOLD.STF: 0 errors, 0 warnings\n",
                    {{"HOLD.STF", kHoldBelow}}});
+  cases.push_back({"AGraphCheckIsNotChecks",
+                   {hold},
+                   {"check", "-Wno-trap", "HOLD.STF"},
+                   "",
+                   2,
+                   "",
+                   "-W: 'trap' is a warning of stf graph, not of stf check\n"
+                   "Run with --help for more information.\n",
+                   {{"HOLD.STF", kHoldBelow}}});
   cases.push_back({"CheckFromStandardInput",
                    {},
                    {"check", "-"},

@@ -139,6 +139,24 @@ std::vector<StfCase> graph_cases() {
                    kTrapDot,
                    kTrapChecks,
                    kept({trap})});
+  // Each check is switched on its own; check's names are not graph's.
+  cases.push_back({"TrapTurnedOff",
+                   {trap},
+                   {"graph", "TRAP.STF", "--state", "A3-A2:D7-D6", "-Wno-trap", "-o", "-"},
+                   "",
+                   0,
+                   kTrapDot,
+                   kTrapChecks.substr(kTrapChecks.find("TRAP.STF:8:")),
+                   kept({trap})});
+  cases.push_back({"ACheckWarningIsNotGraphs",
+                   {trap},
+                   {"graph", "TRAP.STF", "--state", "A3-A2:D7-D6", "-Wshadowed"},
+                   "",
+                   2,
+                   "",
+                   "-W: 'shadowed' is a warning of stf check, not of stf graph\n"
+                   "Run with --help for more information.\n",
+                   kept({trap})});
   cases.push_back({"JumpToAStateNoLineDescribes",
                    {jump},
                    {"graph", "JUMP.STF", "--state", "A3-A2:D7-D6", "-o", "-"},
