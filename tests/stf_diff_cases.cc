@@ -75,8 +75,9 @@ std::vector<StfCase> diff_cases() {
   const struct {
     const char* name;
     std::string image;
-  } holes[] = {{"GAP.ihx", ":0400000000000000FC\n:04000C0002020202E8\n:0400080001010101F0\n"
-                           ":00000001FF\n"},
+  } holes[] = {{"GAP.ihx",
+                ":0400000000000000FC\n:04000C0002020202E8\n:0400080001010101F0\n"
+                ":00000001FF\n"},
                {"GAP.s19", "S10B00080101010102020202E0\nS107000000000000F8\nS9030000FC\n"},
                {"GAP.mem", "@00\n00 00 00 00\n@0C\n02 02 02 02\n@08\n01 01 01 01\n"}};
   for (const auto& hole : holes) {
