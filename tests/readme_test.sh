@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Usage: readme_test.sh SOURCE_DIR
-# Runs the README's commands as a new user would, in a fresh copy of the source tree:
+# Usage: readme_test.sh SOURCE_DIR [BUILD_DIR]
+# Runs the README's commands as a new user would, in a fresh copy of the source tree
+# (without BUILD_DIR, the tree the test runs from, or any other build tree in it):
 # the first command must print the session the README shows and leave the tree as it
 # was; the commands for other tools, for stf, for make and for installing must work
 # from the directories the README says, and the error report it shows must be what stf
@@ -11,7 +12,18 @@ readme="$source_dir/README.md"
 copy=$(mktemp -d)
 home=$(mktemp -d)
 trap 'rm -rf "$copy" "$home"' EXIT
-tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$copy" -xf -
+# A build tree is left out whatever its name: the running one changes while it is read,
+# and a stale one would be taken up by the README's own `cmake -B build`.
+source_real=$(cd "$source_dir" && pwd -P)
+trees=()
+if [ -n "${2:-}" ]; then trees+=("$(cd "$2" && pwd -P)"); fi
+while IFS= read -r -d '' cache; do trees+=("$(dirname "$cache")"); done \
+  < <(find "$source_real" -name .git -prune -o -name CMakeCache.txt -print0)
+excluded=(--no-wildcards --exclude=./.git)
+for tree in "${trees[@]}"; do
+  case $tree in "$source_real"/*) excluded+=("--exclude=.${tree#"$source_real"}") ;; esac
+done
+tar -C "$source_real" "${excluded[@]}" -cf - . | tar -C "$copy" -xf -
 cd "$copy"
 
 # The Nth fenced block (1-based) of a language ("" for plain ones) after the heading

@@ -149,6 +149,15 @@ std::vector<StfCase> build_cases() {
                    "",
                    "",
                    {{"SMALL.STF", kSmall}, {"SMALL.bin", kBin + std::string(1008, '\xff')}}});
+  // A chip the table's own size takes the image as it is, with nothing to pad.
+  cases.push_back({"PaddedToItsOwnSize",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "bin", "--size", "16", "--checksum"},
+                   "",
+                   0,
+                   "SMALL.bin: 16 bytes, sum 0x000C, CRC-32 0x05EFA521\n",
+                   "",
+                   {{"SMALL.STF", kSmall}, {"SMALL.bin", kBin}}});
   cases.push_back({"ChecksumAndFigures",
                    {small},
                    {"build", "SMALL.STF", "-f", "bin", "--checksum", "-v"},

@@ -306,6 +306,22 @@ std::vector<StfCase> check_cases() {
                    "stf explain: '64' is not an address of TRAFFIC.STF (0 to 63; decimal, 0x hex "
                    "or 0b binary)\n",
                    {{"TRAFFIC.STF", traffic.second}}});
+  // A digit that its base does not have makes no address, however near the rest is.
+  const struct {
+    const char* base;
+    const char* address;
+  } other_digits[] = {{"Binary", "0b102"}, {"Decimal", "1a"}, {"Hex", "0x3g"}};
+  for (const auto& d : other_digits)
+    cases.push_back({std::string("AddressWithADigitNotOf") + d.base,
+                     {traffic},
+                     {"explain", "TRAFFIC.STF", "0b11", d.address},
+                     "",
+                     2,
+                     "",
+                     std::string("stf explain: '") + d.address +
+                         "' is not an address of TRAFFIC.STF (0 to 63; decimal, 0x hex or 0b "
+                         "binary)\n",
+                     {{"TRAFFIC.STF", traffic.second}}});
   cases.push_back({"NotAStateTableLine",
                    {traffic},
                    {"explain", "TRAFFIC.STF", "--line", "3"},

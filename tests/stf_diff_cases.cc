@@ -1,5 +1,6 @@
 // The cases of stf diff, as data: a table against its rewrites, against its own image in
-// every format, and against a chip read back with three flipped bytes and its padding.
+// every format, against images whose records leave holes or come out of order, and
+// against a chip read back with three flipped bytes and its padding.
 #include "tests/stf_cases.h"
 
 #include "tests/program_runner.h"
@@ -69,6 +70,54 @@ std::vector<StfCase> diff_cases() {
                      kept({small, file})});
   }
 
+  // Records out of order with a hole at 0x04-0x07, which holds the fill value: the erased
+  // FF by default (four differences), or --fill 00 (the table's own bytes).
+  const struct {
+    const char* name;
+    std::string image;
+  } holes[] = {{"GAP.ihx",
+                ":0400000000000000FC\n:04000C0002020202E8\n:0400080001010101F0\n"
+                ":00000001FF\n"},
+               {"GAP.s19", "S10B00080101010102020202E0\nS107000000000000F8\nS9030000FC\n"},
+               {"GAP.mem", "@00\n00 00 00 00\n@0C\n02 02 02 02\n@08\n01 01 01 01\n"}};
+  for (const auto& hole : holes) {
+    const std::pair<std::string, std::string> file{hole.name, hole.image};
+    const std::string format = hole.name + 4;
+    cases.push_back({"HoleHoldsTheFill_" + format,
+                     {small, file},
+                     {"diff", "SMALL.STF", hole.name},
+                     "",
+                     1,
+                     "0x04-0x07 01XX: 0x00 (default) | 0xFF\n"
+                     "4 of 16 addresses differ\n",
+                     "",
+                     kept({small, file})});
+    cases.push_back({"HoleHoldsTheFillNamed_" + format,
+                     {small, file},
+                     {"diff", "SMALL.STF", hole.name, "--fill", "00"},
+                     "",
+                     0,
+                     "0 of 16 addresses differ\n",
+                     "",
+                     kept({small, file})});
+  }
+
+  // $readmemh text of a 32-address chip, its upper half first: each @ is a whole hex
+  // address (@1C is 28, @10 is 16). One byte differs, at 0x1B.
+  const std::string wider = "Wider\r\nRun\r\n 5 00000000\r\nX1XXX 00000001\r\nX11XX 00000010\r\n";
+  const std::string words =
+      "// read back, upper half first\n@1C\n02 02 02 02\n@18\n01 01 01 00\n"
+      "@10\n00 00 00 00 00 00 00 00\n@0\n00 00 00 00 00 00 00 00 01 01 01 01 02 02 02 02\n";
+  cases.push_back({"HexWordsAtWideAddresses",
+                   {{"WIDE.STF", wider}, {"CHIP.mem", words}},
+                   {"diff", "WIDE.STF", "CHIP.mem"},
+                   "",
+                   1,
+                   "0x1B 11011: 0x01 (line 4) | 0x00\n"
+                   "1 of 32 addresses differs\n",
+                   "",
+                   kept({{"WIDE.STF", wider}, {"CHIP.mem", words}})});
+
   // A 32 KiB chip read back: three bytes flipped, the rest of the chip erased.
   std::string chip = kStfSmallBin + std::string(32768 - 16, '\xff');
   chip[2] = '\x80';
@@ -106,7 +155,6 @@ std::vector<StfCase> diff_cases() {
                    kept({small, {"CHIP.BIN", programmed}})});
 
   // Tables of different sizes are compared over the smaller.
-  const std::string wider = "Wider\r\nRun\r\n 5 00000000\r\nX1XXX 00000001\r\nX11XX 00000010\r\n";
   cases.push_back({"DifferentAddressLines",
                    {small, {"WIDE.STF", wider}},
                    {"diff", "SMALL.STF", "WIDE.STF"},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -157,6 +158,42 @@ TEST(BuildFaults, ReadOnlyDirectoryAndImage) {
   ASSERT_TRUE(read_file(dir.path, "SMALL.HEX", bytes));
   EXPECT_EQ(bytes, "old");
   EXPECT_EQ(list_directory(dir.path), (std::vector<std::string>{"SMALL.HEX", "SMALL.STF"}));
+}
+
+// A replaced image keeps the old file's permissions, not those of a file made new; a new
+// one gets what any new file would, 0666 less the umask (which the run inherits).
+TEST(BuildFaults, ImageModeKeptOrFromTheUmask) {
+  const struct {
+    mode_t before;  // 0: no image yet
+    mode_t umask;
+    mode_t after;
+  } modes[] = {{0640, 022, 0640}, {0751, 077, 0751}, {0, 027, 0640}, {0, 002, 0664}};
+  auto octal = [](mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return std::string(text);
+  };
+  for (const auto& m : modes) {
+    RunDirectory dir;
+    write_file(dir.path, "SMALL.STF", kSmall);
+    if (m.before != 0) {
+      write_file(dir.path, "SMALL.HEX", "old");
+      ::chmod((dir.path + "/SMALL.HEX").c_str(), m.before);
+    }
+    const mode_t saved = ::umask(m.umask);
+    const RunResult result = run_program(
+        {.directory = dir.path, .program = Program::kStf, .arguments = {"build", "SMALL.STF"}});
+    ::umask(saved);
+    const std::string row = "before " + octal(m.before) + ", umask " + octal(m.umask);
+    EXPECT_EQ(result.exit_status, 0) << row << ": " << result.err;
+    struct stat image {};
+    ASSERT_EQ(::stat((dir.path + "/SMALL.HEX").c_str(), &image), 0) << row;
+    EXPECT_EQ(octal(image.st_mode & 07777), octal(m.after)) << row;
+    std::string bytes;
+    ASSERT_TRUE(read_file(dir.path, "SMALL.HEX", bytes));
+    EXPECT_EQ(bytes, kSmallImage) << row;
+    EXPECT_EQ(list_directory(dir.path), (std::vector<std::string>{"SMALL.HEX", "SMALL.STF"}));
+  }
 }
 
 TEST(BuildFaults, UnreadableTable) {

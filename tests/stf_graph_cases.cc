@@ -1,6 +1,6 @@
 // The cases of stf graph, as data: the traffic-light example's diagram, small machines
-// for each check, Mealy outputs on the edges, and the --state arguments that make no
-// machine.
+// for each check, Mealy outputs on the edges, the line a state's warning points at, and
+// the --state and --reset arguments that make no machine.
 #include "tests/stf_cases.h"
 
 #include "tests/program_runner.h"
@@ -78,6 +78,73 @@ const std::string kJumpChecks =
     "    ^\n"
     "JUMP.STF:6:1: warning: state 10 cannot be reached from the reset state 00 [-Wunreachable]\n"
     "    10XX 00000000\n"
+    "    ^\n";
+
+// Each of states 10 and 11 is decided by several lines and loops on itself: a warning
+// about one points at the first line that decides one of its addresses (7 and 10), not
+// at the first that matches it (6, overridden by 8), nor at the one deciding its first
+// input combination (9 and 11). From reset 00, 10 is a trap and 11 out of reach; from
+// reset 11 the other way round, and a state out of reach is not a trap as well.
+const std::string kMany =
+    "Lines per state\n"
+    "A3-A2 state, A1-A0 inputs; D7-D6 next state, D5-D0 outputs\n"
+    " 4 00000000\n"
+    "00XX 10000000\n"
+    "01XX 00000000\n"
+    "101X 10000000\n"
+    "1001 10000001\n"
+    "101X 10000010\n"
+    "1000 10000011\n"
+    "11X1 11000000\n"
+    "11X0 11000001\n";
+const std::string kManyHeader =
+    "digraph \"MANY.STF\" {\n"
+    "  rankdir=LR;\n"
+    "  labelloc=b;\n"
+    "  label=\"MANY.STF\\ninputs A1 A0\";\n"
+    "  node [shape=circle, fontname=\"Helvetica\"];\n"
+    "  edge [fontname=\"Helvetica\", fontsize=10];\n";
+const std::string kManyDot = kManyHeader +
+                             "  s0 [label=\"00\\n-\", shape=doublecircle];\n"
+                             "  s2 [label=\"10\"];\n"
+                             "  s1 [label=\"01\\n-\", style=dashed];\n"
+                             "  s3 [label=\"11\", style=dashed];\n"
+                             "  s0 -> s2 [label=\"--\"];\n"
+                             "  s2 -> s2 [label=\"01/000001\\n1-/000010\\n00/000011\"];\n"
+                             "  s1 -> s0 [label=\"--\"];\n"
+                             "  s3 -> s3 [label=\"-1/000000\\n-0/000001\"];\n}\n";
+const std::string kManyChecks =
+    "MANY.STF:5:1: warning: state 01 cannot be reached from the reset state 00 [-Wunreachable]\n"
+    "    01XX 00000000\n"
+    "    ^\n"
+    "MANY.STF:7:1: warning: state 10 can never be left (which may be meant) [-Wtrap]\n"
+    "    1001 10000001\n"
+    "    ^\n"
+    "MANY.STF:10:1: warning: state 11 cannot be reached from the reset state 00 "
+    "[-Wunreachable]\n"
+    "    11X1 11000000\n"
+    "    ^\n";
+const std::string kManyFrom3Dot = kManyHeader +
+                                  "  s3 [label=\"11\", shape=doublecircle];\n"
+                                  "  s0 [label=\"00\\n-\", style=dashed];\n"
+                                  "  s1 [label=\"01\\n-\", style=dashed];\n"
+                                  "  s2 [label=\"10\", style=dashed];\n"
+                                  "  s3 -> s3 [label=\"-1/000000\\n-0/000001\"];\n"
+                                  "  s0 -> s2 [label=\"--\"];\n"
+                                  "  s1 -> s0 [label=\"--\"];\n"
+                                  "  s2 -> s2 [label=\"01/000001\\n1-/000010\\n00/000011\"];\n}\n";
+const std::string kManyFrom3Checks =
+    "MANY.STF:4:1: warning: state 00 cannot be reached from the reset state 11 [-Wunreachable]\n"
+    "    00XX 10000000\n"
+    "    ^\n"
+    "MANY.STF:5:1: warning: state 01 cannot be reached from the reset state 11 [-Wunreachable]\n"
+    "    01XX 00000000\n"
+    "    ^\n"
+    "MANY.STF:7:1: warning: state 10 cannot be reached from the reset state 11 [-Wunreachable]\n"
+    "    1001 10000001\n"
+    "    ^\n"
+    "MANY.STF:10:1: warning: state 11 can never be left (which may be meant) [-Wtrap]\n"
+    "    11X1 11000000\n"
     "    ^\n";
 
 }  // namespace
@@ -165,6 +232,31 @@ std::vector<StfCase> graph_cases() {
                    kJumpDot,
                    kJumpChecks,
                    kept({jump})});
+  const std::pair<std::string, std::string> many{"MANY.STF", kMany};
+  cases.push_back({"WarningsAtTheFirstDecidingLine",
+                   {many},
+                   {"graph", "MANY.STF", "--state", "A3-A2:D7-D6", "-o", "-"},
+                   "",
+                   0,
+                   kManyDot,
+                   kManyChecks,
+                   kept({many})});
+  cases.push_back({"ResetInBinary",
+                   {many},
+                   {"graph", "MANY.STF", "--state", "A3-A2:D7-D6", "--reset", "0b11", "-o", "-"},
+                   "",
+                   0,
+                   kManyFrom3Dot,
+                   kManyFrom3Checks,
+                   kept({many})});
+  cases.push_back({"ResetWithADigitNotOfBinary",
+                   {many},
+                   {"graph", "MANY.STF", "--state", "A3-A2:D7-D6", "--reset", "0b12"},
+                   "",
+                   2,
+                   "",
+                   "--reset: '0b12' is not a state code\nRun with --help for more information.\n",
+                   kept({many})});
   const struct {
     const char* name;
     std::vector<std::string> arguments;

@@ -1,10 +1,11 @@
-// The small rules of stf: the numbers its options take, the image names it derives, and
-// the one formatter of its diagnostics.
+// The small rules of stf: the numbers its options take (sizes, bytes, addresses and state
+// codes), the image names it derives, and the one formatter of its diagnostics.
 #include <gtest/gtest.h>
 
 #include "stf/build_command.h"
 #include "stf/option_values.h"
 #include "stf/diagnostic.h"
+#include "stf/explain_command.h"
 
 namespace stf {
 namespace {
@@ -33,6 +34,22 @@ TEST(Options, SizesAndBytes) {
   } bytes[] = {{"FF", 0xFF}, {"ff", 0xFF}, {"0x00", 0}, {"7", 7},  {"100", {}},
                {"", {}},     {"0x", {}},   {"G0", {}},  {"-1", {}}};
   for (const auto& b : bytes) EXPECT_EQ(parse_byte(b.text), b.byte) << b.text;
+}
+
+// What explain's addresses and graph's --reset take: each base's own digits, nothing more.
+TEST(Options, AddressesInEachBase) {
+  const struct {
+    const char* text;
+    std::optional<std::uint32_t> address;
+  } addresses[] = {{"0", 0},           {"9", 9},           {"1209", 1209},
+                   {"0x9f", 159},      {"0XAF", 175},      {"0x00ff", 255},
+                   {"0b1", 1},         {"0B1101", 13},     {"4294967295", 4294967295u},
+                   {"0b2", {}},        {"0b102", {}},      {"0b1a", {}},
+                   {"1a", {}},         {"9f", {}},         {"0x1g", {}},
+                   {"0x", {}},         {"0b", {}},         {"", {}},
+                   {"-1", {}},         {" 1", {}},         {"1 ", {}},
+                   {"4294967296", {}}, {"0x100000000", {}}};
+  for (const auto& a : addresses) EXPECT_EQ(parse_address(a.text), a.address) << a.text;
 }
 
 TEST(Options, DerivedImageNames) {
