@@ -78,7 +78,8 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
     text += shown_name(options.table) + ": N = " +
             std::to_string(table->parameters.address_line_count) + ", " +
             counted(table->state_lines, "state table line", "state table lines") + ", " +
-            counted(static_cast<std::int64_t>(used), "value", "values") + " written to " + shown +
+            counted(static_cast<std::int64_t>(bytes.size()), "value", "values") + " written to " +
+            shown +
             "\n";
   if (options.checksums == Checksums::kShow) text += checksum_line(shown, bytes);
   if (const Done written = put(figures, text); !written.ok()) return written.failure();

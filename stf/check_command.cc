@@ -58,8 +58,8 @@ Run setup_check(CLI::App& command) {
   command
       .add_option("-W", typed->warning_flags,
                   "-Wname or -Wno-name turns a warning on or off; -Werror makes "
-                  "warnings errors. Names: shadowed, default, trailing-digits, "
-                  "duplicate, title, redundant (off by default)")
+                  "warnings errors. Names: " +
+                      warning_names(WarningCommand::kCheck))
       ->allow_extra_args(false);
   command
       .add_option("--max-errors", typed->options.max_errors,

@@ -15,6 +15,7 @@
 #include "stf/explain_command.h"
 #include "stf/graph_command.h"
 #include "stf/output.h"
+#include "stf/warnings.h"
 
 namespace stf {
 namespace {
@@ -54,7 +55,8 @@ int run_command_line(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Run 'stf COMMAND --help' for a command's options. Exit status: 0 done, "
-      "1 the table has errors (for diff: the two differ), 2 usage or file trouble.");
+      "1 the table has errors (for diff: the two differ), 2 usage or file trouble.\n\n" +
+      warnings_help());
   std::vector<std::pair<const CLI::App*, Run>> runs;
   for (const Command& command : kCommands) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));

@@ -199,7 +199,8 @@ Run setup_graph(CLI::App& command) {
   command
       .add_option("-W", typed->warning_flags,
                   "-Wname or -Wno-name turns a check on or off; -Werror makes the "
-                  "checks errors. Names: unreachable, trap, default-state, undescribed")
+                  "checks errors. Names: " +
+                      warning_names(WarningCommand::kGraph))
       ->allow_extra_args(false);
   command.callback([typed] {
     GraphOptions& options = typed->options;

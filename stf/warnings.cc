@@ -80,6 +80,16 @@ Done apply_warning_flag(std::string_view flag, WarningOptions& options) {
   return {};
 }
 
+std::string warning_names(WarningCommand command) {
+  std::string text;
+  for (const WarningInfo& info : kWarnings) {
+    if (info.command != command) continue;
+    text += (text.empty() ? "" : ", ") + std::string(info.name) +
+            (info.by_default == ByDefault::kOff ? " (off by default)" : "");
+  }
+  return text;
+}
+
 std::string warnings_help() {
   std::string text = "Warnings (-WNAME turns one on, -Wno-NAME off, -Werror makes them errors):\n";
   for (const WarningInfo& info : kWarnings) {

@@ -77,6 +77,10 @@ struct WarningOptions {
 /// is no warning of the options' command.
 [[nodiscard]] Done apply_warning_flag(std::string_view flag, WarningOptions& options);
 
+/// The names of a command's warnings in prose, each off by default marked so:
+/// "shadowed, default, ..., redundant (off by default)".
+[[nodiscard]] std::string warning_names(WarningCommand command);
+
 /// Every warning with its command, default and help, a line each under a heading, for the
 /// footer of `stf --help`.
 [[nodiscard]] std::string warnings_help();

@@ -141,6 +141,15 @@ std::vector<StfCase> build_cases() {
                    "",
                    "",
                    {{"SMALL.STF", kSmall}, {"SMALL.bin", kBin + std::string(16, '\0')}}});
+  // The figures count the bytes written, padding and all.
+  cases.push_back({"PaddedFiguresCountEveryByte",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "bin", "--size", "0x20", "-v"},
+                   "",
+                   0,
+                   "SMALL.STF: N = 4, 2 state table lines, 32 values written to SMALL.bin\n",
+                   "",
+                   {{"SMALL.STF", kSmall}, {"SMALL.bin", kBin + std::string(16, '\xff')}}});
   cases.push_back({"PaddedWithTheErasedValue",
                    {small},
                    {"build", "SMALL.STF", "-f", "bin", "--size", "1K"},

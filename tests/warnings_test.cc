@@ -1,12 +1,17 @@
 // The registry of warnings: each name belongs to one command with its default, the -W
 // arguments that turn them on and off or name nothing, and the help that lists them.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "stf/command_line.h"
 #include "stf/warnings.h"
 
 namespace stf {
@@ -130,6 +135,34 @@ TEST(Registry, HelpListsEveryWarningALine) {
             "  redundant        check  off  a line without which no address would change");
   EXPECT_EQ(lines[8],
             "  trap             graph  on   a state that is never left (which may be meant)");
+}
+
+// stf --help ends with the registry's list, and each command's -W help names its own.
+TEST(WarningRegistry, HelpOfTheProgramAndOfEachCommand) {
+  const auto help_of = [](std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    std::FILE* captured = std::tmpfile();
+    const int out = ::dup(STDOUT_FILENO);
+    ::dup2(::fileno(captured), STDOUT_FILENO);
+    (void)run_command_line(static_cast<int>(argv.size()), argv.data());
+    ::dup2(out, STDOUT_FILENO);
+    ::close(out);
+    std::string text(static_cast<std::size_t>(std::ftell(captured)), '\0');
+    std::rewind(captured);
+    text.resize(std::fread(text.data(), 1, text.size(), captured));
+    std::fclose(captured);
+    return text;
+  };
+  EXPECT_NE(help_of({"stf", "--help"}).find(warnings_help()), std::string::npos);
+  const std::string check = help_of({"stf", "check", "--help"});
+  const std::string graph = help_of({"stf", "graph", "--help"});
+  for (const WarningInfo& info : all_warnings()) {
+    const std::string& own = info.command == WarningCommand::kCheck ? check : graph;
+    const std::string& other = info.command == WarningCommand::kCheck ? graph : check;
+    EXPECT_NE(own.find(std::string(info.name)), std::string::npos) << info.name;
+    EXPECT_EQ(other.find(" " + std::string(info.name) + ","), std::string::npos) << info.name;
+  }
 }
 
 }  // namespace
