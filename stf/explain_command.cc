@@ -7,15 +7,10 @@
 
 #include "stf/address_set.h"
 #include "stf/table_loader.h"
+#include "table/bits.h"
 
 namespace stf {
 namespace {
-
-// Whether a line's masks (bit j for column j+1) match an address.
-bool matches(std::uint32_t pattern, std::uint32_t address, int n) {
-  const std::uint32_t care = pattern & 0xFFFF, ones = pattern >> 16;
-  return (turned_round(address, n) & care) == ones;
-}
 
 class Explainer {
  public:
@@ -38,16 +33,16 @@ class Explainer {
   std::string address(std::uint32_t address) const {
     const std::uint8_t value = table_.image->values[address];
     std::string text = "address " + std::to_string(address) + " = " +
-                       hex(address, address_digits_) + " = " + address_text(address, n_) + ": " +
-                       hex(value, 2) + " = " + bits_of(value) + "\n";
+                       hex(address, address_digits_) + " = " + bits_text(address, n_) + ": " +
+                       hex(value, 2) + " = " + bits_text(value, 8) + "\n";
     const std::int64_t by = decider(address);
     if (by == kDefaultDecider) {
       return text + "  no line matches it: the default " +
-             bits_of(table_.parameters.default_value) + " (line 3)\n";
+             bits_text(table_.parameters.default_value, 8) + " (line 3)\n";
     }
     std::vector<std::int64_t> over;  // the earlier lines that match too, newest first
     for (std::int64_t k = by; k-- > 0;)
-      if (matches(table_.facts.patterns[static_cast<std::size_t>(k)], address, n_))
+      if (table_.facts.patterns[static_cast<std::size_t>(k)].matches(address, n_))
         over.push_back(k);
     std::vector<std::int64_t> wanted = over;
     wanted.push_back(by);
@@ -55,17 +50,17 @@ class Explainer {
     text += "  decided by line " + std::to_string(by + 4) + ": " + text_of.at(by) + "\n";
     for (std::int64_t k : over)
       text += "  over line " + std::to_string(k + 4) + ": " + text_of.at(k) + "\n";
-    return text + "  over the default " + bits_of(table_.parameters.default_value) + "\n";
+    return text + "  over the default " + bits_text(table_.parameters.default_value, 8) + "\n";
   }
 
   std::string line(std::int64_t ordinal) const {
-    const std::uint32_t pattern = table_.facts.patterns[static_cast<std::size_t>(ordinal)];
+    const Pattern pattern = table_.facts.patterns[static_cast<std::size_t>(ordinal)];
     const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
     std::vector<bool> matched(size), decided(size);
     std::int64_t match_count = 0, decide_count = 0;
     std::vector<std::int64_t> later;  // the later lines that take some of its addresses
     for (std::uint32_t a = 0; a < size; ++a) {
-      if (!matches(pattern, a, n_)) continue;
+      if (!pattern.matches(a, n_)) continue;
       matched[a] = true;
       ++match_count;
       if (decider(a) == ordinal) {
@@ -105,8 +100,8 @@ class Explainer {
     for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table_.image->last_address); ++a) {
       const std::uint8_t value = table_.image->values[a];
       const std::int64_t by = decider(a);
-      text += hex(a, address_digits_) + " " + address_text(a, n_) + " " + hex(value, 2) + " " +
-              bits_of(value) + " " +
+      text += hex(a, address_digits_) + " " + bits_text(a, n_) + " " + hex(value, 2) + " " +
+              bits_text(value, 8) + " " +
               (by == kDefaultDecider ? std::string("default") : "line " + std::to_string(by + 4)) +
               "\n";
     }
@@ -126,18 +121,10 @@ std::optional<std::uint32_t> parse_address(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) base = 16;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B')) base = 2;
   if (base != 10) text.remove_prefix(2);
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : 99;
-    if (digit >= base) return std::nullopt;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  if (text.size() > 20) return std::nullopt;
+  const std::optional<std::uint64_t> value = parse_digits(text, base);
+  if (!value || *value > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 ExitStatus run_explain(const ExplainOptions& options) {

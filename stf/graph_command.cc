@@ -17,6 +17,7 @@
 #include "stf/output_file.h"
 #include "stf/state_machine.h"
 #include "stf/table_loader.h"
+#include "table/bits.h"
 
 extern char** environ;
 
@@ -47,7 +48,7 @@ std::vector<std::uint32_t> drawing_order(const Machine& machine) {
 std::string dot_text(const Machine& machine, const MachineBits& bits, std::string name) {
   std::replace_if(
       name.begin(), name.end(), [](char c) { return c == '"' || c == '\\'; }, '_');
-  const std::size_t width = bits.state_address.size();
+  const int width = static_cast<int>(bits.state_address.size());
   std::string inputs_line = "inputs", names;
   bool named = false;
   for (std::size_t i = 0; i < bits.inputs.size(); ++i) {
@@ -66,7 +67,7 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
   const std::vector<std::uint32_t> order = drawing_order(machine);
   for (std::uint32_t s : order) {
     const State& state = machine.states[s];
-    std::string label = state_text(s, width);
+    std::string label = bits_text(s, width);
     if (state.moore && !bits.outputs.empty()) {
       std::string lit;
       for (std::size_t o = 0; o < bits.outputs.size(); ++o)
@@ -101,16 +102,16 @@ struct GraphFinding {
 // The checks of the machine, in stf check's form, in line order, each line echoed.
 void check_machine(const Machine& machine, const MachineBits& bits, const LoadedTable& table,
                    WarningsAre warnings, Report& report) {
-  const std::size_t width = bits.state_address.size();
+  const int width = static_cast<int>(bits.state_address.size());
   std::vector<GraphFinding> findings;
   auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? std::int64_t{3} : ordinal + 4; };
-  const std::string default_bits = bits_of(table.parameters.default_value);
+  const std::string default_bits = bits_text(table.parameters.default_value, 8);
   for (const State& state : machine.states) {
-    const std::string code = state_text(state.code, width);
+    const std::string code = bits_text(state.code, width);
     if (!state.reachable)
       findings.push_back({line_of(state.first_line), "unreachable",
                           "state " + code + " cannot be reached from the reset state " +
-                              state_text(machine.reset, width)});
+                              bits_text(machine.reset, width)});
     bool leaves = false;
     for (const Transition& t : machine.transitions)
       leaves |= t.from == state.code && t.to != state.code;
@@ -129,7 +130,7 @@ void check_machine(const Machine& machine, const MachineBits& bits, const Loaded
     if (t.first_line < 0) continue;  // the default's own jump is reported with its state
     findings.push_back({line_of(t.first_line), "undescribed",
                         "line " + std::to_string(line_of(t.first_line)) + " takes state " +
-                            state_text(t.from, width) + " to state " + state_text(t.to, width) +
+                            bits_text(t.from, width) + " to state " + bits_text(t.to, width) +
                             ", which no line describes: its addresses hold the default"});
   }
   std::stable_sort(findings.begin(), findings.end(),

@@ -18,6 +18,7 @@
 #include <srecord/record.h>
 
 #include "stf/srecord_gaps.h"
+#include "table/bits.h"
 #include "table/state_line.h"
 
 namespace stf {
@@ -61,11 +62,7 @@ bool read_prefix(const std::string& path, std::string& bytes, std::string& error
   return true;
 }
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hex_value(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+bool is_hex_digit(char c) { return digit_value(c, 16) >= 0; }
 
 // Whether every line looks like hex words: pairs of hex digits, @addresses, comments.
 bool looks_like_hex_words(std::string_view text) {
@@ -123,7 +120,7 @@ bool read_hex_words(const std::string& path, std::uint8_t fill, std::vector<std:
     if (c == '@' || is_hex_digit(c)) {
       std::size_t value = 0, end = at + (c == '@' ? 1 : 0);
       while (end < text.size() && is_hex_digit(text[end]) && value <= kLargestImage)
-        value = value * 16 + static_cast<std::size_t>(hex_value(text[end++]));
+        value = value * 16 + static_cast<std::size_t>(digit_value(text[end++], 16));
       if (c == '@') {
         address = value;
       } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stf/address_set.h"
+#include "table/bits.h"
 
 namespace stf {
 namespace {
@@ -17,16 +18,13 @@ namespace {
 constexpr std::string_view kNames[kWarningKinds] = {"shadowed",  "default", "trailing-digits",
                                                     "duplicate", "title",   "redundant"};
 
-std::uint32_t care_of(std::uint32_t pattern) { return pattern & 0xFFFF; }
-std::uint32_t ones_of(std::uint32_t pattern) { return pattern >> 16; }
-
 // Every address the pattern matches: the masks turned round once, then the subsets of
 // the free address bits.
 template <typename Visit>
-void for_each_address(std::uint32_t pattern, int n, Visit visit) {
+void for_each_address(Pattern pattern, int n, Visit visit) {
   const std::uint32_t all = (std::uint32_t{1} << n) - 1;
-  const std::uint32_t free = turned_round(all & ~care_of(pattern), n);
-  const std::uint32_t ones = turned_round(ones_of(pattern), n);
+  const std::uint32_t free = reverse_bits(all & ~pattern.care, n);
+  const std::uint32_t ones = reverse_bits(pattern.ones, n);
   for (std::uint32_t s = free;; s = (s - 1) & free) {
     visit(ones | s);
     if (s == 0) break;
@@ -46,15 +44,14 @@ std::string lines_named(const std::vector<std::int64_t>& ordinals) {
 // its 0 and 1 children, as the image method does with one.
 std::vector<std::uint8_t> values_without_deciders(const LoadedTable& table) {
   const int n = table.parameters.address_line_count;
-  std::uint32_t patterns = 1;
-  for (int c = 0; c < n; ++c) patterns *= 3;
+  const std::uint32_t patterns = power_of_three(n);
   struct Two {
     std::uint32_t first = 0, second = 0;  // line number + 1, latest first; 0: none
   };
   std::vector<Two> latest(patterns);
-  const std::vector<std::uint32_t>& lines = table.facts.patterns;
+  const std::vector<Pattern>& lines = table.facts.patterns;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    Two& two = latest[pattern_code(care_of(lines[k]), ones_of(lines[k]), n)];
+    Two& two = latest[lines[k].code(n)];
     two.second = two.first;
     two.first = static_cast<std::uint32_t>(k + 1);
   }
@@ -81,7 +78,7 @@ std::vector<std::uint8_t> values_without_deciders(const LoadedTable& table) {
   std::vector<std::uint8_t> without(std::size_t{1} << n, table.parameters.default_value);
   for (std::uint32_t c = 0; c <= all; ++c) {
     const std::uint32_t second = latest[pattern_code(all, c, n)].second;
-    if (second != 0) without[turned_round(c, n)] = table.facts.values[second - 1];
+    if (second != 0) without[reverse_bits(c, n)] = table.facts.values[second - 1];
   }
   return without;
 }
@@ -161,7 +158,7 @@ class Checker {
       const std::size_t w = static_cast<std::size_t>(by) >> 6;
       const std::uint64_t lower = decides[w] & ((std::uint64_t{1} << (by & 63)) - 1);
       rank_[a] =
-          static_cast<std::uint16_t>(before[w] + static_cast<std::uint32_t>(std::popcount(lower)));
+          static_cast<std::uint16_t>(before[w] + static_cast<std::uint32_t>(count_bits(lower)));
     }
   }
 
@@ -175,7 +172,7 @@ class Checker {
     if (count == 0) return;
     warn(Warning::kDefault, 3, kDefaultColumn,
          std::to_string(count) + (count == 1 ? " address holds" : " addresses hold") +
-             " the default " + bits_of(table_.parameters.default_value) + ": " +
+             " the default " + bits_text(table_.parameters.default_value, 8) + ": " +
              joined(cover(marked, n_), 8),
          table_.parameter_line);
   }
@@ -241,17 +238,18 @@ class Checker {
   void read_wanted(const std::vector<std::int64_t>& wanted) {
     for (std::size_t i = 0; i < wanted.size(); ++i) slot_.emplace(wanted[i], i);
     texts_.assign(wanted.size(), "");
-    patterns_.assign(wanted.size(), 0);
+    patterns_.assign(wanted.size(), Pattern{});
     values_.assign(wanted.size(), 0);
     earlier_.assign(wanted.size(), -1);
     earlier_value_.assign(wanted.size(), 0);
+    // By pattern code: the same code is the same conditions.
     std::unordered_map<std::uint32_t, std::pair<std::int64_t, std::uint8_t>> latest;
-    for (std::uint32_t pattern : table_.facts.duplicate_patterns)
-      latest.emplace(pattern, std::pair{-1, 0});
+    for (const Pattern& pattern : table_.facts.duplicate_patterns)
+      latest.emplace(pattern.code(n_), std::pair{-1, 0});
     const std::int64_t last = *std::max_element(wanted.begin(), wanted.end());
     read_lines_again(table_, last, [&](const LineAgain& line) {
       const auto found = slot_.find(line.ordinal);
-      const auto before = latest.find(line.pattern);
+      const auto before = latest.find(line.pattern.code(n_));
       if (found != slot_.end()) {
         const std::size_t i = found->second;
         texts_[i] = std::string(line.text);
@@ -272,7 +270,7 @@ class Checker {
     switch (f.kind) {
       case Warning::kShadowed: {
         // The same conditions are named by the same lines: work them out once.
-        const auto known = shadowing_.find(patterns_[i]);
+        const auto known = shadowing_.find(patterns_[i].code(n_));
         if (known != shadowing_.end())
           return warn(f.kind, line, 1,
                       "line " + std::to_string(line) +
@@ -289,7 +287,7 @@ class Checker {
         for (std::size_t w = 0; w < marks.size(); ++w)
           for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
             by.push_back(deciding_[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
-        const std::string& names = shadowing_[patterns_[i]] = lines_named(by);
+        const std::string& names = shadowing_[patterns_[i].code(n_)] = lines_named(by);
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
                         " never takes effect: every address it matches is set by " + names,
@@ -300,8 +298,8 @@ class Checker {
         return warn(f.kind, line, 1,
                     "the same conditions as line " + std::to_string(earlier_[i] + 4) +
                         (was == is ? ", with the same value"
-                                   : ", with another value (" + bits_of(was) + " there, " +
-                                         bits_of(is) + " here)"),
+                                   : ", with another value (" + bits_text(was, 8) + " there, " +
+                                         bits_text(is, 8) + " here)"),
                     texts_[i]);
       }
       case Warning::kTrailingDigits:
@@ -313,7 +311,7 @@ class Checker {
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
                         " changes no address: every address it decides holds " +
-                        bits_of(values_[i]) + " without it too",
+                        bits_text(values_[i], 8) + " without it too",
                     texts_[i]);
       default:
         return;
@@ -325,12 +323,12 @@ class Checker {
   Report& report_;
   const int n_;
   std::int64_t unshown_ = 0;                                  // line warnings past the limit
-  std::unordered_map<std::uint32_t, std::string> shadowing_;  // pattern -> the lines named
+  std::unordered_map<std::uint32_t, std::string> shadowing_;  // pattern code -> lines named
   std::vector<std::int64_t> deciding_;                        // lines that decide an address
   std::vector<std::uint16_t> rank_;                           // per address, its decider's rank
   std::unordered_map<std::int64_t, std::size_t> slot_;        // wanted line -> index below
   std::vector<std::string> texts_;                            // the wanted lines' texts
-  std::vector<std::uint32_t> patterns_;                       // patterns
+  std::vector<Pattern> patterns_;                             // patterns
   std::vector<std::uint8_t> values_;                          // and values
   std::vector<std::int64_t> earlier_;                         // the latest earlier line alike
   std::vector<std::uint8_t> earlier_value_;                   // and its value

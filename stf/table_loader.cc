@@ -186,7 +186,7 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
     repeats.add(batch);
     if (keep != Keep::kEveryLine) return;
     for (std::size_t i = 0; i < batch.count; ++i) {
-      facts.patterns.push_back(static_cast<std::uint32_t>(batch.lines[i]));
+      facts.patterns.push_back(packed_pattern(batch.lines[i]));
       facts.values.push_back(packed_output(batch.lines[i]));
     }
   });
@@ -289,7 +289,7 @@ void read_lines_again(const LoadedTable& table, std::int64_t last,
   for (std::int64_t ordinal = 0; readable && ordinal <= last; ++ordinal) {
     const StateLineRead read = read_state_line(*input, table.parameters.address_line_count, line);
     if (read.check.problem != LineProblem::kNone) break;  // the file changed under us
-    visit({ordinal, line.care | line.ones << 16, line.output, read.record});
+    visit({ordinal, line, line.output, read.record});
   }
   (void)close(*input);
 }

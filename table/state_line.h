@@ -9,6 +9,7 @@
 
 #include "recordio/status.h"
 #include "recordio/text_file.h"
+#include "table/pattern.h"
 
 namespace stf {
 
@@ -45,11 +46,10 @@ struct ParameterLine {
   std::uint8_t default_value = 0;       ///< the value of addresses no line matches
 };
 
-/// What one state table line gives, classified as it is cut so that applying it is cheap.
-struct StateLine {
+/// What one state table line gives, classified as it is cut so that applying it is cheap:
+/// its pattern, N and its value.
+struct StateLine : Pattern {
   int address_line_count = 0;  ///< N
-  std::uint32_t care = 0;      ///< bit j set: column j+1 holds "0" or "1" (not "X")
-  std::uint32_t ones = 0;      ///< bit j set: column j+1 holds "1"
   std::uint8_t output = 0;     ///< the value, when the line is sound
 };
 
@@ -76,20 +76,6 @@ enum class Shortcut {
 /// Reads and cuts the next state table line.
 [[nodiscard]] StateLineRead read_state_line(TextFile& input, int address_line_count,
                                             StateLine& line, Shortcut shortcut = Shortcut::kTry);
-
-/// A sound line packed in one word: care | ones << 16 | output << 32.
-[[nodiscard]] inline std::uint64_t packed_line(std::uint32_t care, std::uint32_t ones,
-                                               std::uint32_t output) {
-  return std::uint64_t{care} | std::uint64_t{ones} << 16 | std::uint64_t{output} << 32;
-}
-/// The care mask of a packed line.
-[[nodiscard]] inline std::uint32_t packed_care(std::uint64_t line) { return line & 0xFFFF; }
-/// The ones mask of a packed line.
-[[nodiscard]] inline std::uint32_t packed_ones(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
-/// The output byte of a packed line.
-[[nodiscard]] inline std::uint8_t packed_output(std::uint64_t line) {
-  return static_cast<std::uint8_t>(line >> 32);
-}
 
 namespace state_line_detail {
 
