@@ -13,6 +13,7 @@
 #include "recordio/text_file.h"
 #include "stf/repeat_finder.h"
 #include "table/state_line.h"
+#include "table/state_line_reader.h"
 
 namespace stf {
 namespace {
@@ -133,38 +134,31 @@ LoadStatus read_lines(TextFile& input, LoadedTable& table, Report& report, Keep 
   const int n = table.parameters.address_line_count;
   ImageTable& image = *table.image;
   const bool checks = keep == Keep::kChecks || keep == Keep::kEveryLine;
-  StateLine line;
-  for (std::int64_t line_number = 4;; ++line_number) {
-    if (report.errors == 0) {
-      const std::size_t taken = apply_exact_lines(image, input);
-      line_number += static_cast<std::int64_t>(taken);
-      table.state_lines += static_cast<std::int64_t>(taken);
-    }
-    // Where the run was cut, the next line is not one of its kind.
-    const StateLineRead read =
-        read_state_line(input, n, line, report.errors == 0 ? Shortcut::kSkip : Shortcut::kTry);
+  StateLineReader reader(input, image, report.errors == 0 ? Taking::kSoundLines : Taking::kNoLines);
+  for (;;) {
+    const StateLineRead read = reader.next();
+    const std::int64_t line_number = file_line_of(reader.ordinal());
     switch (read.check.problem) {
       case LineProblem::kNone:
-        if (report.errors == 0) {
-          apply_line(image, line);
-          if (checks) note_trailing_digits(table.facts, table.state_lines, read.record, n);
-        }
-        ++table.state_lines;
+        if (report.errors == 0 && checks)
+          note_trailing_digits(table.facts, reader.ordinal(), read.record, n);
         continue;
       case LineProblem::kMissing:
-        if (line_number == 4)
+        table.state_lines = reader.ordinal();
+        if (line_number == kFirstStateLine)
           add(report,
-              {Severity::kError, 4, 1,
+              {Severity::kError, kFirstStateLine, 1,
                "no state table lines: the table ends after its parameter line", "", false, ""});
         resolve_image(image);
         return report.errors == 0 ? LoadStatus::kSound : LoadStatus::kTableErrors;
       case LineProblem::kUnreadable:
+        table.state_lines = reader.ordinal();
         table.failure = "cannot read line " + std::to_string(line_number) + ": " +
                         std::strerror(errno == 0 ? EIO : errno);
         return LoadStatus::kUnreadable;
       default:
-        ++table.state_lines;
         state_line_error(report, line_number, read.check, read.record, n);
+        reader.set_taking(Taking::kNoLines);
         continue;
     }
   }

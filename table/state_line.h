@@ -21,6 +21,19 @@ inline constexpr int kMinAddressLines = 4;
 inline constexpr std::size_t kTitleColumns = 65;
 /// Column (1-based) where the default value starts on the parameter line.
 inline constexpr int kDefaultColumn = 4;
+/// File line number of the parameter line, after the two titles.
+inline constexpr std::int64_t kParameterLine = 3;
+/// File line number of the first state table line, the one numbered 0 among them.
+inline constexpr std::int64_t kFirstStateLine = kParameterLine + 1;
+
+/// The file line number of the state table line numbered `ordinal` (from 0).
+[[nodiscard]] constexpr std::int64_t file_line_of(std::int64_t ordinal) {
+  return ordinal + kFirstStateLine;
+}
+/// The number among the state table lines (from 0) of file line `file_line`.
+[[nodiscard]] constexpr std::int64_t ordinal_of(std::int64_t file_line) {
+  return file_line - kFirstStateLine;
+}
 
 /// What is wrong with a line, if anything.
 enum class LineProblem {
