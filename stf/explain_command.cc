@@ -8,6 +8,7 @@
 #include "stf/address_set.h"
 #include "stf/table_loader.h"
 #include "table/bits.h"
+#include "table/state_line.h"
 
 namespace stf {
 namespace {
@@ -47,9 +48,9 @@ class Explainer {
     std::vector<std::int64_t> wanted = over;
     wanted.push_back(by);
     const std::map<std::int64_t, std::string> text_of = texts(wanted);
-    text += "  decided by line " + std::to_string(by + 4) + ": " + text_of.at(by) + "\n";
+    text += "  decided by line " + std::to_string(file_line_of(by)) + ": " + text_of.at(by) + "\n";
     for (std::int64_t k : over)
-      text += "  over line " + std::to_string(k + 4) + ": " + text_of.at(k) + "\n";
+      text += "  over line " + std::to_string(file_line_of(k)) + ": " + text_of.at(k) + "\n";
     return text + "  over the default " + bits_text(table_.parameters.default_value, 8) + "\n";
   }
 
@@ -72,8 +73,8 @@ class Explainer {
     }
     std::sort(later.begin(), later.end());
     later.erase(std::unique(later.begin(), later.end()), later.end());
-    std::string text =
-        "line " + std::to_string(ordinal + 4) + ": " + texts({ordinal}).at(ordinal) + "\n";
+    std::string text = "line " + std::to_string(file_line_of(ordinal)) + ": " +
+                       texts({ordinal}).at(ordinal) + "\n";
     text += "  matches " + std::to_string(match_count) +
             (match_count == 1 ? " address: " : " addresses: ") + joined(cover(matched, n_), 8) +
             "\n";
@@ -89,8 +90,8 @@ class Explainer {
           ++count;
         }
       }
-      text += "  line " + std::to_string(other + 4) + " takes " + std::to_string(count) + ": " +
-              joined(cover(taken, n_), 8) + "\n";
+      text += "  line " + std::to_string(file_line_of(other)) + " takes " + std::to_string(count) +
+              ": " + joined(cover(taken, n_), 8) + "\n";
     }
     return text;
   }
@@ -102,7 +103,8 @@ class Explainer {
       const std::int64_t by = decider(a);
       text += hex(a, address_digits_) + " " + bits_text(a, n_) + " " + hex(value, 2) + " " +
               bits_text(value, 8) + " " +
-              (by == kDefaultDecider ? std::string("default") : "line " + std::to_string(by + 4)) +
+              (by == kDefaultDecider ? std::string("default")
+                                     : "line " + std::to_string(file_line_of(by))) +
               "\n";
     }
     return text;
@@ -141,13 +143,13 @@ ExitStatus run_explain(const ExplainOptions& options) {
       print(stdout, explainer.listing());
       return ExitStatus::kSuccess;
     case ExplainWhat::kLine:
-      if (options.line < 4 || options.line - 4 >= table.state_lines) {
+      if (options.line < kFirstStateLine || ordinal_of(options.line) >= table.state_lines) {
         print(stderr, "stf explain: line " + std::to_string(options.line) +
                           " is not a state table line of " + report.file + " (lines 4 to " +
-                          std::to_string(table.state_lines + 3) + ")\n");
+                          std::to_string(file_line_of(table.state_lines - 1)) + ")\n");
         return ExitStatus::kTrouble;
       }
-      print(stdout, explainer.line(options.line - 4));
+      print(stdout, explainer.line(ordinal_of(options.line)));
       return ExitStatus::kSuccess;
     case ExplainWhat::kAddresses:
       break;

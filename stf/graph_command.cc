@@ -18,6 +18,7 @@
 #include "stf/state_machine.h"
 #include "stf/table_loader.h"
 #include "table/bits.h"
+#include "table/state_line.h"
 
 extern char** environ;
 
@@ -94,7 +95,7 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
 
 // A check's finding, before the text of its line is read.
 struct GraphFinding {
-  std::int64_t line;  // file line; 3 for the default's
+  std::int64_t line;  // file line; the parameter line for the default's
   const char* name;
   std::string message;
 };
@@ -104,7 +105,9 @@ void check_machine(const Machine& machine, const MachineBits& bits, const Loaded
                    WarningsAre warnings, Report& report) {
   const int width = static_cast<int>(bits.state_address.size());
   std::vector<GraphFinding> findings;
-  auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? std::int64_t{3} : ordinal + 4; };
+  auto line_of = [](std::int64_t ordinal) {
+    return ordinal < 0 ? kParameterLine : file_line_of(ordinal);
+  };
   const std::string default_bits = bits_text(table.parameters.default_value, 8);
   for (const State& state : machine.states) {
     const std::string code = bits_text(state.code, width);
@@ -119,7 +122,7 @@ void check_machine(const Machine& machine, const MachineBits& bits, const Loaded
       findings.push_back({line_of(state.first_line), "trap",
                           "state " + code + " can never be left (which may be meant)"});
     if (state.default_inputs > 0)
-      findings.push_back({3, "default-state",
+      findings.push_back({kParameterLine, "default-state",
                           "state " + code + " takes the default " + default_bits + " for " +
                               std::to_string(state.default_inputs) + " of its " +
                               std::to_string(state.default_inputs + state.described_inputs) +
@@ -138,18 +141,19 @@ void check_machine(const Machine& machine, const MachineBits& bits, const Loaded
   std::map<std::int64_t, std::string> texts;  // file line -> text
   std::int64_t last = -1;
   for (const GraphFinding& f : findings)
-    if (f.line > 3) {
+    if (f.line > kParameterLine) {
       texts[f.line];
-      last = std::max(last, f.line - 4);
+      last = std::max(last, ordinal_of(f.line));
     }
   if (last >= 0)
     read_lines_again(table, last, [&](const LineAgain& line) {
-      if (const auto at = texts.find(line.ordinal + 4); at != texts.end()) at->second = line.text;
+      if (const auto at = texts.find(file_line_of(line.ordinal)); at != texts.end())
+        at->second = line.text;
     });
   const bool as_error = warnings == WarningsAre::kErrors;
   for (GraphFinding& f : findings)
     add(report, {as_error ? Severity::kError : Severity::kWarning, f.line, 1, std::move(f.message),
-                 f.line == 3 ? table.parameter_line : texts[f.line], true,
+                 f.line == kParameterLine ? table.parameter_line : texts[f.line], true,
                  as_error ? std::string("error=") + f.name : f.name});
 }
 

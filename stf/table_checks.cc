@@ -11,6 +11,7 @@
 
 #include "stf/address_set.h"
 #include "table/bits.h"
+#include "table/state_line.h"
 
 namespace stf {
 namespace {
@@ -34,7 +35,7 @@ void for_each_address(Pattern pattern, int n, Visit visit) {
 // "line 17", "lines 17 and 19", "lines 5, 6, 7 and 4 more": file lines of ordinals.
 std::string lines_named(const std::vector<std::int64_t>& ordinals) {
   std::vector<std::string> names;
-  for (std::int64_t ordinal : ordinals) names.push_back(std::to_string(ordinal + 4));
+  for (std::int64_t ordinal : ordinals) names.push_back(std::to_string(file_line_of(ordinal)));
   return (ordinals.size() == 1 ? "line " : "lines ") + joined(names, 3);
 }
 
@@ -170,7 +171,7 @@ class Checker {
       count += marked[a];
     }
     if (count == 0) return;
-    warn(Warning::kDefault, 3, kDefaultColumn,
+    warn(Warning::kDefault, kParameterLine, kDefaultColumn,
          std::to_string(count) + (count == 1 ? " address holds" : " addresses hold") +
              " the default " + bits_text(table_.parameters.default_value, 8) + ": " +
              joined(cover(marked, n_), 8),
@@ -266,7 +267,7 @@ class Checker {
 
   void emit(const Finding& f) {
     const std::size_t i = slot_.at(f.ordinal);
-    const std::int64_t line = f.ordinal + 4;
+    const std::int64_t line = file_line_of(f.ordinal);
     switch (f.kind) {
       case Warning::kShadowed: {
         // The same conditions are named by the same lines: work them out once.
@@ -296,7 +297,7 @@ class Checker {
       case Warning::kDuplicate: {
         const std::uint8_t is = values_[i], was = earlier_value_[i];
         return warn(f.kind, line, 1,
-                    "the same conditions as line " + std::to_string(earlier_[i] + 4) +
+                    "the same conditions as line " + std::to_string(file_line_of(earlier_[i])) +
                         (was == is ? ", with the same value"
                                    : ", with another value (" + bits_text(was, 8) + " there, " +
                                          bits_text(is, 8) + " here)"),

@@ -43,10 +43,10 @@ Diagnostic parameter_error(const LineCheck& check, std::string_view record,
   switch (check.problem) {
     case LineProblem::kAddressLinesNotNumber:
       return at_line(
-          3, 1, "'" + field + "' is not a number of address lines (columns 1-2 hold N, 4 to 14)",
-          record);
+          kParameterLine, 1,
+          "'" + field + "' is not a number of address lines (columns 1-2 hold N, 4 to 14)", record);
     case LineProblem::kAddressLinesOutOfRange:
-      return at_line(3, 1,
+      return at_line(kParameterLine, 1,
                      "the number of address lines must be 4 to 14, found " +
                          (field.find_first_not_of(" \t") == std::string::npos
                               ? std::string("a blank field")
@@ -57,7 +57,7 @@ Diagnostic parameter_error(const LineCheck& check, std::string_view record,
       const std::string found =
           at < record.size() ? describe_character(record[at]) : std::string("the end of the line");
       return at_line(
-          3, check.column,
+          kParameterLine, check.column,
           "the default value must be eight binary digits in columns 4-11, found " + found, record);
     }
   }
@@ -202,7 +202,7 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
   LoadStatus status = LoadStatus::kTableErrors;
   std::string_view record;
   std::int64_t line_number = 1;
-  for (; line_number <= 3; ++line_number) {
+  for (; line_number <= kParameterLine; ++line_number) {
     errno = 0;
     const Status read = read_record(input, record);
     if (read == kEndOfFile) {
@@ -220,9 +220,9 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
       status = LoadStatus::kUnreadable;
       break;
     }
-    if (line_number < 3) table.titles[line_number - 1] = std::string(record);
+    if (line_number < kParameterLine) table.titles[line_number - 1] = std::string(record);
   }
-  if (line_number == 4) {
+  if (line_number == kFirstStateLine) {
     table.parameter_line = std::string(record);
     const LineCheck check = cut_parameter_line(record, table.parameters);
     if (check.problem != LineProblem::kNone)
@@ -278,7 +278,8 @@ void read_lines_again(const LoadedTable& table, std::int64_t last,
   adopt_for_reading(*input, fd, "");
   std::string_view record;
   bool readable = true;
-  for (int line = 1; line <= 3 && readable; ++line) readable = read_record(*input, record) == kOk;
+  for (std::int64_t line = 1; line <= kParameterLine && readable; ++line)
+    readable = read_record(*input, record) == kOk;
   StateLine line;
   for (std::int64_t ordinal = 0; readable && ordinal <= last; ++ordinal) {
     const StateLineRead read = read_state_line(*input, table.parameters.address_line_count, line);
