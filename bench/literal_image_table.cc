@@ -24,9 +24,7 @@ void fill_default(ImageTable& image, std::uint8_t default_value) {
 
 void apply_line(ImageTable& image, const StateLine& line) {
   const int n = image.address_line_count;
-  std::string columns;
-  for (int c = 0; c < n; ++c)
-    columns += (line.care >> c) & 1 ? ((line.ones >> c) & 1 ? '1' : '0') : 'X';
+  const std::string columns = line.text(n);
   for (std::int32_t a = 0; a <= image.last_address; ++a) {
     if (!literal_match(columns, n, static_cast<std::uint32_t>(a))) continue;
     image.values[a] = line.output;
@@ -40,8 +38,8 @@ std::size_t apply_exact_lines(ImageTable& image, TextFile& input) {
   std::size_t taken = 0;
   for (std::size_t cut; (cut = cut_exact_lines(input, image.address_line_count, packed, 64)) > 0;) {
     for (std::size_t i = 0; i < cut; ++i) {
-      apply_line(image, {image.address_line_count, packed_care(packed[i]), packed_ones(packed[i]),
-                         packed_output(packed[i])});
+      apply_line(image,
+                 {packed_pattern(packed[i]), image.address_line_count, packed_output(packed[i])});
     }
     taken += cut;
   }

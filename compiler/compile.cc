@@ -3,6 +3,7 @@
 #include <string>
 
 #include "compiler/state_table.h"
+#include "table/state_line_reader.h"
 
 namespace stf {
 
@@ -14,20 +15,19 @@ void compile_table(ConsoleState& console, RunState& state, TextFile& input, Imag
   set_address_lines(image, parameters.address_line_count);
   fill_default(image, parameters.default_value);
 
-  StateLine line;
-  const int n = parameters.address_line_count;
-  state.line_number = 4;
-  read_state_line(state, input, n, LinePosition::kFirst, Shortcut::kTry, line);
-  while (!state.end_of_input && !state.failed) {
-    apply_line(image, line);
-    ++state.line_number;
-    state.line_number += static_cast<std::int64_t>(apply_exact_lines(image, input));
-    read_state_line(state, input, n, LinePosition::kLater, Shortcut::kSkip, line);
-  }
+  StateLineReader reader(input, image, Taking::kSoundLines);
+  do {
+    // Only the problem is looked at: the whole verdict, read back at once, would wait on
+    // the narrower writes that made it.
+    const LineProblem problem = reader.next().check.problem;
+    state.line_number = file_line_of(reader.ordinal());
+    judge_state_line(state, problem,
+                     reader.ordinal() == 0 ? LinePosition::kFirst : LinePosition::kLater);
+  } while (!state.end_of_input && !state.failed);
   resolve_image(image);
   if (state.failed) return;
   put_record(console, std::string(" ")
-                          .append(integer_text(state.line_number - 4, 4))
+                          .append(integer_text(reader.ordinal(), 4))
                           .append(" state table lines processed."));
 }
 

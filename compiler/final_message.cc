@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "table/state_line.h"
+
 namespace stf {
 namespace {
 
@@ -36,7 +38,8 @@ void write_final_message(ConsoleState& console, const RunState& state) {
       put_numbered(console, " Error reading input (.STF) file line ", state.line_number);
       break;
     case FailureCode::kInvalidOutput:
-      put_numbered(console, " Illegal output data in state table line ", state.line_number - 3);
+      put_numbered(console, " Illegal output data in state table line ",
+                   ordinal_of(state.line_number) + 1);
       break;
     case FailureCode::kCannotOpenOutput:
       put_list_line(console, {"Can't open output (.HEX) file - aborting."});
@@ -49,7 +52,7 @@ void write_final_message(ConsoleState& console, const RunState& state) {
       break;
     case FailureCode::kInvalidCondition:
       put_numbered(console, " Illegal condition character in state table line ",
-                   state.line_number - 3);
+                   ordinal_of(state.line_number) + 1);
       break;
   }
 }

@@ -60,10 +60,8 @@ void read_parameter_line(ConsoleState& console, RunState& state, TextFile& input
                           .append(" address bits used."));
 }
 
-void read_state_line(RunState& state, TextFile& input, int address_line_count,
-                     LinePosition position, Shortcut shortcut, StateLine& line) {
-  const StateLineRead read = stf::read_state_line(input, address_line_count, line, shortcut);
-  switch (read.check.problem) {
+void judge_state_line(RunState& state, LineProblem problem, LinePosition position) {
+  switch (problem) {
     case LineProblem::kNone:
       state.status = kOk;
       return;

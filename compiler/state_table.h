@@ -20,9 +20,9 @@ void read_parameter_line(ConsoleState& console, RunState& state, TextFile& input
 /// Whether a state table line is the first of the file.
 enum class LinePosition { kFirst, kLater };
 
-/// Reads the next state table line into `line`, or records the end of input, or why the
-/// line cannot be used: unreadable (or missing as the first), a bad condition, a bad value.
-void read_state_line(RunState& state, TextFile& input, int address_line_count,
-                     LinePosition position, Shortcut shortcut, StateLine& line);
+/// Records what a state table line the reader handed back means for the run: nothing
+/// when sound, the end of input, or why the line cannot be used: unreadable (or missing as
+/// the first), a bad condition, a bad value.
+void judge_state_line(RunState& state, LineProblem problem, LinePosition position);
 
 }  // namespace stf

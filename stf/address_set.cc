@@ -1,18 +1,9 @@
 #include "stf/address_set.h"
 
+#include "table/bits.h"
+#include "table/pattern.h"
+
 namespace stf {
-
-std::uint32_t turned_round(std::uint32_t bits, int n) {
-  std::uint32_t turned = 0;
-  for (int j = 0; j < n; ++j) turned |= ((bits >> j) & 1) << (n - 1 - j);
-  return turned;
-}
-
-std::string address_text(std::uint32_t address, int n) {
-  std::string text;
-  for (int bit = n - 1; bit >= 0; --bit) text += (address >> bit) & 1 ? '1' : '0';
-  return text;
-}
 
 std::vector<std::string> cover(const std::vector<bool>& marked, int n) {
   std::vector<std::uint32_t> addresses;
@@ -46,10 +37,8 @@ std::vector<std::string> cover(const std::vector<bool>& marked,
       free |= flip;
       value &= ~flip;
     }
-    std::string text;
-    for (int bit = n - 1; bit >= 0; --bit)
-      text += (free >> bit) & 1 ? 'X' : ((value >> bit) & 1 ? '1' : '0');
-    patterns.push_back(text);
+    // The cube's bits are address bits: turned round into columns to be written.
+    patterns.push_back(Pattern{reverse_bits(~free & (size - 1), n), reverse_bits(value, n)}.text(n));
     for (std::uint32_t s = free;; s = (s - 1) & free) {
       covered[value | s] = true;
       if (s == 0) break;

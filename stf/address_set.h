@@ -8,13 +8,6 @@
 
 namespace stf {
 
-/// Column-ordered bits (bit j for column j+1, as a line's masks keep them) as an address
-/// (column 1 the most significant bit), and an address back as columns: N bits reversed.
-[[nodiscard]] std::uint32_t turned_round(std::uint32_t bits, int n);
-
-/// An address as its N bits, the most significant first.
-[[nodiscard]] std::string address_text(std::uint32_t address, int n);
-
 /// Patterns that together match exactly the marked addresses (marked[a] for a < 2^N),
 /// each as wide as it can grow: a small cover, not always the smallest.
 [[nodiscard]] std::vector<std::string> cover(const std::vector<bool>& marked, int n);

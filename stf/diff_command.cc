@@ -15,6 +15,8 @@
 #include "stf/output.h"
 #include "stf/table_loader.h"
 #include "stf/text_form.h"
+#include "table/bits.h"
+#include "table/state_line.h"
 
 namespace stf {
 namespace {
@@ -68,7 +70,7 @@ Done read_side(std::string path, std::optional<SideFormat> named, std::uint8_t f
 std::string decided_by(const Side& side, std::size_t address) {
   if (!side.is_table) return "";
   const std::int64_t by = side.deciders[address];
-  return by == kDefaultDecider ? " (default)" : " (line " + std::to_string(by + 4) + ")";
+  return by == kDefaultDecider ? " (default)" : " (line " + std::to_string(file_line_of(by)) + ")";
 }
 
 int bits_for(std::size_t size) {

@@ -11,15 +11,11 @@
 #include "stf/output.h"
 #include "stf/table_loader.h"
 #include "stf/text_form.h"
+#include "table/bits.h"
+#include "table/state_line.h"
 
 namespace stf {
 namespace {
-
-// Whether a line's masks (bit j for column j+1) match an address.
-bool matches(std::uint32_t pattern, std::uint32_t address, int n) {
-  const std::uint32_t care = pattern & 0xFFFF, ones = pattern >> 16;
-  return (turned_round(address, n) & care) == ones;
-}
 
 class Explainer {
  public:
@@ -31,35 +27,35 @@ class Explainer {
   Result<std::string> address(std::uint32_t address) const {
     const std::uint8_t value = table_.image->values[address];
     std::string text = "address " + std::to_string(address) + " = " +
-                       hex(address, address_digits_) + " = " + address_text(address, n_) + ": " +
-                       hex(value, 2) + " = " + bits_of(value) + "\n";
+                       hex(address, address_digits_) + " = " + bits_text(address, n_) + ": " +
+                       hex(value, 2) + " = " + bits_text(value, 8) + "\n";
     const std::int64_t by = decider(address);
     if (by == kDefaultDecider) {
       return text + "  no line matches it: the default " +
-             bits_of(table_.parameters.default_value) + " (line 3)\n";
+             bits_text(table_.parameters.default_value, 8) + " (line 3)\n";
     }
     std::vector<std::int64_t> over;  // the earlier lines that match too, newest first
     for (std::int64_t k = by; k-- > 0;)
-      if (matches(table_.facts.patterns[static_cast<std::size_t>(k)], address, n_))
+      if (table_.facts.patterns[static_cast<std::size_t>(k)].matches(address, n_))
         over.push_back(k);
     std::vector<std::int64_t> wanted = over;
     wanted.push_back(by);
     const Result<KeptLines> kept = lines_again(table_, wanted);
     if (!kept.ok()) return kept.failure();
-    text += "  decided by line " + std::to_string(by + 4) + ": " + kept->at(by).text + "\n";
+    text += "  decided by line " + std::to_string(file_line_of(by)) + ": " + kept->at(by).text + "\n";
     for (std::int64_t k : over)
-      text += "  over line " + std::to_string(k + 4) + ": " + kept->at(k).text + "\n";
-    return text + "  over the default " + bits_of(table_.parameters.default_value) + "\n";
+      text += "  over line " + std::to_string(file_line_of(k)) + ": " + kept->at(k).text + "\n";
+    return text + "  over the default " + bits_text(table_.parameters.default_value, 8) + "\n";
   }
 
   Result<std::string> line(std::int64_t ordinal) const {
-    const std::uint32_t pattern = table_.facts.patterns[static_cast<std::size_t>(ordinal)];
+    const Pattern pattern = table_.facts.patterns[static_cast<std::size_t>(ordinal)];
     const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
     std::vector<bool> matched(size), decided(size);
     std::int64_t match_count = 0, decide_count = 0;
     std::vector<std::int64_t> later;  // the later lines that take some of its addresses
     for (std::uint32_t a = 0; a < size; ++a) {
-      if (!matches(pattern, a, n_)) continue;
+      if (!pattern.matches(a, n_)) continue;
       matched[a] = true;
       ++match_count;
       if (decider(a) == ordinal) {
@@ -73,7 +69,7 @@ class Explainer {
     later.erase(std::unique(later.begin(), later.end()), later.end());
     const Result<KeptLines> kept = lines_again(table_, {ordinal});
     if (!kept.ok()) return kept.failure();
-    std::string text = "line " + std::to_string(ordinal + 4) + ": " + kept->at(ordinal).text + "\n";
+    std::string text = "line " + std::to_string(file_line_of(ordinal)) + ": " + kept->at(ordinal).text + "\n";
     text += "  matches " + std::to_string(match_count) +
             (match_count == 1 ? " address: " : " addresses: ") + joined(cover(matched, n_), 8) +
             "\n";
@@ -89,7 +85,7 @@ class Explainer {
           ++count;
         }
       }
-      text += "  line " + std::to_string(other + 4) + " takes " + std::to_string(count) + ": " +
+      text += "  line " + std::to_string(file_line_of(other)) + " takes " + std::to_string(count) + ": " +
               joined(cover(taken, n_), 8) + "\n";
     }
     return text;
@@ -100,9 +96,9 @@ class Explainer {
     for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table_.image->last_address); ++a) {
       const std::uint8_t value = table_.image->values[a];
       const std::int64_t by = decider(a);
-      text += hex(a, address_digits_) + " " + address_text(a, n_) + " " + hex(value, 2) + " " +
-              bits_of(value) + " " +
-              (by == kDefaultDecider ? std::string("default") : "line " + std::to_string(by + 4)) +
+      text += hex(a, address_digits_) + " " + bits_text(a, n_) + " " + hex(value, 2) + " " +
+              bits_text(value, 8) + " " +
+              (by == kDefaultDecider ? std::string("default") : "line " + std::to_string(file_line_of(by))) +
               "\n";
     }
     return text;
@@ -128,11 +124,12 @@ Result<ExitStatus> run_explain(const ExplainOptions& options) {
       text = explainer.listing();
       break;
     case ExplainWhat::kLine: {
-      if (options.line < 4 || options.line - 4 >= table->state_lines)
+      if (options.line < kFirstStateLine || ordinal_of(options.line) >= table->state_lines)
         return trouble("line " + std::to_string(options.line) +
                        " is not a state table line of " + shown_name(options.table) +
-                       " (lines 4 to " + std::to_string(table->state_lines + 3) + ")");
-      Result<std::string> explained = explainer.line(options.line - 4);
+                       " (lines " + std::to_string(kFirstStateLine) + " to " +
+                       std::to_string(file_line_of(table->state_lines - 1)) + ")");
+      Result<std::string> explained = explainer.line(ordinal_of(options.line));
       if (!explained.ok())
         return trouble(shown_name(options.table) + ": " + explained.failure().message);
       text = std::move(*explained);

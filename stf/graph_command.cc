@@ -15,12 +15,13 @@
 
 #include "recordio/descriptor.h"
 #include "stf/option_values.h"
-#include "stf/output.h"
 #include "stf/machine_checks.h"
+#include "stf/output.h"
 #include "stf/output_file.h"
 #include "stf/state_machine.h"
 #include "stf/table_loader.h"
 #include "stf/text_form.h"
+#include "table/bits.h"
 
 extern char** environ;
 
@@ -70,7 +71,7 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
   const std::vector<std::uint32_t> order = drawing_order(machine);
   for (std::uint32_t s : order) {
     const State& state = machine.states[s];
-    std::string label = state_text(s, width);
+    std::string label = bits_text(s, width);
     if (state.moore && !bits.outputs.empty()) {
       std::string lit;
       for (std::size_t o = 0; o < bits.outputs.size(); ++o)

@@ -15,7 +15,7 @@ namespace stf {
 
 /// A state table line read again and kept.
 struct KeptLine {
-  std::uint32_t pattern = 0;  ///< care | ones << 16
+  Pattern pattern;            ///< its conditions
   std::uint8_t value = 0;     ///< the line's value
   std::string text;           ///< up to its first CR or LF
 };

@@ -6,6 +6,8 @@
 
 #include "stf/lines_again.h"
 #include "stf/text_form.h"
+#include "table/bits.h"
+#include "table/state_line.h"
 
 namespace stf {
 namespace {
@@ -26,14 +28,14 @@ Done check_machine(const Machine& machine, const MachineBits& bits, const Loaded
   auto find = [&](std::int64_t line, Warning kind, std::string message) {
     if (warnings.on(kind)) findings.push_back({line, kind, std::move(message)});
   };
-  auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? std::int64_t{3} : ordinal + 4; };
-  const std::string default_bits = bits_of(table.parameters.default_value);
+  auto line_of = [](std::int64_t ordinal) { return ordinal < 0 ? kParameterLine : file_line_of(ordinal); };
+  const std::string default_bits = bits_text(table.parameters.default_value, 8);
   for (const State& state : machine.states) {
-    const std::string code = state_text(state.code, width);
+    const std::string code = bits_text(state.code, width);
     if (!state.reachable)
       find(line_of(state.first_line), Warning::kUnreachable,
            "state " + code + " cannot be reached from the reset state " +
-               state_text(machine.reset, width));
+               bits_text(machine.reset, width));
     bool leaves = false;
     for (const Transition& t : machine.transitions)
       leaves |= t.from == state.code && t.to != state.code;
@@ -52,21 +54,21 @@ Done check_machine(const Machine& machine, const MachineBits& bits, const Loaded
     if (t.first_line < 0) continue;  // the default's own jump is reported with its state
     find(line_of(t.first_line), Warning::kUndescribed,
          "line " + std::to_string(line_of(t.first_line)) + " takes state " +
-             state_text(t.from, width) + " to state " + state_text(t.to, width) +
+             bits_text(t.from, width) + " to state " + bits_text(t.to, width) +
              ", which no line describes: its addresses hold the default");
   }
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
   std::vector<std::int64_t> wanted;
   for (const Finding& f : findings)
-    if (f.line > 3) wanted.push_back(f.line - 4);
+    if (f.line > kParameterLine) wanted.push_back(ordinal_of(f.line));
   const Result<KeptLines> kept = lines_again(table, wanted);
   if (!kept.ok()) return kept.failure();
   const bool as_error = warnings.are == WarningsAre::kErrors;
   for (Finding& f : findings) {
     const std::string name(warning_name(f.kind));
     add(report, {as_error ? Severity::kError : Severity::kWarning, f.line, 1, std::move(f.message),
-                 f.line == 3 ? table.parameter_line : kept->at(f.line - 4).text, true,
+                 f.line == kParameterLine ? table.parameter_line : kept->at(ordinal_of(f.line)).text, true,
                  as_error ? "error=" + name : name});
   }
   return {};

@@ -4,30 +4,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include "table/bits.h"
+
 namespace stf {
 namespace {
 
 // The largest image padding makes: larger than any byte-wide memory chip.
 constexpr std::uint64_t kLargestSize = std::uint64_t{16} << 20;
 
-std::optional<std::uint64_t> parse_digits(std::string_view text, int base) {
-  if (text.empty() || text.size() > 16) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    if (digit >= base) return std::nullopt;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-  }
-  return value;
+// At most sixteen digits, however many of them are leading zeros.
+std::optional<std::uint64_t> sixteen_digits(std::string_view text, int base) {
+  if (text.size() > 16) return std::nullopt;
+  return parse_digits(text, base);
 }
 
 bool has_hex_prefix(std::string_view text) {
@@ -42,7 +30,7 @@ std::optional<std::uint64_t> parse_size(std::string_view text) {
   if (!text.empty() && (text.back() == 'M' || text.back() == 'm')) unit = 1024 * 1024;
   if (unit != 1) text.remove_suffix(1);
   const std::optional<std::uint64_t> count =
-      has_hex_prefix(text) ? parse_digits(text.substr(2), 16) : parse_digits(text, 10);
+      has_hex_prefix(text) ? sixteen_digits(text.substr(2), 16) : sixteen_digits(text, 10);
   if (!count || *count > kLargestSize / unit) return std::nullopt;
   return *count * unit;
 }
@@ -60,18 +48,10 @@ std::optional<std::uint32_t> parse_address(std::string_view text) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) base = 16;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B')) base = 2;
   if (base != 10) text.remove_prefix(2);
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : 99;
-    if (digit >= base) return std::nullopt;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  // Any number of leading zeros; too many digits overflow, and are refused.
+  const std::optional<std::uint64_t> value = parse_digits(text, base);
+  if (!value || *value > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<std::int64_t> parse_line_number(std::string_view text) {

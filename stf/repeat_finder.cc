@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "table/bits.h"
+
 namespace stf {
 namespace {
 
-std::size_t words_for(int n) {
-  std::size_t patterns = 1;
-  for (int c = 0; c < n; ++c) patterns *= 3;
-  return (patterns + 63) / 64;
-}
-
-// Set bits of a word, inline: without a POPCNT instruction in the baseline,
-// std::popcount is a library call.
-std::int64_t count_bits(std::uint64_t word) {
-  word = word - ((word >> 1) & 0x5555555555555555ULL);
-  word = (word & 0x3333333333333333ULL) + ((word >> 2) & 0x3333333333333333ULL);
-  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return static_cast<std::int64_t>((word * 0x0101010101010101ULL) >> 56);
-}
+std::size_t words_for(int n) { return (std::size_t{power_of_three(n)} + 63) / 64; }
 
 }  // namespace
 
@@ -42,7 +31,7 @@ void RepeatFinder::add(const LineBatch& batch) {
     const std::uint64_t bit = std::uint64_t{1} << (code & 63);
     if (word & bit) {
       lines_.push_back(batch.first + static_cast<std::int64_t>(i));
-      patterns_.push_back(static_cast<std::uint32_t>(batch.lines[i]));
+      patterns_.push_back(packed_pattern(batch.lines[i]));
     }
     word |= bit;
   }

@@ -31,8 +31,8 @@ class RepeatFinder {
 
   /// The first repeating lines (0-based), in order, at most `listed` of them.
   [[nodiscard]] const std::vector<std::int64_t>& lines() const { return lines_; }
-  /// Their patterns, care | ones << 16.
-  [[nodiscard]] const std::vector<std::uint32_t>& patterns() const { return patterns_; }
+  /// Their patterns.
+  [[nodiscard]] const std::vector<Pattern>& patterns() const { return patterns_; }
   /// All repeating lines, listed or not (complete after finish).
   [[nodiscard]] std::int64_t count() const { return count_; }
 
@@ -43,7 +43,7 @@ class RepeatFinder {
   TableMemory marks_;
   std::uint64_t* seen_;
   std::vector<std::int64_t> lines_;
-  std::vector<std::uint32_t> patterns_;
+  std::vector<Pattern> patterns_;
   std::int64_t lines_seen_ = 0;
   std::int64_t count_ = 0;
 };

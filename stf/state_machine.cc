@@ -5,6 +5,7 @@
 #include <map>
 
 #include "stf/address_set.h"
+#include "table/bits.h"
 
 namespace stf {
 namespace {
@@ -12,13 +13,10 @@ namespace {
 // A bit range "A5-A3" or "A4" of the letter's kind: its bits, high first.
 Done parse_range(std::string_view text, char letter, int limit, std::vector<int>& bits) {
   auto number = [](std::string_view digits, int& value) {
-    if (digits.empty() || digits.size() > 2) return false;
-    value = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return false;
-      value = value * 10 + (c - '0');
-    }
-    return true;
+    const std::optional<std::uint64_t> read =
+        digits.size() <= 2 ? parse_digits(digits, 10) : std::nullopt;
+    if (read) value = static_cast<int>(*read);
+    return read.has_value();
   };
   const std::size_t dash = text.find('-');
   const std::string_view first = text.substr(0, dash);
@@ -101,12 +99,6 @@ Done apply_names(std::string_view text, char kind, MachineBits& bits) {
   return {};
 }
 
-std::string state_text(std::uint32_t code, std::size_t width) {
-  std::string text;
-  for (std::size_t i = width; i-- > 0;) text += (code >> i) & 1 ? '1' : '0';
-  return text;
-}
-
 Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uint32_t reset) {
   const std::size_t width = bits.state_address.size(), inputs = bits.inputs.size();
   const std::uint32_t states = std::uint32_t{1} << width, combinations = std::uint32_t{1} << inputs;
@@ -147,7 +139,7 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
       for (const auto& [outputs, marks] : by_outputs) {
         for (std::string pattern : cover(marks, static_cast<int>(inputs))) {
           std::replace(pattern.begin(), pattern.end(), 'X', '-');
-          if (!state.moore) pattern += "/" + state_text(outputs, bits.outputs.size());
+          if (!state.moore) pattern += "/" + bits_text(outputs, static_cast<int>(bits.outputs.size()));
           transition.labels.push_back(pattern);
         }
       }

@@ -62,7 +62,4 @@ struct Machine {
 [[nodiscard]] Machine read_machine(const LoadedTable& table, const MachineBits& bits,
                                    std::uint32_t reset);
 
-/// The code as its state bits, high first.
-[[nodiscard]] std::string state_text(std::uint32_t code, std::size_t width);
-
 }  // namespace stf

@@ -1,5 +1,7 @@
 #include "stf/table_checks.h"
 #include "stf/text_form.h"
+#include "table/bits.h"
+#include "table/state_line.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,16 +17,13 @@
 namespace stf {
 namespace {
 
-std::uint32_t care_of(std::uint32_t pattern) { return pattern & 0xFFFF; }
-std::uint32_t ones_of(std::uint32_t pattern) { return pattern >> 16; }
-
 // Every address the pattern matches: the masks turned round once, then the subsets of
 // the free address bits.
 template <typename Visit>
-void for_each_address(std::uint32_t pattern, int n, Visit visit) {
+void for_each_address(Pattern pattern, int n, Visit visit) {
   const std::uint32_t all = (std::uint32_t{1} << n) - 1;
-  const std::uint32_t free = turned_round(all & ~care_of(pattern), n);
-  const std::uint32_t ones = turned_round(ones_of(pattern), n);
+  const std::uint32_t free = reverse_bits(all & ~pattern.care, n);
+  const std::uint32_t ones = reverse_bits(pattern.ones, n);
   for (std::uint32_t s = free;; s = (s - 1) & free) {
     visit(ones | s);
     if (s == 0) break;
@@ -34,7 +33,7 @@ void for_each_address(std::uint32_t pattern, int n, Visit visit) {
 // "line 17", "lines 17 and 19", "lines 5, 6, 7 and 4 more": file lines of ordinals.
 std::string lines_named(const std::vector<std::int64_t>& ordinals) {
   std::vector<std::string> names;
-  for (std::int64_t ordinal : ordinals) names.push_back(std::to_string(ordinal + 4));
+  for (std::int64_t ordinal : ordinals) names.push_back(std::to_string(file_line_of(ordinal)));
   return (ordinals.size() == 1 ? "line " : "lines ") + joined(names, 3);
 }
 
@@ -50,9 +49,9 @@ std::vector<std::uint8_t> values_without_deciders(const LoadedTable& table) {
     std::uint32_t first = 0, second = 0;  // line number + 1, latest first; 0: none
   };
   std::vector<Two> latest(patterns);
-  const std::vector<std::uint32_t>& lines = table.facts.patterns;
+  const std::vector<Pattern>& lines = table.facts.patterns;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    Two& two = latest[pattern_code(care_of(lines[k]), ones_of(lines[k]), n)];
+    Two& two = latest[lines[k].code(n)];
     two.second = two.first;
     two.first = static_cast<std::uint32_t>(k + 1);
   }
@@ -79,7 +78,7 @@ std::vector<std::uint8_t> values_without_deciders(const LoadedTable& table) {
   std::vector<std::uint8_t> without(std::size_t{1} << n, table.parameters.default_value);
   for (std::uint32_t c = 0; c <= all; ++c) {
     const std::uint32_t second = latest[pattern_code(all, c, n)].second;
-    if (second != 0) without[turned_round(c, n)] = table.facts.values[second - 1];
+    if (second != 0) without[reverse_bits(c, n)] = table.facts.values[second - 1];
   }
   return without;
 }
@@ -160,7 +159,7 @@ class Checker {
       const std::size_t w = static_cast<std::size_t>(by) >> 6;
       const std::uint64_t lower = decides[w] & ((std::uint64_t{1} << (by & 63)) - 1);
       rank_[a] =
-          static_cast<std::uint16_t>(before[w] + static_cast<std::uint32_t>(std::popcount(lower)));
+          static_cast<std::uint16_t>(before[w] + static_cast<std::uint32_t>(count_bits(lower)));
     }
   }
 
@@ -172,9 +171,9 @@ class Checker {
       count += marked[a];
     }
     if (count == 0) return;
-    warn(Warning::kDefault, 3, kDefaultColumn,
+    warn(Warning::kDefault, kParameterLine, kDefaultColumn,
          std::to_string(count) + (count == 1 ? " address holds" : " addresses hold") +
-             " the default " + bits_of(table_.parameters.default_value) + ": " +
+             " the default " + bits_text(table_.parameters.default_value, 8) + ": " +
              joined(cover(marked, n_), 8),
          table_.parameter_line);
   }
@@ -239,10 +238,11 @@ class Checker {
   // patterns and values, and for each repeated pattern the latest earlier line that has it.
   Done read_wanted(const std::vector<std::int64_t>& wanted) {
     std::unordered_map<std::uint32_t, std::pair<std::int64_t, std::uint8_t>> latest;
-    for (std::uint32_t pattern : table_.facts.duplicate_patterns)
-      latest.emplace(pattern, std::pair{-1, 0});
+    // By pattern code: the same code is the same conditions.
+    for (const Pattern& pattern : table_.facts.duplicate_patterns)
+      latest.emplace(pattern.code(n_), std::pair{-1, 0});
     Result<KeptLines> kept = lines_again(table_, wanted, [&](const LineAgain& line) {
-      const auto before = latest.find(line.pattern);
+      const auto before = latest.find(line.pattern.code(n_));
       if (before == latest.end()) return;
       if (std::binary_search(wanted.begin(), wanted.end(), line.ordinal))
         earlier_[line.ordinal] = before->second;
@@ -255,11 +255,11 @@ class Checker {
 
   void emit(const Finding& f) {
     const KeptLine& kept = kept_.at(f.ordinal);
-    const std::int64_t line = f.ordinal + 4;
+    const std::int64_t line = file_line_of(f.ordinal);
     switch (f.kind) {
       case Warning::kShadowed: {
         // The same conditions are named by the same lines: work them out once.
-        const auto known = shadowing_.find(kept.pattern);
+        const auto known = shadowing_.find(kept.pattern.code(n_));
         if (known != shadowing_.end())
           return warn(f.kind, line, 1,
                       "line " + std::to_string(line) +
@@ -276,7 +276,7 @@ class Checker {
         for (std::size_t w = 0; w < marks.size(); ++w)
           for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
             by.push_back(deciding_[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
-        const std::string& names = shadowing_[kept.pattern] = lines_named(by);
+        const std::string& names = shadowing_[kept.pattern.code(n_)] = lines_named(by);
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
                         " never takes effect: every address it matches is set by " + names,
@@ -286,10 +286,10 @@ class Checker {
         const auto [earlier, was] = earlier_.at(f.ordinal);
         const std::uint8_t is = kept.value;
         return warn(f.kind, line, 1,
-                    "the same conditions as line " + std::to_string(earlier + 4) +
+                    "the same conditions as line " + std::to_string(file_line_of(earlier)) +
                         (was == is ? ", with the same value"
-                                   : ", with another value (" + bits_of(was) + " there, " +
-                                         bits_of(is) + " here)"),
+                                   : ", with another value (" + bits_text(was, 8) + " there, " +
+                                         bits_text(is, 8) + " here)"),
                     kept.text);
       }
       case Warning::kTrailingDigits:
@@ -301,7 +301,7 @@ class Checker {
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
                         " changes no address: every address it decides holds " +
-                        bits_of(kept.value) + " without it too",
+                        bits_text(kept.value, 8) + " without it too",
                     kept.text);
       default:
         return;
@@ -313,7 +313,7 @@ class Checker {
   Report& report_;
   const int n_;
   std::int64_t unshown_ = 0;                                  // line warnings past the limit
-  std::unordered_map<std::uint32_t, std::string> shadowing_;  // pattern -> the lines named
+  std::unordered_map<std::uint32_t, std::string> shadowing_;  // pattern code -> lines named
   std::vector<std::int64_t> deciding_;                        // lines that decide an address
   std::vector<std::uint16_t> rank_;                           // per address, its decider's rank
   KeptLines kept_;                                            // the lines shown, read again

@@ -13,6 +13,7 @@
 #include "recordio/text_file.h"
 #include "stf/repeat_finder.h"
 #include "table/state_line.h"
+#include "table/state_line_reader.h"
 
 namespace stf {
 namespace {
@@ -42,10 +43,10 @@ Diagnostic parameter_error(const LineCheck& check, std::string_view record,
   switch (check.problem) {
     case LineProblem::kAddressLinesNotNumber:
       return at_line(
-          3, 1, "'" + field + "' is not a number of address lines (columns 1-2 hold N, 4 to 14)",
-          record);
+          kParameterLine, 1,
+          "'" + field + "' is not a number of address lines (columns 1-2 hold N, 4 to 14)", record);
     case LineProblem::kAddressLinesOutOfRange:
-      return at_line(3, 1,
+      return at_line(kParameterLine, 1,
                      "the number of address lines must be 4 to 14, found " +
                          (field.find_first_not_of(" \t") == std::string::npos
                               ? std::string("a blank field")
@@ -56,7 +57,7 @@ Diagnostic parameter_error(const LineCheck& check, std::string_view record,
       const std::string found =
           at < record.size() ? describe_character(record[at]) : std::string("the end of the line");
       return at_line(
-          3, check.column,
+          kParameterLine, check.column,
           "the default value must be eight binary digits in columns 4-11, found " + found, record);
     }
   }
@@ -133,38 +134,31 @@ LoadStatus read_lines(TextFile& input, LoadedTable& table, Report& report, Keep 
   const int n = table.parameters.address_line_count;
   ImageTable& image = *table.image;
   const bool checks = keep == Keep::kChecks || keep == Keep::kEveryLine;
-  StateLine line;
-  for (std::int64_t line_number = 4;; ++line_number) {
-    if (report.errors == 0) {
-      const std::size_t taken = apply_exact_lines(image, input);
-      line_number += static_cast<std::int64_t>(taken);
-      table.state_lines += static_cast<std::int64_t>(taken);
-    }
-    // Where the run was cut, the next line is not one of its kind.
-    const StateLineRead read =
-        read_state_line(input, n, line, report.errors == 0 ? Shortcut::kSkip : Shortcut::kTry);
+  StateLineReader reader(input, image, report.errors == 0 ? Taking::kSoundLines : Taking::kNoLines);
+  for (;;) {
+    const StateLineRead read = reader.next();
+    const std::int64_t line_number = file_line_of(reader.ordinal());
     switch (read.check.problem) {
       case LineProblem::kNone:
-        if (report.errors == 0) {
-          apply_line(image, line);
-          if (checks) note_trailing_digits(table.facts, table.state_lines, read.record, n);
-        }
-        ++table.state_lines;
+        if (report.errors == 0 && checks)
+          note_trailing_digits(table.facts, reader.ordinal(), read.record, n);
         continue;
       case LineProblem::kMissing:
-        if (line_number == 4)
+        table.state_lines = reader.ordinal();
+        if (line_number == kFirstStateLine)
           add(report,
-              {Severity::kError, 4, 1,
+              {Severity::kError, kFirstStateLine, 1,
                "no state table lines: the table ends after its parameter line", "", false, ""});
         resolve_image(image);
         return report.errors == 0 ? LoadStatus::kSound : LoadStatus::kTableErrors;
       case LineProblem::kUnreadable:
+        table.state_lines = reader.ordinal();
         table.failure = "cannot read line " + std::to_string(line_number) + ": " +
                         std::strerror(errno == 0 ? EIO : errno);
         return LoadStatus::kUnreadable;
       default:
-        ++table.state_lines;
         state_line_error(report, line_number, read.check, read.record, n);
+        reader.set_taking(Taking::kNoLines);
         continue;
     }
   }
@@ -186,7 +180,7 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
     repeats.add(batch);
     if (keep != Keep::kEveryLine) return;
     for (std::size_t i = 0; i < batch.count; ++i) {
-      facts.patterns.push_back(static_cast<std::uint32_t>(batch.lines[i]));
+      facts.patterns.push_back(packed_pattern(batch.lines[i]));
       facts.values.push_back(packed_output(batch.lines[i]));
     }
   });
@@ -208,7 +202,7 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
   LoadStatus status = LoadStatus::kTableErrors;
   std::string_view record;
   std::int64_t line_number = 1;
-  for (; line_number <= 3; ++line_number) {
+  for (; line_number <= kParameterLine; ++line_number) {
     errno = 0;
     const Status read = read_record(input, record);
     if (read == kEndOfFile) {
@@ -226,9 +220,9 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
       status = LoadStatus::kUnreadable;
       break;
     }
-    if (line_number < 3) table.titles[line_number - 1] = std::string(record);
+    if (line_number < kParameterLine) table.titles[line_number - 1] = std::string(record);
   }
-  if (line_number == 4) {
+  if (line_number == kFirstStateLine) {
     table.parameter_line = std::string(record);
     const LineCheck check = cut_parameter_line(record, table.parameters);
     if (check.problem != LineProblem::kNone)
@@ -274,12 +268,13 @@ void read_lines_again(const LoadedTable& table, std::int64_t last,
   adopt_for_reading(*input, fd, "");
   std::string_view record;
   bool readable = true;
-  for (int line = 1; line <= 3 && readable; ++line) readable = read_record(*input, record) == kOk;
+  for (std::int64_t line = 1; line <= kParameterLine && readable; ++line)
+    readable = read_record(*input, record) == kOk;
   StateLine line;
   for (std::int64_t ordinal = 0; readable && ordinal <= last; ++ordinal) {
     const StateLineRead read = read_state_line(*input, table.parameters.address_line_count, line);
     if (read.check.problem != LineProblem::kNone) break;  // the file changed under us
-    visit({ordinal, line.care | line.ones << 16, line.output, read.record});
+    visit({ordinal, line, line.output, read.record});
   }
   (void)close(*input);
 }

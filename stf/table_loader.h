@@ -24,16 +24,16 @@ enum class LoadStatus {
 };
 
 /// What the checks need of the state table lines, kept when asked for. Line k of them is
-/// file line k + 4 (they are kept while the table is sound).
+/// file line file_line_of(k) (they are kept while the table is sound).
 struct LineFacts {
-  std::size_t keep_first = 50;                    ///< lines of each kind listed; the rest counted
-  std::vector<std::int64_t> duplicates;           ///< lines whose conditions repeat an earlier one
-  std::vector<std::uint32_t> duplicate_patterns;  ///< their patterns: care | ones << 16
-  std::int64_t duplicate_count = 0;               ///< all of them
-  std::vector<std::int64_t> trailing_digits;      ///< lines whose value runs on in more digits
-  std::int64_t trailing_digit_count = 0;          ///< all of them
-  std::vector<std::uint32_t> patterns;            ///< with Keep::kEveryLine: care | ones << 16
-  std::vector<std::uint8_t> values;               ///< with Keep::kEveryLine: the value
+  std::size_t keep_first = 50;                ///< lines of each kind listed; the rest counted
+  std::vector<std::int64_t> duplicates;       ///< lines whose conditions repeat an earlier one
+  std::vector<Pattern> duplicate_patterns;    ///< their patterns
+  std::int64_t duplicate_count = 0;           ///< all of them
+  std::vector<std::int64_t> trailing_digits;  ///< lines whose value runs on in more digits
+  std::int64_t trailing_digit_count = 0;      ///< all of them
+  std::vector<Pattern> patterns;              ///< with Keep::kEveryLine: the pattern
+  std::vector<std::uint8_t> values;           ///< with Keep::kEveryLine: the value
 };
 
 /// What reading a table keeps besides the image.
@@ -67,8 +67,8 @@ struct LoadedTable {
 
 /// One state table line read again.
 struct LineAgain {
-  std::int64_t ordinal;   ///< 0 for file line 4
-  std::uint32_t pattern;  ///< care | ones << 16
+  std::int64_t ordinal;   ///< 0 for the first state table line (kFirstStateLine)
+  Pattern pattern;        ///< the line's conditions
   std::uint8_t value;     ///< the line's value
   std::string_view text;  ///< up to its first CR or LF; valid during the visit
 };

@@ -4,12 +4,6 @@
 
 namespace stf {
 
-std::string bits_of(std::uint8_t value) {
-  std::string text;
-  for (int bit = 7; bit >= 0; --bit) text += (value >> bit) & 1 ? '1' : '0';
-  return text;
-}
-
 std::string hex(std::uint64_t value, int digits) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));

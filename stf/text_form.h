@@ -7,9 +7,6 @@
 
 namespace stf {
 
-/// A value as its eight binary digits, the most significant first.
-[[nodiscard]] std::string bits_of(std::uint8_t value);
-
 /// A number as 0x and at least `digits` upper-case hex digits.
 [[nodiscard]] std::string hex(std::uint64_t value, int digits);
 

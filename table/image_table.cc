@@ -18,6 +18,7 @@
 
 #include <sys/mman.h>
 
+#include "table/bits.h"
 #include "table/table_memory.h"
 
 namespace stf {
@@ -30,54 +31,11 @@ constexpr int kDeduplicateFrom = 5;
 // the whole walk runs over "column addresses", which are addresses with the N bits
 // reversed, and only the final write into the entries turns them round.
 
-std::uint32_t power_of_three(int n) {
-  std::uint32_t p = 1;
-  while (n-- > 0) p *= 3;
-  return p;
-}
-
-// The base-3 number of seven columns (digit j: 0, 1, or 2 for X), by (care << 7 | ones).
-constexpr std::array<std::uint16_t, 1 << 14> kHalfCodes = [] {
-  std::array<std::uint16_t, 1 << 14> codes{};
-  for (std::uint32_t index = 0; index < codes.size(); ++index) {
-    const std::uint32_t care = index >> 7, ones = index & 127;
-    std::uint32_t code = 0;
-    for (int j = 6; j >= 0; --j) code = code * 3 + ((care >> j) & 1 ? (ones >> j) & 1 : 2);
-    codes[index] = static_cast<std::uint16_t>(code);
-  }
-  return codes;
-}();
-
-}  // namespace
-
-std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n) {
-  const std::uint32_t unused = ~((std::uint32_t{1} << n) - 1);
-  care |= unused;  // columns past N count as "0": digit 0, nothing added
-  ones &= ~unused;
-  const std::uint32_t low = (care & 127) << 7 | (ones & 127);
-  const std::uint32_t high = ((care >> 7) & 127) << 7 | ((ones >> 7) & 127);
-  return kHalfCodes[low] + 2187u * kHalfCodes[high];
-}
-
-namespace {
-
-// Set bits of a 14-bit mask, inline: without a POPCNT instruction in the baseline,
-// std::popcount is a library call on this hot path.
-int count_bits(std::uint32_t mask) {
-  mask = mask - ((mask >> 1) & 0x5555);
-  mask = (mask & 0x3333) + ((mask >> 2) & 0x3333);
-  mask = (mask + (mask >> 4)) & 0x0F0F;
-  return static_cast<int>((mask + (mask >> 8)) & 0x1F);
-}
-
 // The entry index of every column address.
 using EntryIndex = std::array<std::uint16_t, kImageEntries>;
 void fill_entry_index(int n, EntryIndex& index) {
-  for (std::uint32_t c = 0; c < (1u << n); ++c) {
-    std::uint32_t address = 0;
-    for (int j = 0; j < n; ++j) address |= ((c >> j) & 1) << (n - 1 - j);
-    index[c] = static_cast<std::uint16_t>(address);
-  }
+  for (std::uint32_t c = 0; c < (1u << n); ++c)
+    index[c] = static_cast<std::uint16_t>(reverse_bits(c, n));
 }
 
 // Column addresses not yet decided by a newer line of the batch.

@@ -58,10 +58,6 @@ struct ImageTable {
   ImageTable& operator=(const ImageTable&) = delete;  ///< `pending` may point into itself
 };
 
-/// The pattern's number over {0, 1, X}^N, below 3^N: digit j is 0, 1, or 2 for X, for
-/// column j+1. Two lines have the same conditions exactly when their numbers agree.
-[[nodiscard]] std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n);
-
 /// Whether the image keeps, per address, the line that decides it.
 enum class Deciders { kUntracked, kTracked };
 

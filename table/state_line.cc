@@ -146,7 +146,7 @@ StateLineRead read_state_line(TextFile& input, int address_line_count, StateLine
   const std::string_view ahead = buffered(input);
   std::uint64_t packed;
   if (shortcut == Shortcut::kTry && cut_exact_lines(input, address_line_count, &packed, 1) == 1) {
-    line = {address_line_count, packed_care(packed), packed_ones(packed), packed_output(packed)};
+    line = {packed_pattern(packed), address_line_count, packed_output(packed)};
     result.record = ahead.substr(0, static_cast<std::size_t>(address_line_count) + 9);
     return result;
   }

@@ -9,6 +9,7 @@
 
 #include "recordio/status.h"
 #include "recordio/text_file.h"
+#include "table/pattern.h"
 
 namespace stf {
 
@@ -20,6 +21,19 @@ inline constexpr int kMinAddressLines = 4;
 inline constexpr std::size_t kTitleColumns = 65;
 /// Column (1-based) where the default value starts on the parameter line.
 inline constexpr int kDefaultColumn = 4;
+/// File line number of the parameter line, after the two titles.
+inline constexpr std::int64_t kParameterLine = 3;
+/// File line number of the first state table line, the one numbered 0 among them.
+inline constexpr std::int64_t kFirstStateLine = kParameterLine + 1;
+
+/// The file line number of the state table line numbered `ordinal` (from 0).
+[[nodiscard]] constexpr std::int64_t file_line_of(std::int64_t ordinal) {
+  return ordinal + kFirstStateLine;
+}
+/// The number among the state table lines (from 0) of file line `file_line`.
+[[nodiscard]] constexpr std::int64_t ordinal_of(std::int64_t file_line) {
+  return file_line - kFirstStateLine;
+}
 
 /// What is wrong with a line, if anything.
 enum class LineProblem {
@@ -45,11 +59,10 @@ struct ParameterLine {
   std::uint8_t default_value = 0;       ///< the value of addresses no line matches
 };
 
-/// What one state table line gives, classified as it is cut so that applying it is cheap.
-struct StateLine {
+/// What one state table line gives, classified as it is cut so that applying it is cheap:
+/// its pattern, N and its value.
+struct StateLine : Pattern {
   int address_line_count = 0;  ///< N
-  std::uint32_t care = 0;      ///< bit j set: column j+1 holds "0" or "1" (not "X")
-  std::uint32_t ones = 0;      ///< bit j set: column j+1 holds "1"
   std::uint8_t output = 0;     ///< the value, when the line is sound
 };
 
@@ -76,20 +89,6 @@ enum class Shortcut {
 /// Reads and cuts the next state table line.
 [[nodiscard]] StateLineRead read_state_line(TextFile& input, int address_line_count,
                                             StateLine& line, Shortcut shortcut = Shortcut::kTry);
-
-/// A sound line packed in one word: care | ones << 16 | output << 32.
-[[nodiscard]] inline std::uint64_t packed_line(std::uint32_t care, std::uint32_t ones,
-                                               std::uint32_t output) {
-  return std::uint64_t{care} | std::uint64_t{ones} << 16 | std::uint64_t{output} << 32;
-}
-/// The care mask of a packed line.
-[[nodiscard]] inline std::uint32_t packed_care(std::uint64_t line) { return line & 0xFFFF; }
-/// The ones mask of a packed line.
-[[nodiscard]] inline std::uint32_t packed_ones(std::uint64_t line) { return (line >> 16) & 0xFFFF; }
-/// The output byte of a packed line.
-[[nodiscard]] inline std::uint8_t packed_output(std::uint64_t line) {
-  return static_cast<std::uint8_t>(line >> 32);
-}
 
 namespace state_line_detail {
 

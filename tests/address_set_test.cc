@@ -53,12 +53,9 @@ TEST(AddressCover, ExactAndMaximalOnRandomSets) {
   }
 }
 
-TEST(AddressCover, TextsOfAddressesAndLists) {
+TEST(AddressCover, WholeEmptyAndListed) {
   EXPECT_EQ(cover(std::vector<bool>(16, true), 4), std::vector<std::string>{"XXXX"});
   EXPECT_TRUE(cover(std::vector<bool>(16, false), 4).empty());
-  EXPECT_EQ(address_text(5, 4), "0101");
-  EXPECT_EQ(turned_round(0b0001, 4), 0b1000u);
-  EXPECT_EQ(turned_round(0b0110, 5), 0b01100u);
   const std::vector<std::string> three{"0X", "10", "11"};
   const struct {
     std::size_t shown;
