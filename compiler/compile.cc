@@ -17,9 +17,11 @@ void compile_table(ConsoleState& console, RunState& state, TextFile& input, Imag
 
   StateLineReader reader(input, image, Taking::kSoundLines);
   do {
-    const LineCheck check = reader.next().check;
+    // Only the problem is looked at: the whole verdict, read back at once, would wait on
+    // the narrower writes that made it.
+    const LineProblem problem = reader.next().check.problem;
     state.line_number = file_line_of(reader.ordinal());
-    judge_state_line(state, check,
+    judge_state_line(state, problem,
                      reader.ordinal() == 0 ? LinePosition::kFirst : LinePosition::kLater);
   } while (!state.end_of_input && !state.failed);
   resolve_image(image);

@@ -60,8 +60,8 @@ void read_parameter_line(ConsoleState& console, RunState& state, TextFile& input
                           .append(" address bits used."));
 }
 
-void judge_state_line(RunState& state, const LineCheck& check, LinePosition position) {
-  switch (check.problem) {
+void judge_state_line(RunState& state, LineProblem problem, LinePosition position) {
+  switch (problem) {
     case LineProblem::kNone:
       state.status = kOk;
       return;

@@ -23,6 +23,6 @@ enum class LinePosition { kFirst, kLater };
 /// Records what a state table line the reader handed back means for the run: nothing
 /// when sound, the end of input, or why the line cannot be used: unreadable (or missing as
 /// the first), a bad condition, a bad value.
-void judge_state_line(RunState& state, const LineCheck& check, LinePosition position);
+void judge_state_line(RunState& state, LineProblem problem, LinePosition position);
 
 }  // namespace stf

@@ -38,7 +38,6 @@ class StateLineReader {
   TextFile& input_;
   ImageTable& image_;
   Taking taking_;
-  StateLine line_;
   std::int64_t ordinal_ = -1;
 };
 
