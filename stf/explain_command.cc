@@ -17,6 +17,9 @@
 namespace stf {
 namespace {
 
+// The newest of the earlier matching lines an address's explanation shows in full.
+constexpr std::size_t kNewestOverShown = 8;
+
 class Explainer {
  public:
   explicit Explainer(const LoadedTable& table)
@@ -34,17 +37,33 @@ class Explainer {
       return text + "  no line matches it: the default " +
              bits_text(table_.parameters.default_value, 8) + " (line 3)\n";
     }
-    std::vector<std::int64_t> over;  // the earlier lines that match too, newest first
-    for (std::int64_t k = by; k-- > 0;)
-      if (table_.facts.patterns[static_cast<std::size_t>(k)].matches(address, n_))
-        over.push_back(k);
+    // The earlier lines that match too, newest first: the newest few and the oldest are
+    // shown, the ones between them counted, so that a long table stays a short answer.
+    std::vector<std::int64_t> over;
+    std::int64_t oldest = -1, next_oldest = -1, matching = 0;
+    for (std::int64_t k = by; k-- > 0;) {
+      if (!table_.facts.patterns[static_cast<std::size_t>(k)].matches(address, n_)) continue;
+      ++matching;
+      if (over.size() < kNewestOverShown) over.push_back(k);
+      next_oldest = oldest;
+      oldest = k;
+    }
+    const std::int64_t between = matching - static_cast<std::int64_t>(over.size()) - 1;
     std::vector<std::int64_t> wanted = over;
     wanted.push_back(by);
+    if (between >= 0) wanted.push_back(oldest);
     const Result<KeptLines> kept = lines_again(table_, wanted);
     if (!kept.ok()) return kept.failure();
     text += "  decided by line " + std::to_string(file_line_of(by)) + ": " + kept->at(by).text + "\n";
     for (std::int64_t k : over)
       text += "  over line " + std::to_string(file_line_of(k)) + ": " + kept->at(k).text + "\n";
+    if (between > 0)
+      text += "  over " + counted(between, "more line", "more lines") + " that match it, lines " +
+              std::to_string(file_line_of(next_oldest)) + " to " +
+              std::to_string(file_line_of(over.back()) - 1) + "\n";
+    if (between >= 0)
+      text += "  over line " + std::to_string(file_line_of(oldest)) + ": " +
+              kept->at(oldest).text + "\n";
     return text + "  over the default " + bits_text(table_.parameters.default_value, 8) + "\n";
   }
 

@@ -269,6 +269,24 @@ std::vector<StfCase> check_cases() {
                    "  no line matches it: the default 01000000 (line 3)\n",
                    "",
                    {{"TRAFFIC.STF", traffic.second}}});
+  // Under many earlier matching lines: the newest eight and the oldest, the rest counted.
+  {
+    std::string table = "Every line\r\nmatches\r\n 4 00000000\r\n";
+    for (int k = 0; k < 12; ++k) table += "XXXX 000" + std::string(k & 16 ? "1" : "0") +
+                                           (k & 8 ? "1" : "0") + (k & 4 ? "1" : "0") +
+                                           (k & 2 ? "1" : "0") + (k & 1 ? "1" : "0") + "\r\n";
+    std::string out = "address 0 = 0x0 = 0000: 0x0B = 00001011\n"
+                      "  decided by line 15: XXXX 00001011\n";
+    for (int line = 14; line >= 7; --line)
+      out += "  over line " + std::to_string(line) + ": XXXX 0000" +
+             std::string((line - 4) & 8 ? "1" : "0") + ((line - 4) & 4 ? "1" : "0") +
+             ((line - 4) & 2 ? "1" : "0") + ((line - 4) & 1 ? "1" : "0") + "\n";
+    out += "  over 2 more lines that match it, lines 5 to 6\n"
+           "  over line 4: XXXX 00000000\n"
+           "  over the default 00000000\n";
+    cases.push_back({"ExplainUnderManyLines", {{"MANY.STF", table}}, {"explain", "MANY.STF", "0"},
+                     "", 0, out, "", {{"MANY.STF", table}}});
+  }
   cases.push_back({"ExplainALinePartlyOverridden",
                    {traffic},
                    {"explain", "TRAFFIC.STF", "--line", "7"},
