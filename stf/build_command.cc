@@ -72,7 +72,7 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
   if (!file.ok()) return file.failure();
   if (const Done written = replace_file(output, *file); !written.ok()) return written.failure();
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
-  const std::string shown = output == "-" ? "<stdout>" : output;
+  const std::string shown = output == "-" ? "<stdout>" : escaped(output);
   std::string text;
   if (options.verbosity == Verbosity::kVerbose)
     text += shown_name(options.table) + ": N = " +
@@ -119,11 +119,11 @@ Run setup_build(CLI::App& command) {
       options.size = parse_size(typed->size);
       if (!options.size)
         throw CLI::ValidationError(
-            "--size", "'" + typed->size + "' is not a size (bytes, 0x..., 32K; at most 16M)");
+            "--size", "'" + escaped(typed->size) + "' is not a size (bytes, 0x..., 32K; at most 16M)");
     }
     const std::optional<std::uint8_t> fill = parse_byte(typed->fill);
     if (!fill)
-      throw CLI::ValidationError("--fill", "'" + typed->fill + "' is not a byte in hex (00 to FF)");
+      throw CLI::ValidationError("--fill", "'" + escaped(typed->fill) + "' is not a byte in hex (00 to FF)");
     options.fill = *fill;
     options.format = *format_named(typed->format);
     options.checksums = typed->checksum ? Checksums::kShow : Checksums::kNone;

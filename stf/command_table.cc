@@ -4,7 +4,6 @@
 
 namespace stf {
 
-std::string shown_name(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
 std::string with_extension(const std::string& path, std::string_view extension) {
   const std::size_t slash = path.rfind('/');

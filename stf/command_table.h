@@ -9,11 +9,9 @@
 #include "stf/diagnostic.h"
 #include "stf/failure.h"
 #include "stf/table_loader.h"
+#include "stf/text_form.h"
 
 namespace stf {
-
-/// The name a path is shown by: "<stdin>" for "-".
-[[nodiscard]] std::string shown_name(const std::string& path);
 
 /// The path with its extension (after the last dot of its last component) replaced by
 /// `extension`, or `extension` appended when it has none.

@@ -236,7 +236,7 @@ Run setup_diff(CLI::App& command) {
       throw CLI::ValidationError("diff", "only one side can be standard input");
     const std::optional<std::uint8_t> value = parse_byte(typed->fill);
     if (!value)
-      throw CLI::ValidationError("--fill", "'" + typed->fill + "' is not a byte in hex (00 to FF)");
+      throw CLI::ValidationError("--fill", "'" + escaped(typed->fill) + "' is not a byte in hex (00 to FF)");
     options.fill = *value;
     if (!typed->a_format.empty()) options.a_format = side_format_named(typed->a_format);
     if (!typed->b_format.empty()) options.b_format = side_format_named(typed->b_format);

@@ -159,7 +159,7 @@ Result<ExitStatus> run_explain(const ExplainOptions& options) {
       for (const std::string& typed : options.addresses) {
         const std::optional<std::uint32_t> address = parse_address(typed);
         if (!address || *address > last)
-          return trouble("'" + typed + "' is not an address of " + shown_name(options.table) +
+          return trouble("'" + escaped(typed) + "' is not an address of " + shown_name(options.table) +
                          " (0 to " + std::to_string(last) + "; decimal, 0x hex or 0b binary)");
         addresses.push_back(*address);
       }
@@ -205,7 +205,7 @@ Run setup_explain(CLI::App& command) {
     if (line->count() > 0) {
       const std::optional<std::int64_t> number = parse_line_number(typed->line);
       if (!number)
-        throw CLI::ValidationError("--line", "'" + typed->line + "' is not a line number");
+        throw CLI::ValidationError("--line", "'" + escaped(typed->line) + "' is not a line number");
       options.line = *number;
     }
     options.what = typed->listing      ? ExplainWhat::kListing

@@ -49,9 +49,32 @@ std::vector<std::uint32_t> drawing_order(const Machine& machine) {
   return order;
 }
 
-std::string dot_text(const Machine& machine, const MachineBits& bits, std::string name) {
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return c == '"' || c == '\\'; }, '_');
+// A name as DOT text in quotes: shown escaped, so that it stays one line of valid UTF-8;
+// '&' written so that Graphviz cannot read an entity into it; quotes and backslashes,
+// which a table's name alone may hold, as '_' so that "\n" stays the line break.
+std::string dot_name(std::string_view name) {
+  std::string text;
+  for (char c : escaped(name)) {
+    if (c == '&') {
+      text += "&amp;";
+    } else {
+      text += c == '"' || c == '\\' ? '_' : c;
+    }
+  }
+  return text;
+}
+
+// The graph's title: a long path is cut, at a character, so that Graphviz still reads it.
+constexpr std::size_t kLongestTitle = 200;
+
+std::string dot_text(const Machine& machine, const MachineBits& bits, std::string_view path) {
+  std::string name = dot_name(path.substr(0, kLongestTitle));
+  if (path.size() > kLongestTitle) {
+    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80)
+      name.pop_back();  // the rest of a cut character
+    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
+    name += "...";
+  }
   const std::size_t width = bits.state_address.size();
   std::string inputs_line = "inputs", names;
   bool named = false;
@@ -153,6 +176,8 @@ Result<ExitStatus> run_graph(const GraphOptions& options) {
     parsed = trouble("--reset " + std::to_string(*options.reset) + " is not a state (0 to " +
                      std::to_string(states - 1) + ")");
   if (!parsed.ok()) return parsed.failure();
+  for (std::string& name : bits.input_names) name = dot_name(name);
+  for (std::string& name : bits.output_names) name = dot_name(name);
   const Machine machine = read_machine(table, bits, options.reset.value_or(0));
   if (const Done checked = check_machine(machine, bits, table, options.warnings, report);
       !checked.ok())
@@ -214,7 +239,7 @@ Run setup_graph(CLI::App& command) {
     if (!typed->reset.empty()) {
       options.reset = parse_address(typed->reset);
       if (!options.reset)
-        throw CLI::ValidationError("--reset", "'" + typed->reset + "' is not a state code");
+        throw CLI::ValidationError("--reset", "'" + escaped(typed->reset) + "' is not a state code");
     }
   });
   return [typed] { return run_graph(typed->options); };

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "stf/address_set.h"
+#include "stf/text_form.h"
 #include "table/bits.h"
 
 namespace stf {
@@ -24,9 +25,9 @@ Done parse_range(std::string_view text, char letter, int limit, std::vector<int>
   int high, low;
   if (first.size() < 2 || first[0] != letter || last.size() < 2 || last[0] != letter ||
       !number(first.substr(1), high) || !number(last.substr(1), low))
-    return trouble("'" + std::string(text) + "' is not a bit range like " + letter + "5-" + letter +
+    return trouble("\'" + escaped(text) + "\' is not a bit range like " + letter + "5-" + letter +
                    "3");
-  if (high < low) return trouble("'" + std::string(text) + "' runs low to high; write it high-low");
+  if (high < low) return trouble("\'" + escaped(text) + "\' runs low to high; write it high-low");
   if (high >= limit)
     return trouble(std::string(1, letter) + std::to_string(high) + " is beyond " + letter +
                    std::to_string(limit - 1));
@@ -45,7 +46,7 @@ std::uint32_t gather(std::uint32_t word, const std::vector<int>& bits) {
 Done parse_state_bits(std::string_view text, int n, MachineBits& bits) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos)
-    return trouble("'" + std::string(text) + "' is not ADDRESS-BITS:DATA-BITS, like A5-A3:D7-D5");
+    return trouble("\'" + escaped(text) + "\' is not ADDRESS-BITS:DATA-BITS, like A5-A3:D7-D5");
   bits = {};
   Done parsed = parse_range(text.substr(0, colon), 'A', n, bits.state_address);
   if (parsed.ok()) parsed = parse_range(text.substr(colon + 1), 'D', 8, bits.state_data);
@@ -74,6 +75,7 @@ Done parse_state_bits(std::string_view text, int n, MachineBits& bits) {
 Done apply_names(std::string_view text, char kind, MachineBits& bits) {
   const std::vector<int>& which = kind == 'A' ? bits.inputs : bits.outputs;
   std::vector<std::string>& names = kind == 'A' ? bits.input_names : bits.output_names;
+  std::vector<bool> named(which.size(), false);
   while (!text.empty()) {
     const std::size_t comma = std::min(text.find(','), text.size());
     const std::string_view item = text.substr(0, comma);
@@ -83,7 +85,7 @@ Done apply_names(std::string_view text, char kind, MachineBits& bits) {
     if (equals == std::string_view::npos || equals + 1 == item.size() ||
         !parse_range(item.substr(0, equals), kind, kind == 'A' ? 32 : 8, bit).ok() ||
         bit.size() != 1)
-      return trouble("'" + std::string(item) + "' is not " + kind + "<bit>=name");
+      return trouble("\'" + escaped(item) + "\' is not " + kind + "<bit>=name");
     const auto at = std::find(which.begin(), which.end(), bit[0]);
     if (at == which.end())
       return trouble(std::string(1, kind) + std::to_string(bit[0]) + " is not " +
@@ -92,9 +94,16 @@ Done apply_names(std::string_view text, char kind, MachineBits& bits) {
     if (name.find_first_of("\"\\") != std::string_view::npos ||
         std::any_of(name.begin(), name.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-      return trouble("the name '" + std::string(name) +
+      return trouble("the name '" + escaped(name) +
                      "' holds a quote, a backslash or a control character");
-    names[static_cast<std::size_t>(at - which.begin())] = std::string(name);
+    // A picture with one name on two bits, or two names for one bit, tells nothing sure.
+    const std::size_t index = static_cast<std::size_t>(at - which.begin());
+    const std::string own = std::string(1, kind) + std::to_string(bit[0]);
+    if (named[index]) return trouble(own + " is named twice");
+    if (std::find(names.begin(), names.end(), name) != names.end() && name != own)
+      return trouble("the name '" + escaped(name) + "' is given to two bits");
+    named[index] = true;
+    names[index] = std::string(name);
   }
   return {};
 }

@@ -316,6 +316,15 @@ std::vector<StfCase> build_cases() {
                      "",
                      std::string(c.message) + "\nRun with --help for more information.\n",
                      {{"SMALL.STF", kSmall}}});
+  // A name shows on one line, as what it is, whatever bytes it holds.
+  cases.push_back({"NameWithControlBytes",
+                   {small},
+                   {"build", "NO\nNE\x1b[31m\xff.STF"},
+                   "",
+                   2,
+                   "",
+                   "stf build: NO\\x0ANE\\x1B[31m\\xFF.STF: No such file or directory\n",
+                   {{"SMALL.STF", kSmall}}});
   cases.push_back({"FillNotAByte",
                    {small},
                    {"build", "SMALL.STF", "--fill", "100"},
