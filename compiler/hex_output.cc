@@ -18,7 +18,7 @@ void confirm_replacement(ConsoleState& console, RunState& state, std::string_vie
 std::int32_t write_image(ConsoleState& console, RunState& state, std::string_view output_name,
                          const ImageTable& image) {
   TextFile output;
-  state.status = open_for_writing(output, output_name, &console.open_files);
+  state.status = open_for_replacing(output, output_name, &console.open_files);
   if (state.status != kOk) {
     record_failure(state, FailureCode::kCannotOpenOutput);
     return 0;
