@@ -46,7 +46,8 @@ int create_beside(Replacement& replacement, const struct stat* old) {
   if (old != nullptr) {
     // Written in place, the old file kept its owner; so does its new version where the
     // user may give it (root may; anyone may keep their own file's group).
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0)
+      (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
     mode = old->st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);

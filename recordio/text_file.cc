@@ -65,9 +65,8 @@ constexpr Attempt kWriteTries[] = {{O_RDWR | O_CREAT, Access::kReadWrite},
                                    {O_WRONLY, Access::kWriteOnly}};
 // A file about to be replaced is opened only to learn whether we may write it, so it is
 // never created.
-constexpr Attempt kReplaceTries[] = {{O_RDWR, Access::kReadWrite},
-                                     {O_RDONLY, Access::kReadOnly},
-                                     {O_WRONLY, Access::kWriteOnly}};
+constexpr Attempt kReplaceTries[] = {
+    {O_RDWR, Access::kReadWrite}, {O_RDONLY, Access::kReadOnly}, {O_WRONLY, Access::kWriteOnly}};
 // The state table file is never written, so it is never opened for writing unless
 // nothing else is allowed (its reads then fail as refused).
 constexpr Attempt kReadTries[] = {{O_RDONLY, Access::kReadOnly}, {O_WRONLY, Access::kWriteOnly}};

@@ -79,8 +79,7 @@ void adopt_for_reading(TextFile& file, int fd, std::string_view name);
 /// succeeded; otherwise the old file stays as it was. Where no file can be made beside
 /// it (a directory we may not write), or the name is no regular file, this is
 /// open_for_writing; an old file we may not write is opened with its writes refused.
-[[nodiscard]] Status open_for_replacing(TextFile& file, std::string_view name,
-                                        OpenFiles* registry);
+[[nodiscard]] Status open_for_replacing(TextFile& file, std::string_view name, OpenFiles* registry);
 
 /// Reads the next line: its bytes up to the first CR or LF (a view valid until the next read).
 [[nodiscard]] Status read_record(TextFile& file, std::string_view& record);
