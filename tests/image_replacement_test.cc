@@ -22,6 +22,18 @@ const std::string kSmall = "First\r\nSecond\r\n" + kSmallLines;
 const std::string kTableOf14 = "First\r\nSecond\r\n14 00000000\r\nXXXXXXXXXXXXXX 00000001\r\n";
 const std::string kOld = "precious image\r\n";
 
+// What a run on a pipe shows up to the image: the name prompt, the table's report and,
+// when there is a file of the image's name, the question.
+std::string dialogue(const std::string& table, bool asked) {
+  const bool large = table == kTableOf14;
+  return "\r\nEnter the eight character file name (without .STF extension):  \r\nProcessing: " +
+         title65("First") + "\r\n            " + title65("Second") +
+         "\r\n\r\nDefault output = 00 hex.\r\n\r\n" +
+         (large ? "  14 address bits used.\r\n   1" : "   4 address bits used.\r\n   2") +
+         " state table lines processed." +
+         (asked ? "\r\n\r\nOutput file already exists.  Replace it? (y or n)  " : "");
+}
+
 const std::string kWritten =
     "\r\n  16 hex values written.\r\n\r\nProgram completed without error." CLOSING;
 const std::string kWriteFailed =
@@ -62,7 +74,7 @@ mode_t new_file_mode() {
 struct ReplacementCase {
   const char* name;
   std::function<void(const std::string& dir)> before;  // what is there besides T.STF
-  std::string ending;                                  // how the output ends
+  std::string ending;                                  // the output after the dialogue
   std::vector<FileAfter> after;                        // files afterwards, through links
   std::vector<std::string> entries;                    // all that is left in the directory
   User user = User::kCurrent;                          // who runs it
@@ -220,6 +232,8 @@ TEST_P(Replacing, OldImageKeptOrWholeNewOne) {
   RunDirectory dir;
   write_file(dir.path, "T.STF", c.table);
   c.before(dir.path);
+  struct stat image {};
+  const bool asked = ::lstat((dir.path + "/T.HEX").c_str(), &image) == 0;
   // Files the unprivileged user writes must be theirs (root may hand them over).
   if (c.user == User::kUnprivileged && running_as_root()) {
     (void)::chown((dir.path + "/T.HEX").c_str(), 65534, 65534);
@@ -232,8 +246,7 @@ TEST_P(Replacing, OldImageKeptOrWholeNewOne) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
-  ASSERT_GE(result.out.size(), c.ending.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - c.ending.size()), c.ending) << result.out;
+  EXPECT_EQ(result.out, dialogue(c.table, asked) + c.ending);
   for (const FileAfter& file : c.after) {
     std::string bytes;
     const bool present = read_file(dir.path, file.name, bytes);
@@ -243,7 +256,6 @@ TEST_P(Replacing, OldImageKeptOrWholeNewOne) {
     }
   }
   EXPECT_EQ(entries(dir.path), c.entries);
-  struct stat image {};
   if (c.mode) {
     ASSERT_EQ(::stat((dir.path + "/T.HEX").c_str(), &image), 0);
     EXPECT_EQ(image.st_mode & 07777, *c.mode) << std::oct << (image.st_mode & 07777);
@@ -269,7 +281,7 @@ TEST(ReplacingAsRoot, OwnerKept) {
   put(dir.path, "T.HEX", kOld, 0600);
   ASSERT_EQ(::chown((dir.path + "/T.HEX").c_str(), 65534, 65534), 0);
   const RunResult result = run_program({.directory = dir.path, .typed = "T\ny\n"});
-  EXPECT_EQ(result.out.substr(result.out.size() - kWritten.size()), kWritten);
+  EXPECT_EQ(result.out, dialogue(kSmall, true) + kWritten);
   struct stat image {};
   ASSERT_EQ(::stat((dir.path + "/T.HEX").c_str(), &image), 0);
   EXPECT_EQ(image.st_uid, 65534u);
