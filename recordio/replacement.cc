@@ -37,6 +37,14 @@ std::string link_target(const std::string& path) {
   return path;  // opening the name itself reports the loop
 }
 
+bool may_rename_over(const std::string& target, const struct stat& old) {
+  const std::string directory = directory_part(target);
+  struct stat info {};
+  if (::stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return false;
+  const uid_t user = ::geteuid();
+  return (info.st_mode & S_ISVTX) == 0 || user == 0 || user == old.st_uid || user == info.st_uid;
+}
+
 int create_beside(Replacement& replacement, const struct stat* old) {
   std::string temporary = directory_part(replacement.target) + ".stf2hex-XXXXXX";
   const int fd = ::mkstemp(temporary.data());

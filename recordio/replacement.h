@@ -19,6 +19,10 @@ struct Replacement {
 /// symbolic links (which need not exist yet). A loop gives `path`.
 [[nodiscard]] std::string link_target(const std::string& path);
 
+/// Whether the old file `old` at `target` may be renamed over: in a sticky directory
+/// (/tmp) only the owner of the file or of the directory may.
+[[nodiscard]] bool may_rename_over(const std::string& target, const struct stat& old);
+
 /// Creates the new version beside `replacement.target`, with the permission bits and,
 /// where allowed, the owner of the old file `old`, or those of a new file when `old` is
 /// null. The descriptor, or -1 with errno set and nothing created.

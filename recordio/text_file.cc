@@ -300,10 +300,13 @@ Status open_for_replacing(TextFile& file, std::string_view name, OpenFiles* regi
     return open_for_writing(file, name, registry);
   } else {
     // The old file decides as before: one we may not write is opened with its writes
-    // refused, and stays.
+    // refused, and stays. One that cannot be replaced (a directory that lets no file be
+    // made beside it, a sticky one that keeps us from renaming over it) is written in
+    // place, the only way it can be.
     if (Status status = open_with(file, file.replacement.target, kReplaceTries); status != kOk)
       return status;
-    if (file.access != Access::kReadOnly && ::fstat(file.fd, &old) == 0) {
+    if (file.access != Access::kReadOnly && ::fstat(file.fd, &old) == 0 &&
+        may_rename_over(file.replacement.target, old)) {
       const int fd = create_beside(file.replacement, &old);
       if (fd >= 0) {
         ::close(file.fd);
@@ -316,8 +319,6 @@ Status open_for_replacing(TextFile& file, std::string_view name, OpenFiles* regi
         file.access = Access::kReadOnly;
         file.truncate_pending = false;
       }
-      // A directory that lets no file be made beside the old one: it is written in
-      // place, the only way it can be.
     }
   }
   enlist(file, registry);

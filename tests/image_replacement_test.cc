@@ -71,6 +71,9 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+// Whose the old image is, for an unprivileged run.
+enum class Owner { kRunningUser, kRunner };
+
 struct ReplacementCase {
   const char* name;
   std::function<void(const std::string& dir)> before;  // what is there besides T.STF
@@ -82,6 +85,7 @@ struct ReplacementCase {
   std::string table = kSmall;                          // T.STF
   std::optional<mode_t> mode{};                        // permission bits of T.HEX's file
   std::optional<std::string> link{};                   // T.HEX stays a link to this
+  Owner owner = Owner::kRunningUser;                   // who owns T.HEX
 };
 
 void PrintTo(const ReplacementCase& c, std::ostream* os) { *os << c.name; }
@@ -156,6 +160,17 @@ std::vector<ReplacementCase> replacement_cases() {
        .after = {{"T.HEX", kSmallImage}},
        .entries = both,
        .user = User::kUnprivileged},
+      {.name = "OthersImageInStickyDirectory",
+       .before =
+           [](const std::string& d) {
+             put(d, "T.HEX", kOld, 0666);
+             ::chmod(d.c_str(), 01777);
+           },
+       .ending = kWritten,
+       .after = {{"T.HEX", kSmallImage}},
+       .entries = both,
+       .user = User::kUnprivileged,
+       .owner = Owner::kRunner},
       // A symbolic link is written through: its target is replaced, the link stays.
       {.name = "LinkToAnotherDirectory",
        .before =
@@ -235,7 +250,7 @@ TEST_P(Replacing, OldImageKeptOrWholeNewOne) {
   struct stat image {};
   const bool asked = ::lstat((dir.path + "/T.HEX").c_str(), &image) == 0;
   // Files the unprivileged user writes must be theirs (root may hand them over).
-  if (c.user == User::kUnprivileged && running_as_root()) {
+  if (c.user == User::kUnprivileged && c.owner == Owner::kRunningUser && running_as_root()) {
     (void)::chown((dir.path + "/T.HEX").c_str(), 65534, 65534);
   }
   const RunResult result = run_program({.directory = dir.path,
