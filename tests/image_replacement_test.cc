@@ -1,5 +1,7 @@
 // Replacing the hex image file as users meet it: a failed write keeps the old image and
 // leaves no other file, symbolic links are written through, and the permissions stay.
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -287,6 +289,43 @@ TEST_P(Replacing, OldImageKeptOrWholeNewOne) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Replacing, ::testing::ValuesIn(replacement_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A small file system of its own, filled up, unmounted at the end of the test.
+struct FullDisk {
+  std::string path;
+  bool mounted = false;
+  explicit FullDisk(const std::string& dir) : path(dir + "/disk") {
+    ::mkdir(path.c_str(), 0777);
+    mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~FullDisk() {
+    if (mounted) ::umount(path.c_str());
+  }
+  // Takes every free byte left.
+  void fill() const {
+    const int fd = ::open((path + "/FILL").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+  }
+};
+
+TEST(ReplacingOnAFullDisk, OldImageKeptAndNothingLeft) {
+  RunDirectory dir;
+  FullDisk disk(dir.path);
+  if (!disk.mounted) GTEST_SKIP() << "no file system may be mounted here (needs root)";
+  write_file(disk.path, "T.STF", kTableOf14);
+  write_file(disk.path, "T.HEX", kOld);
+  disk.fill();
+  const RunResult result = run_program({.directory = disk.path, .typed = "T\ny\n"});
+  EXPECT_EQ(result.out, dialogue(kTableOf14, true) + kCloseFailed);
+  EXPECT_EQ(result.exit_status, 0);
+  std::string bytes;
+  ASSERT_TRUE(read_file(disk.path, "T.HEX", bytes));
+  EXPECT_EQ(bytes, kOld);
+  EXPECT_EQ(entries(disk.path), (std::vector<std::string>{"FILL", "T.HEX", "T.STF"}));
+}
 
 // Root replacing a user's image leaves it the user's, as writing in place did.
 TEST(ReplacingAsRoot, OwnerKept) {
