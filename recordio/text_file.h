@@ -76,9 +76,10 @@ void adopt_for_reading(TextFile& file, int fd, std::string_view name);
 
 /// Opens a file to write a new version of it: written beside the old one (or beside where
 /// the name's symbolic links lead) and put in its place by close() once every write
-/// succeeded; otherwise the old file stays as it was. Where no file can be made beside
-/// it (a directory we may not write), or the name is no regular file, this is
-/// open_for_writing; an old file we may not write is opened with its writes refused.
+/// succeeded; otherwise the old file stays as it was. Where it cannot be replaced (a
+/// directory we may not write, a sticky one holding someone else's file), or the name is
+/// no regular file, this is open_for_writing; an old file we may not write is opened
+/// with its writes refused.
 [[nodiscard]] Status open_for_replacing(TextFile& file, std::string_view name, OpenFiles* registry);
 
 /// Reads the next line: its bytes up to the first CR or LF (a view valid until the next read).
