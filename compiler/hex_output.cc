@@ -18,7 +18,7 @@ void confirm_replacement(ConsoleState& console, RunState& state, std::string_vie
 std::int32_t write_image(ConsoleState& console, RunState& state, std::string_view output_name,
                          const ImageTable& image) {
   TextFile output;
-  state.status = open_for_writing(output, output_name, &console.open_files);
+  state.status = open_for_replacing(output, output_name, &console.open_files);
   if (state.status != kOk) {
     record_failure(state, FailureCode::kCannotOpenOutput);
     return 0;
@@ -27,7 +27,8 @@ std::int32_t write_image(ConsoleState& console, RunState& state, std::string_vie
   std::array<char, kHexLineColumns> line;
   std::int32_t address = 0;
   for (; address <= image.last_address; address += kValuesPerHexLine) {
-    // Every line is still attempted after a failure, as a full disk may free up.
+    // Every line is still attempted after a failure, so that the close finds the end of
+    // the image as it always did; the new image is dropped either way.
     if (write_record(output, hex_image_line(&image.values[address], kValuesPerHexLine, line)) !=
         kOk)
       write_failed = true;
@@ -36,8 +37,8 @@ std::int32_t write_image(ConsoleState& console, RunState& state, std::string_vie
   if (write_failed) record_failure(state, FailureCode::kCannotWriteOutput);
   if (close(output) != kOk) {
     put_list_line(console, {"Error closing output file", "  - continuing."});
-    // The last buffered lines never reached the file: the image on disk is incomplete,
-    // so the run must not report success.
+    // The last buffered lines never reached the file, or it could not take the old
+    // one's place: the old image stays, so the run must not report success.
     record_failure(state, FailureCode::kCannotWriteOutput);
   }
   return address;

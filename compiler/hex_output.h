@@ -14,8 +14,9 @@ namespace stf {
 /// Asks before an existing file of that name is replaced; records the refusal as a failure.
 void confirm_replacement(ConsoleState& console, RunState& state, std::string_view output_name);
 
-/// Writes the image to the file, or records that it cannot be opened or written. Returns
-/// the number of values (2^N).
+/// Writes the image to the file, or records that it cannot be opened or written; an old
+/// file is replaced only by a complete image, else it stays as it was. Returns the number
+/// of values (2^N).
 [[nodiscard]] std::int32_t write_image(ConsoleState& console, RunState& state,
                                        std::string_view output_name, const ImageTable& image);
 

@@ -63,6 +63,10 @@ struct Attempt {
 constexpr Attempt kWriteTries[] = {{O_RDWR | O_CREAT, Access::kReadWrite},
                                    {O_RDONLY, Access::kReadOnly},
                                    {O_WRONLY, Access::kWriteOnly}};
+// A file about to be replaced is opened only to learn whether we may write it, so it is
+// never created.
+constexpr Attempt kReplaceTries[] = {
+    {O_RDWR, Access::kReadWrite}, {O_RDONLY, Access::kReadOnly}, {O_WRONLY, Access::kWriteOnly}};
 // The state table file is never written, so it is never opened for writing unless
 // nothing else is allowed (its reads then fail as refused).
 constexpr Attempt kReadTries[] = {{O_RDONLY, Access::kReadOnly}, {O_WRONLY, Access::kWriteOnly}};
@@ -105,6 +109,8 @@ void reset(TextFile& file, std::string_view name, FileMode mode) {
   file.at_end = false;
   file.out_len = 0;
   file.truncate_pending = false;
+  file.write_failed = false;
+  file.replacement = Replacement{};
 }
 
 // Writes `size` bytes to the file, emptying an old file first.
@@ -130,6 +136,7 @@ Status flush(TextFile& file) {
   if (file.out_len == 0) return kOk;
   Status status = write_out(file, file.out.data(), file.out_len);
   file.out_len = 0;  // what could not be written is gone either way
+  if (status != kOk) file.write_failed = true;
   return status;
 }
 
@@ -276,6 +283,48 @@ Status open_for_writing(TextFile& file, std::string_view name, OpenFiles* regist
   return kOk;
 }
 
+Status open_for_replacing(TextFile& file, std::string_view name, OpenFiles* registry) {
+  reset(file, name, FileMode::kWriting);
+  const std::string path = host_path(name);
+  if (path.find('\0') != std::string::npos) return kOpenRefused;
+  file.replacement.target = link_target(path);
+  struct stat old {};
+  if (::lstat(file.replacement.target.c_str(), &old) != 0) {
+    // No old file: if none can be made beside it, opening the name says why.
+    if (errno != ENOENT) return open_for_writing(file, name, registry);
+    file.fd = create_beside(file.replacement, nullptr);
+    if (file.fd < 0) return open_for_writing(file, name, registry);
+    file.access = Access::kReadWrite;
+  } else if (!S_ISREG(old.st_mode)) {
+    // A device or a pipe cannot be renamed over, and a directory is refused by the open.
+    return open_for_writing(file, name, registry);
+  } else {
+    // The old file decides as before: one we may not write is opened with its writes
+    // refused, and stays. One that cannot be replaced (a directory that lets no file be
+    // made beside it, a sticky one that keeps us from renaming over it) is written in
+    // place, the only way it can be.
+    if (Status status = open_with(file, file.replacement.target, kReplaceTries); status != kOk)
+      return status;
+    if (file.access != Access::kReadOnly && ::fstat(file.fd, &old) == 0 &&
+        may_rename_over(file.replacement.target, old)) {
+      const int fd = create_beside(file.replacement, &old);
+      if (fd >= 0) {
+        ::close(file.fd);
+        file.fd = fd;
+        file.access = Access::kReadWrite;
+        file.truncate_pending = false;
+      } else if (errno != EACCES && errno != EPERM) {
+        // No room for a new version (no free inode, a quota, no descriptor): writing
+        // in place would lose the old file, so nothing is written.
+        file.access = Access::kReadOnly;
+        file.truncate_pending = false;
+      }
+    }
+  }
+  enlist(file, registry);
+  return kOk;
+}
+
 namespace {
 
 // Everything but a whole line waiting in the buffer: refills, the last line, long lines.
@@ -354,6 +403,11 @@ Status close(TextFile& file) {
   if (file.mode == FileMode::kWriting) status = flush(file);
   if (::close(file.fd) != 0 && status == kOk && errno != EINTR)
     status = file.mode == FileMode::kWriting ? write_failure_status(errno) : kReadRefused;
+  if (status != kOk || file.write_failed) {
+    discard(file.replacement);
+  } else if (const int error = put_in_place(file.replacement); error != 0) {
+    status = write_failure_status(error);
+  }
   file.fd = -1;
   file.access = Access::kNone;
   delist(file);

@@ -1,5 +1,6 @@
 // Line-oriented text files: the state table file read line by line and the hex image
-// file written line by line with CR LF endings, each through one TextFile.
+// file written line by line with CR LF endings, each through one TextFile. A file that
+// is replaced is written beside the old one, which stays until the new one is complete.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "recordio/replacement.h"
 #include "recordio/status.h"
 
 namespace stf {
@@ -48,6 +50,8 @@ struct TextFile {
   std::array<char, kWriteBufferSize> out{};  ///< pending output
   std::size_t out_len = 0;                   ///< bytes pending in `out`
   bool truncate_pending = false;             ///< an old file to empty on the first write
+  bool write_failed = false;                 ///< a write failed: the new version is never used
+  Replacement replacement;                   ///< the new version, when written beside the file
 };
 
 /// The files open in this process, closed with their buffers written when it ends.
@@ -70,6 +74,14 @@ void adopt_for_reading(TextFile& file, int fd, std::string_view name);
 /// Opens or creates a file to write it; an existing file is emptied by the first write.
 [[nodiscard]] Status open_for_writing(TextFile& file, std::string_view name, OpenFiles* registry);
 
+/// Opens a file to write a new version of it: written beside the old one (or beside where
+/// the name's symbolic links lead) and put in its place by close() once every write
+/// succeeded; otherwise the old file stays as it was. Where it cannot be replaced (a
+/// directory we may not write, a sticky one holding someone else's file), or the name is
+/// no regular file, this is open_for_writing; an old file we may not write is opened
+/// with its writes refused.
+[[nodiscard]] Status open_for_replacing(TextFile& file, std::string_view name, OpenFiles* registry);
+
 /// Reads the next line: its bytes up to the first CR or LF (a view valid until the next read).
 [[nodiscard]] Status read_record(TextFile& file, std::string_view& record);
 
@@ -84,7 +96,8 @@ inline void consume(TextFile& file, std::size_t count) { file.in_pos += count; }
 /// Appends the text and CR LF to the file, through the output buffer.
 [[nodiscard]] Status write_record(TextFile& file, std::string_view text);
 
-/// Writes out what is buffered and closes the file; a file that is not open gives 0.
+/// Writes out what is buffered and closes the file, putting a new version in its place if
+/// every write succeeded (else it is removed); a file that is not open gives 0.
 [[nodiscard]] Status close(TextFile& file);
 
 /// Closes every file still listed, writing out buffered output; statuses are not reported.

@@ -111,11 +111,12 @@ void write_typed(int fd, const std::string& typed) {
     ::setrlimit(RLIMIT_AS, &limit);
   }
   if (plan.file_size_limit > 0) {
-    // Writes past the limit fail as on a full disk (the signal they raise is ignored).
+    // The signal a write past the limit raises keeps its default, ending the process:
+    // each program must turn it into a failed write itself, as on a full disk.
     const rlimit limit{static_cast<rlim_t>(plan.file_size_limit),
                        static_cast<rlim_t>(plan.file_size_limit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
   }
   std::vector<char*> argv;
   std::string name = plan.program == Program::kStf ? "stf" : "stf2hex";

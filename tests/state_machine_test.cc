@@ -78,7 +78,7 @@ TEST(StateBits, NamesOfInputsAndOutputs) {
       {"D7=x", 'D', "D7 is not an output of this machine"},
       {"A1=a\"b", 'A', "the name 'a\"b' holds a quote, a backslash or a control character"},
       {"D1=a\\b", 'D', "the name 'a\\b' holds a quote, a backslash or a control character"},
-      {"A1=a\tb", 'A', "the name 'a\tb' holds a quote, a backslash or a control character"},
+      {"A1=a\tb", 'A', "the name 'a\\x09b' holds a quote, a backslash or a control character"},
   };
   for (const auto& c : cases) {
     const Done applied = apply_names(c.text, c.kind, bits);

@@ -1,6 +1,7 @@
 // Reading and writing text files: line ends, trailing filler bytes, buffering, names.
 #include "recordio/text_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,39 @@ TEST_F(TextFiles, NothingWrittenLeavesAnOldFileAlone) {
   ASSERT_EQ(open_for_writing(file, path("OUT.HEX"), nullptr), kOk);
   ASSERT_EQ(close(file), kOk);
   EXPECT_EQ(get("OUT.HEX"), "old\r\n");
+}
+
+TEST_F(TextFiles, ReplacingKeepsTheOldFileUntilTheNewOneIsClosed) {
+  put("OUT.HEX", std::string(5000, 'o'));
+  TextFile file;
+  ASSERT_EQ(open_for_replacing(file, path("OUT.HEX"), nullptr), kOk);
+  std::string line(1022, 'x');  // with CR LF exactly one buffer, written at once
+  ASSERT_EQ(write_record(file, line), kOk);
+  ASSERT_EQ(write_record(file, "tail"), kOk);
+  EXPECT_EQ(get("OUT.HEX"), std::string(5000, 'o'));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
+  ASSERT_EQ(close(file), kOk);
+  EXPECT_EQ(get("OUT.HEX"), line + "\r\ntail\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+// A write that fails in the middle spoils the new version even when the later ones and
+// the close succeed (a full disk may free up): the old file stays.
+TEST_F(TextFiles, ReplacementWithOneFailedWriteIsDropped) {
+  put("OUT.HEX", "old\r\n");
+  TextFile file;
+  ASSERT_EQ(open_for_replacing(file, path("OUT.HEX"), nullptr), kOk);
+  const int kept = ::dup(file.fd);
+  const int refusing = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(::dup2(refusing, file.fd), 0);
+  EXPECT_NE(write_record(file, std::string(1022, 'x')), kOk);
+  ASSERT_GE(::dup2(kept, file.fd), 0);
+  ::close(refusing);
+  ::close(kept);
+  EXPECT_EQ(write_record(file, "tail"), kOk);
+  EXPECT_EQ(close(file), kOk);
+  EXPECT_EQ(get("OUT.HEX"), "old\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
 TEST_F(TextFiles, OpeningFailures) {
