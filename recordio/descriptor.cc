@@ -36,7 +36,7 @@ int write_all(int fd, std::string_view bytes) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return errno;
-    if (written == 0) return EIO;
+    if (written == 0) return ENOSPC;  // a write that takes nothing: the device has no room
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;

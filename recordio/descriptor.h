@@ -35,7 +35,8 @@ class Descriptor {
   int fd_ = -1;
 };
 
-/// Writes every byte; 0, or the errno of the write that failed.
+/// Writes every byte; 0, or the errno of the write that failed (ENOSPC for one that
+/// took nothing).
 [[nodiscard]] int write_all(int fd, std::string_view bytes);
 
 /// Reads up to `size` bytes, waiting through interruptions: the count (0 at the end of

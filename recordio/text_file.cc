@@ -1,5 +1,7 @@
 #include "recordio/text_file.h"
 
+#include "recordio/descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,17 +121,8 @@ Status write_out(TextFile& file, const char* data, std::size_t size) {
     if (::ftruncate(file.fd, 0) != 0) return write_failure_status(errno);
     file.truncate_pending = false;
   }
-  while (size > 0) {
-    ssize_t n = ::write(file.fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return write_failure_status(errno);
-    }
-    if (n == 0) return kDiskFull;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return kOk;
+  const int error = write_all(file.fd, std::string_view(data, size));
+  return error == 0 ? kOk : write_failure_status(error);
 }
 
 Status flush(TextFile& file) {
@@ -150,11 +143,8 @@ Status refill(TextFile& file, std::size_t& added) {
     file.in_end = tail;
   }
   while (!file.at_end && file.in_end < kReadBufferSize) {
-    ssize_t n = ::read(file.fd, file.in.data() + file.in_end, kReadBufferSize - file.in_end);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return kReadRefused;
-    }
+    const long n = read_some(file.fd, file.in.data() + file.in_end, kReadBufferSize - file.in_end);
+    if (n < 0) return kReadRefused;
     if (n == 0) {
       file.at_end = true;
       break;
