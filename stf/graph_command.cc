@@ -1,20 +1,13 @@
 #include "stf/graph_command.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include <CLI/CLI.hpp>
 
-#include "recordio/descriptor.h"
 #include "stf/option_values.h"
+#include "stf/graphviz.h"
 #include "stf/machine_checks.h"
 #include "stf/output.h"
 #include "stf/output_file.h"
@@ -22,8 +15,6 @@
 #include "stf/table_loader.h"
 #include "stf/text_form.h"
 #include "table/bits.h"
-
-extern char** environ;
 
 namespace stf {
 namespace {
@@ -119,38 +110,6 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
   return text + "}\n";
 }
 
-// Renders DOT text with Graphviz's dot program.
-Result<std::string> render(const std::string& dot, GraphFormat format) {
-  Descriptor input(::memfd_create("stf-graph", MFD_CLOEXEC));
-  int ends[2];
-  if (!input.valid() || ::pipe2(ends, O_CLOEXEC) != 0)
-    return trouble(std::string("cannot start Graphviz: ") + std::strerror(errno));
-  Descriptor from_dot(ends[0]), to_us(ends[1]);
-  if (write_all(input.get(), dot) != 0 || ::lseek(input.get(), 0, SEEK_SET) != 0)
-    return trouble("cannot hand the graph to Graphviz");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, to_us.get(), STDOUT_FILENO);
-  char program[] = "dot";
-  char type[] = "-Tsvg";
-  if (format == GraphFormat::kPng) std::strcpy(type, "-Tpng");
-  char* argv[] = {program, type, nullptr};
-  pid_t pid;
-  const int spawned = posix_spawnp(&pid, "dot", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  input.close();
-  to_us.close();  // so that the reading ends when dot does
-  if (spawned != 0)
-    return trouble("drawing svg or png needs Graphviz's dot program (Debian package graphviz)");
-  std::string image;
-  (void)read_all(from_dot.get(), image, std::string::npos - 1);
-  const int status = wait_for(pid);
-  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return trouble("Graphviz's dot program failed to draw the graph");
-  return image;
-}
-
 }  // namespace
 
 Result<ExitStatus> run_graph(const GraphOptions& options) {
@@ -188,7 +147,17 @@ Result<ExitStatus> run_graph(const GraphOptions& options) {
   if (report.errors > 0) return ExitStatus::kTableErrors;
   std::string file = dot_text(machine, bits, options.table);
   if (options.format != GraphFormat::kDot) {
-    Result<std::string> image = render(file, options.format);
+    if (machine.states.size() > kMostDrawnStates || machine.transitions.size() > kMostDrawnEdges)
+      return trouble("a picture of " + counted(static_cast<std::int64_t>(machine.states.size()),
+                                               "state", "states") +
+                     " and " +
+                     counted(static_cast<std::int64_t>(machine.transitions.size()), "edge",
+                             "edges") +
+                     " takes Graphviz too long to draw (at most " +
+                     std::to_string(kMostDrawnStates) + " states and " +
+                     std::to_string(kMostDrawnEdges) + " edges); write its DOT text (-f dot)");
+    Result<std::string> image = draw_with_graphviz(
+        file, options.format == GraphFormat::kPng ? Picture::kPng : Picture::kSvg);
     if (!image.ok()) return image.failure();
     file = std::move(*image);
   }

@@ -294,6 +294,23 @@ std::vector<StfCase> graph_cases() {
                      std::string("stf graph: ") + b.message + "\n",
                      kept({jump})});
   }
+  // A picture Graphviz would take minutes over is refused before it starts; its DOT text
+  // is still written.
+  {
+    const std::pair<std::string, std::string> wide{"WIDE.STF",
+                                                   "All to 0\r\n128 states\r\n 8 00000000\r\n"
+                                                   "XXXXXXXX 00000000\r\n"};
+    cases.push_back({"PictureTooLargeToDraw",
+                     {wide},
+                     {"graph", "WIDE.STF", "--state", "A7-A1:D7-D1", "-f", "svg", "-Wno-unreachable",
+                      "-Wno-trap", "-Wno-default-state", "-Wno-undescribed"},
+                     "",
+                     2,
+                     "",
+                     "stf graph: a picture of 128 states and 128 edges takes Graphviz too long to "
+                     "draw (at most 64 states and 256 edges); write its DOT text (-f dot)\n",
+                     kept({wide})});
+  }
   // The diagram never replaces the table it is drawn from, named or derived.
   const struct {
     const char* name;
