@@ -13,14 +13,16 @@ Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes, std::stri
       title);
 }
 
-Result<std::vector<std::uint8_t>> read_ihex(const ImageFile& file, std::uint8_t fill) {
+Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness) {
   return read_through_library(
-      [](const std::string& name) -> srecord::input::pointer {
-        return srecord::input_file_intel::create(name);
-      },
-      file, fill);
+      {[](const std::string& name) -> srecord::input::pointer {
+         return srecord::input_file_intel::create(name);
+       },
+       ':', [](std::string_view line) { return line.size() >= 9 && line.substr(7, 2) == "01"; },
+       "an Intel HEX record", "the end record (:00000001FF)"},
+      file, strictness);
 }
 
-bool looks_like_ihex(const FileHead& head) { return !head.text.empty() && head.text[0] == ':'; }
+bool looks_like_ihex(const FileHead& head) { return first_line_is_records(head, ":", 11); }
 
 }  // namespace stf

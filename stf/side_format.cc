@@ -35,7 +35,12 @@ Result<SideFormat> detect_side_format(const ImageFile& file) {
   const Result<std::string> head = read_head(file);
   if (!head.ok()) return head.failure();
   if (is_table(*head)) return SideFormat{SideKind::kTable, ImageFormat::kHex};
-  return SideFormat{SideKind::kImage, recognised_format(head_of(*head))};
+  if (const std::optional<ImageFormat> named = format_by_extension(file.name))
+    return SideFormat{SideKind::kImage, *named};
+  if (const std::optional<ImageFormat> found = recognised_format(head_of(*head)))
+    return SideFormat{SideKind::kImage, *found};
+  return trouble(file.name + ": text of no format read here; name its format (" +
+                 readable_format_list() + ") with --a-format or --b-format");
 }
 
 }  // namespace stf

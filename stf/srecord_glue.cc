@@ -38,7 +38,8 @@ Result<std::string> read_back(int fd) {
   return file;
 }
 
-// Turns the library's fatal errors into a stop of the reading, with the message kept.
+// Turns the library's fatal errors into a stop of the reading, with the message kept. Its
+// warnings are passed over: what they tell of is checked around it, in our own words.
 class StopReading : public srecord::quit {
  public:
   struct Stop {};
@@ -49,6 +50,7 @@ class StopReading : public srecord::quit {
     std::vsnprintf(text, sizeof text, format, arguments);
     message = text;  // the last one is the reason the reading stops
   }
+  void warning_v(const char*, va_list) override {}
   void exit(int) override { throw Stop{}; }
 };
 
@@ -59,6 +61,80 @@ std::string named_as_typed(std::string message, const ImageFile& file) {
        at = message.find(file.path, at + file.name.size()))
     message.replace(at, file.path.size(), file.name);
   return message;
+}
+
+// The library's reasons, in our words; the others as it gives them.
+std::string in_our_words(std::string reason) {
+  static const struct {
+    std::string_view library;
+    std::string_view ours;
+  } kReasons[] = {
+      {"checksum mismatch", "the checksum does not match the record"},
+      {"hexadecimal digit expected", "a hex digit is missing: the record is cut short or holds another character"},
+      {"end-of-line expected", "the record goes on past the length it gives"},
+      {"record type not recognised", "the record is of no type the format has"},
+      {"data record count mismatch", "the count record does not match the number of data records"},
+      {"line length invalid", "the record's length is 0"},
+  };
+  for (const auto& [library, ours] : kReasons)
+    if (reason.rfind(library, 0) == 0) return std::string(ours);
+  return reason;
+}
+
+// The line in the library's "PATH: LINE: reason", and the reason; line 0 when it has none.
+std::size_t line_of(std::string& message, const std::string& path) {
+  if (message.rfind(path + ": ", 0) != 0) return 0;
+  message.erase(0, path.size() + 2);
+  std::size_t line = 0, at = 0;
+  while (at < message.size() && message[at] >= '0' && message[at] <= '9' && line < (1u << 30))
+    line = line * 10 + static_cast<std::size_t>(message[at++] - '0');
+  if (at == 0 || message.compare(at, 2, ": ") != 0) return 0;
+  message.erase(0, at + 2);
+  return line;
+}
+
+std::string shown(std::string_view line) {
+  return "'" + std::string(line.substr(0, 24)) + (line.size() > 24 ? "...'" : "'");
+}
+
+// What the lines around the records show: where the end record is, and the last line.
+struct LinesSeen {
+  std::size_t end_line = 0;  // 0: none
+  std::size_t last_line = 0;
+};
+
+// The lines around the records: each one a record, none after the end record. A strict
+// reading stops at the first problem, which the library may find an earlier one than.
+Result<LinesSeen> check_lines(const LibraryReading& reading, const ImageFile& file,
+                              Problems& problems) {
+  Result<LineReader> lines = LineReader::open(file);
+  if (!lines.ok()) return lines.failure();
+  const Result<std::string> head = read_head(file);
+  if (!head.ok()) return head.failure();
+  LinesSeen seen;
+  if (head->rfind("\xEF\xBB\xBF", 0) == 0 &&
+      !problems.note(1, "the file starts with a byte-order mark, which a record may not"))
+    return seen;
+  std::size_t& end_line = seen.end_line;
+  std::string_view line;
+  for (;;) {
+    const Result<bool> more = lines->next(line);
+    if (!more.ok()) return more.failure();
+    if (!*more) break;
+    if (line.empty()) continue;
+    const std::size_t number = lines->line_number();
+    std::string problem;
+    if (end_line > 0) {
+      problem = "a record after the end record (line " + std::to_string(end_line) + ")";
+    } else if (line[0] != reading.mark) {
+      problem = shown(line) + " is not " + std::string(reading.records);
+    } else if (reading.is_end(line)) {
+      end_line = number;
+    }
+    if (!problem.empty() && !problems.note(number, problem)) return seen;
+  }
+  seen.last_line = lines->line_number();
+  return seen;
 }
 
 }  // namespace
@@ -93,29 +169,56 @@ Result<std::string> write_through_library(const LibraryWriting& writing,
   return read_back(fd.get());
 }
 
-Result<std::vector<std::uint8_t>> read_through_library(LibraryReader create, const ImageFile& file,
-                                                       std::uint8_t fill) {
-  // The library would end the process on a file it cannot open: open it first.
-  if (const Result<std::string> head = read_head(file); !head.ok()) return head.failure();
+Result<ReadImage> read_through_library(const LibraryReading& reading, const ImageFile& file,
+                                       Strictness strictness) {
+  // The library would end the process on a file it cannot open: the lines are read first.
+  Problems problems(file, strictness);
+  const Result<LinesSeen> seen = check_lines(reading, file, problems);
+  if (!seen.ok()) return seen.failure();
   StopReading stop;
-  std::vector<std::uint8_t> bytes;
+  ImageBuilder image;
   try {
-    srecord::input::pointer input = create(file.path);
+    srecord::input::pointer input = reading.create(file.path);
     input->set_quit(stop);
     srecord::record record;
     while (input->read(record)) {
       if (record.get_type() != srecord::record::type_data) continue;
-      const std::size_t end = record.get_address() + record.get_length();
-      if (end > kLargestImage) return too_large(file);
-      if (bytes.size() < end) bytes.resize(end, fill);
-      std::memcpy(bytes.data() + record.get_address(), record.get_data(), record.get_length());
+      std::string where = input->filename_and_line();
+      const std::size_t line = line_of(where.append(": "), file.path);
+      for (std::size_t i = 0; i < record.get_length(); ++i) {
+        const std::size_t address = record.get_address() + i;
+        const std::uint8_t value = record.get_data()[i];
+        switch (image.put(address, value)) {
+          case ImageBuilder::Put::kTooFar:
+            if (!problems.note(line, too_far_reason(address))) throw StopReading::Stop{};
+            i = record.get_length();  // the rest of the record is further still
+            break;
+          case ImageBuilder::Put::kConflict:
+            if (!problems.note(line, conflict_reason(address, image.at(address), value)))
+              throw StopReading::Stop{};
+            break;
+          case ImageBuilder::Put::kNew:
+          case ImageBuilder::Put::kSame:
+            break;
+        }
+      }
     }
     input->reset_quit();
   } catch (const StopReading::Stop&) {
-    if (stop.message.empty()) return trouble(file.name + ": not a valid file of that format");
-    return trouble(named_as_typed(stop.message, file));
+    std::string reason = stop.message;
+    stop.message.clear();
+    const std::size_t line = line_of(reason, file.path);
+    // Records with no data at all leave every address out: the holes tell of that.
+    if (!reason.empty() && reason != "file contains no data")
+      (void)problems.note(line, in_our_words(named_as_typed(reason, file)) +
+                                    (strictness == Strictness::kLenient
+                                         ? "; the records after it are not read"
+                                         : ""));
   }
-  return bytes;
+  if (seen->end_line == 0 && !problems.refused())
+    (void)problems.note(seen->last_line, "the file ends without " + std::string(reading.end));
+  if (problems.refused()) return problems.refusal();
+  return ReadImage{image.take_bytes(), image.take_present(), problems.warnings()};
 }
 
 }  // namespace stf
