@@ -80,6 +80,8 @@ Word word_of(std::string_view text) {
     }
   }
   if (!word.address && word.value > 0xFF) word.problem = shown(text) + " is more than a byte (FF)";
+  if (word.address && word.value >= kLargestImage)
+    word.problem = shown(text) + " is past the largest image (16M)";
   return word;
 }
 
@@ -139,7 +141,11 @@ Result<ReadImage> read_hex_words(const ImageFile& file, Strictness strictness) {
     const bool was_in_comment = in_comment;
     const bool read_on = for_each_word(line, in_comment, [&](std::string_view text) {
       const Word word = word_of(text);
-      if (!word.problem.empty()) return problems.note(number, word.problem);
+      if (!word.problem.empty()) {
+        // A value that cannot be read still takes its address, which it leaves out.
+        if (!word.address && address < kLargestImage) image.extend(++address);
+        return problems.note(number, word.problem);
+      }
       if (word.address) {
         address = word.value;
         return true;

@@ -38,20 +38,26 @@ Result<std::string> read_back(int fd) {
   return file;
 }
 
-// Turns the library's fatal errors into a stop of the reading, with the message kept. Its
-// warnings are passed over: what they tell of is checked around it, in our own words.
+// Turns the library's fatal errors into a stop of the reading, with the reason kept. Its
+// warnings come the same way but without the stop, and are passed over: what they tell of
+// is checked around it, in our own words.
 class StopReading : public srecord::quit {
  public:
   struct Stop {};
-  std::string message;
+  std::string reason;  // of the stop; empty when none, or when our own checks stopped it
 
   void message_v(const char* format, va_list arguments) override {
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    message = text;  // the last one is the reason the reading stops
+    last_ = text;
   }
-  void warning_v(const char*, va_list) override {}
-  void exit(int) override { throw Stop{}; }
+  void exit(int) override {
+    reason = last_;
+    throw Stop{};
+  }
+
+ private:
+  std::string last_;
 };
 
 // The library names a file by the path it opened; the user knows it by its name.
@@ -205,8 +211,7 @@ Result<ReadImage> read_through_library(const LibraryReading& reading, const Imag
     }
     input->reset_quit();
   } catch (const StopReading::Stop&) {
-    std::string reason = stop.message;
-    stop.message.clear();
+    std::string reason = stop.reason;
     const std::size_t line = line_of(reason, file.path);
     // Records with no data at all leave every address out: the holes tell of that.
     if (!reason.empty() && reason != "file contains no data")

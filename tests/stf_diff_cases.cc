@@ -183,7 +183,7 @@ std::vector<StfCase> diff_cases() {
       {"UnknownDigit", "X.mem", "@0\n00 xx\n",
        "X.mem:2: 'xx' has an unknown digit (x or z), which a memory cannot hold\n"},
       {"AddressPastTheLargestImage", "P.vmem", "@1000000 00\n",
-       "P.vmem:1: address 0x1000000 is past the largest image (16M)\n"},
+       "P.vmem:1: '@1000000' is past the largest image (16M)\n"},
       {"MifWiderThanABYte", "W.mif", "WIDTH = 16;\nDEPTH = 16;\nCONTENT BEGIN\n0 : 0;\nEND;\n",
        "W.mif:1: WIDTH = 16: only memories 8 bits wide are read\n"},
       {"MifPastItsDepth", "D.mif", "WIDTH = 8;\nDEPTH = 16;\nCONTENT BEGIN\n[0..10] : 0;\nEND;\n",
