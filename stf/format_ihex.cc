@@ -6,6 +6,14 @@
 #include "stf/srecord_glue.h"
 
 namespace stf {
+namespace {
+
+// The two digits of an Intel HEX record's type.
+std::string_view record_type(std::string_view line) {
+  return line.size() >= 9 ? line.substr(7, 2) : std::string_view();
+}
+
+}  // namespace
 
 Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes, std::string_view title) {
   return write_through_library(
@@ -18,7 +26,9 @@ Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness) {
       {[](const std::string& name) -> srecord::input::pointer {
          return srecord::input_file_intel::create(name);
        },
-       ':', [](std::string_view line) { return line.size() >= 9 && line.substr(7, 2) == "01"; },
+       ':', [](std::string_view line) { return record_type(line) == "01"; },
+       [](std::string_view line) { return record_type(line) == "02" || record_type(line) == "04"; },
+       [](std::string_view) { return false; },
        "an Intel HEX record", "the end record (:00000001FF)"},
       file, strictness);
 }

@@ -14,6 +14,8 @@ Result<ReadImage> read_srec(const ImageFile& file, Strictness strictness) {
   return read_through_library(
       {srecord::input_file_motorola::create, 'S',
        [](std::string_view line) { return line.size() > 1 && line[1] >= '7' && line[1] <= '9'; },
+       [](std::string_view) { return false; },
+       [](std::string_view line) { return line.size() > 1 && (line[1] == '5' || line[1] == '6'); },
        "an S-record", "an end record (S7, S8 or S9)"},
       file, strictness);
 }

@@ -175,22 +175,28 @@ Result<std::string> write_through_library(const LibraryWriting& writing,
   return read_back(fd.get());
 }
 
-Result<ReadImage> read_through_library(const LibraryReading& reading, const ImageFile& file,
-                                       Strictness strictness) {
-  // The library would end the process on a file it cannot open: the lines are read first.
-  Problems problems(file, strictness);
-  const Result<LinesSeen> seen = check_lines(reading, file, problems);
-  if (!seen.ok()) return seen.failure();
+namespace {
+
+// Where the library stopped reading, and why; line 0 and no reason when it read to the
+// end, or when our own checks stopped it.
+struct Stopped {
+  std::size_t line = 0;
+  std::string reason;
+};
+
+// Reads the records of the file at `path` through the library into the image. A record's
+// line is the library's, or `at_line` when that is not 0 (a line read on its own).
+Stopped read_records(LibraryReader create, const std::string& path, const ImageFile& file,
+                     std::size_t at_line, ImageBuilder& image, Problems& problems) {
   StopReading stop;
-  ImageBuilder image;
   try {
-    srecord::input::pointer input = reading.create(file.path);
+    srecord::input::pointer input = create(path);
     input->set_quit(stop);
     srecord::record record;
     while (input->read(record)) {
       if (record.get_type() != srecord::record::type_data) continue;
       std::string where = input->filename_and_line();
-      const std::size_t line = line_of(where.append(": "), file.path);
+      const std::size_t line = at_line > 0 ? at_line : line_of(where.append(": "), path);
       for (std::size_t i = 0; i < record.get_length(); ++i) {
         const std::size_t address = record.get_address() + i;
         const std::uint8_t value = record.get_data()[i];
@@ -211,15 +217,72 @@ Result<ReadImage> read_through_library(const LibraryReading& reading, const Imag
     }
     input->reset_quit();
   } catch (const StopReading::Stop&) {
-    std::string reason = stop.reason;
-    const std::size_t line = line_of(reason, file.path);
+    Stopped stopped;
+    stopped.reason = stop.reason;
+    stopped.line = line_of(stopped.reason, path);
+    if (at_line > 0) stopped.line = at_line;
     // Records with no data at all leave every address out: the holes tell of that.
-    if (!reason.empty() && reason != "file contains no data")
-      (void)problems.note(line, in_our_words(named_as_typed(reason, file)) +
-                                    (strictness == Strictness::kLenient
-                                         ? "; the records after it are not read"
-                                         : ""));
+    if (stopped.reason == "file contains no data") return {};
+    stopped.reason = in_our_words(named_as_typed(stopped.reason, file));
+    return stopped;
   }
+  return {};
+}
+
+// Past a record the library cannot read, its reading cannot go on: each further line is
+// read on its own, from a file in memory, after the last record that sets the base
+// address (which carries over in Intel HEX). Count records are passed over, as what they
+// count is no longer known; the end record and what follows it were checked already.
+Done read_line_by_line(const LibraryReading& reading, const ImageFile& file, std::size_t after,
+                       std::size_t end_line, ImageBuilder& image, Problems& problems) {
+  const Descriptor memory(::memfd_create("stf-line", MFD_CLOEXEC));
+  if (!memory.valid())
+    return trouble(std::string("no memory for reading on: ") + std::strerror(errno));
+  const std::string path = "/proc/self/fd/" + std::to_string(memory.get());
+  Result<LineReader> lines = LineReader::open(file);
+  if (!lines.ok()) return lines.failure();
+  std::string base, text;
+  std::string_view line;
+  for (;;) {
+    const Result<bool> more = lines->next(line);
+    if (!more.ok()) return more.failure();
+    const std::size_t number = lines->line_number();
+    if (!*more || (end_line > 0 && number >= end_line)) break;
+    if (number == after || line.empty() || line[0] != reading.mark || reading.is_count(line))
+      continue;
+    const bool sets_base = reading.sets_base(line);
+    if (number < after) {
+      if (sets_base) base = line;  // read soundly before
+      continue;
+    }
+    text = std::string(sets_base ? "" : base) + "\n" + std::string(line) + "\n";
+    if (::ftruncate(memory.get(), 0) != 0 || ::pwrite(memory.get(), text.data(), text.size(), 0) !=
+                                                 static_cast<ssize_t>(text.size()))
+      return trouble(std::string("no memory for reading on: ") + std::strerror(errno));
+    const Stopped stopped = read_records(reading.create, path, file, number, image, problems);
+    if (!stopped.reason.empty()) {
+      (void)problems.note(number, stopped.reason);
+    } else if (sets_base) {
+      base = line;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<ReadImage> read_through_library(const LibraryReading& reading, const ImageFile& file,
+                                       Strictness strictness) {
+  // The library would end the process on a file it cannot open: the lines are read first.
+  Problems problems(file, strictness);
+  const Result<LinesSeen> seen = check_lines(reading, file, problems);
+  if (!seen.ok()) return seen.failure();
+  ImageBuilder image;
+  const Stopped stopped = read_records(reading.create, file.path, file, 0, image, problems);
+  if (!stopped.reason.empty() && problems.note(stopped.line, stopped.reason))
+    if (const Done on = read_line_by_line(reading, file, stopped.line, seen->end_line, image, problems);
+        !on.ok())
+      return on.failure();
   if (seen->end_line == 0 && !problems.refused())
     (void)problems.note(seen->last_line, "the file ends without " + std::string(reading.end));
   if (problems.refused()) return problems.refusal();

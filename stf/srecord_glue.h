@@ -66,8 +66,8 @@ struct LibraryWriting {
                                                         const std::vector<std::uint8_t>& bytes,
                                                         std::string_view title);
 
-/// Whether a line is a format's end record.
-using EndTest = bool (*)(std::string_view line);
+/// Whether a line is a record of some kind.
+using RecordTest = bool (*)(std::string_view line);
 
 /// How one format is read through the library, and what is checked around it: the
 /// library takes the records apart and checks each; the lines between them, the end
@@ -75,7 +75,9 @@ using EndTest = bool (*)(std::string_view line);
 struct LibraryReading {
   LibraryReader create;      ///< the library's reader
   char mark;                 ///< the character every record starts with
-  EndTest is_end;            ///< the end record
+  RecordTest is_end;         ///< the end record
+  RecordTest sets_base;      ///< a record that sets the base address of the ones after it
+  RecordTest is_count;       ///< a record that counts the data records before it
   std::string_view records;  ///< what the records are called: "an Intel HEX record"
   std::string_view end;      ///< the end record as messages show it
 };
@@ -83,8 +85,8 @@ struct LibraryReading {
 /// The image the file holds as the library's reader reads it. Refused, "NAME:LINE:
 /// reason": a line that is not a record, a record the library cannot read (its checksum,
 /// digits, length, type), an address given two values, an address past kLargestImage, a
-/// record after the end record, no end record. Read leniently, each is a warning; the
-/// records after one the library cannot read are not read.
+/// record after the end record, no end record. Read leniently, each is a warning; past a
+/// record the library cannot read, each line is read on its own.
 [[nodiscard]] Result<ReadImage> read_through_library(const LibraryReading& reading,
                                                      const ImageFile& file,
                                                      Strictness strictness);

@@ -159,6 +159,8 @@ TEST_F(Readers, MemoryInitializationFileRangesOfAnyLength) {
 
 TEST_F(Readers, IntelHex) {
   const std::string data = ":0400000001020304F2\n";
+  std::string sixteen_holes;  // below a segment base of 0x10
+  for (int i = 0; i < 16; ++i) sixteen_holes += "-- ";
   check({
       {kIhex, data + ":00000001FF\n", "01 02 03 04"},
       {kIhex, ":0100020007F6\r\n:00000001FF\r\n\x1a", "-- -- 07"},
@@ -173,7 +175,10 @@ TEST_F(Readers, IntelHex) {
        "F:1: warning: the file ends without the end record (:00000001FF)\n"},
       {kIhex, ":00000001FF\n" + data, "F:2: a record after the end record (line 1)\n"},
       {kIhex, ":0400000001020304F3\n:00000001FF\n", "F:1: the checksum does not match the record\n",
-       "", "F:1: warning: the checksum does not match the record; the records after it are not read\n"},
+       "", "F:1: warning: the checksum does not match the record\n"},
+      {kIhex, ":020000020001FB\n:0100000001FE\n:0100010002F5\n:0100020003FA\n:00000001FF\n",
+       "F:3: the checksum does not match the record\n", sixteen_holes + "01 -- 03",
+       "F:3: warning: the checksum does not match the record\n"},
       {kIhex, ":04000000010203\n:00000001FF\n",
        "F:1: a hex digit is missing: the record is cut short or holds another character\n"},
       {kIhex, "\xEF\xBB\xBF" + data + ":00000001FF\n",
@@ -195,6 +200,9 @@ TEST_F(Readers, SRecords) {
       {kSrec, data + "S9030000FC\n" + data, "F:3: a record after the end record (line 2)\n"},
       {kSrec, "x" + data + "S9030000FC\n", "F:1: 'xS107000001020304EE' is not an S-record\n"},
       {kSrec, "S10700000102030400\nS9030000FC\n", "F:1: the checksum does not match the record\n"},
+      {kSrec, data + "S1040004FFFF\nS5030003F9\nS104000507EF\nS9030000FC\n",
+       "F:2: the checksum does not match the record\n", "01 02 03 04 -- 07",
+       "F:2: warning: the checksum does not match the record\n"},
       {kSrec, data + "S5030002FA\nS9030000FC\n",
        "F:2: the count record does not match the number of data records\n"},
   });
