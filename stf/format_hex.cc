@@ -66,6 +66,12 @@ Word word_of(std::string_view text) {
     word.problem = shown(text) + (word.address ? " is not an address" : " is not a hex word");
     return word;
   }
+  // A simulator's $readmemh ends an address at a '_', reading the rest as a word: refused
+  // rather than read otherwise.
+  if (word.address && digits.find('_') != std::string_view::npos) {
+    word.problem = shown(text) + " is not an address: '_' may stand between the digits of values only";
+    return word;
+  }
   for (const char c : digits) {
     if (is_hex_digit(c)) {
       if (word.value <= kLargestImage) word.value = word.value * 16 + static_cast<std::size_t>(hex_value(c));

@@ -18,7 +18,7 @@ namespace stf {
                                             std::string_view title);
 
 /// The image a file of hex words holds: each word (hex digits, `_` between them) one byte
-/// at the next address, `@hex` setting the address, `//` and `/* */` comments. Refused: a
+/// at the next address, `@hex` (no `_`) setting the address, `//` and `/* */` comments. Refused: a
 /// word past FF, an x or z digit, any other character, an address past the largest image,
 /// an address given two values.
 [[nodiscard]] Result<ReadImage> read_hex_words(const ImageFile& file, Strictness strictness);

@@ -18,7 +18,7 @@ namespace stf {
                                              std::string_view title);
 
 /// The image an S-record file holds (see read_through_library for what is refused); the
-/// end record is S7, S8 or S9.
+/// end record is S7, S8 or S9, or a count record (S5, S6) last.
 [[nodiscard]] Result<ReadImage> read_srec(const ImageFile& file, Strictness strictness);
 
 /// Whether the head's first line (after blank lines) is 'S', a digit and hex digits.

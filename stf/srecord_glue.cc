@@ -107,6 +107,7 @@ std::string shown(std::string_view line) {
 struct LinesSeen {
   std::size_t end_line = 0;  // 0: none
   std::size_t last_line = 0;
+  bool ends_in_count = false;  // the last record counts the data records before it
 };
 
 // The lines around the records: each one a record, none after the end record. A strict
@@ -137,6 +138,7 @@ Result<LinesSeen> check_lines(const LibraryReading& reading, const ImageFile& fi
     } else if (reading.is_end(line)) {
       end_line = number;
     }
+    seen.ends_in_count = problem.empty() && reading.is_count(line);
     if (!problem.empty() && !problems.note(number, problem)) return seen;
   }
   seen.last_line = lines->line_number();
@@ -283,7 +285,8 @@ Result<ReadImage> read_through_library(const LibraryReading& reading, const Imag
     if (const Done on = read_line_by_line(reading, file, stopped.line, seen->end_line, image, problems);
         !on.ok())
       return on.failure();
-  if (seen->end_line == 0 && !problems.refused())
+  // A count record as the last one shows the file whole, as an end record does.
+  if (seen->end_line == 0 && !seen->ends_in_count && !problems.refused())
     (void)problems.note(seen->last_line, "the file ends without " + std::string(reading.end));
   if (problems.refused()) return problems.refusal();
   return ReadImage{image.take_bytes(), image.take_present(), problems.warnings()};

@@ -77,7 +77,7 @@ struct LibraryReading {
   char mark;                 ///< the character every record starts with
   RecordTest is_end;         ///< the end record
   RecordTest sets_base;      ///< a record that sets the base address of the ones after it
-  RecordTest is_count;       ///< a record that counts the data records before it
+  RecordTest is_count;       ///< a record that counts the data records before it, or none
   std::string_view records;  ///< what the records are called: "an Intel HEX record"
   std::string_view end;      ///< the end record as messages show it
 };
@@ -85,7 +85,8 @@ struct LibraryReading {
 /// The image the file holds as the library's reader reads it. Refused, "NAME:LINE:
 /// reason": a line that is not a record, a record the library cannot read (its checksum,
 /// digits, length, type), an address given two values, an address past kLargestImage, a
-/// record after the end record, no end record. Read leniently, each is a warning; past a
+/// record after the end record, no end record (a count record may end the file instead, as
+/// it shows the file whole). Read leniently, each is a warning; past a
 /// record the library cannot read, each line is read on its own.
 [[nodiscard]] Result<ReadImage> read_through_library(const LibraryReading& reading,
                                                      const ImageFile& file,

@@ -84,7 +84,9 @@ TEST_F(Readers, HexWords) {
   check({
       {kHex, "00 01\n", "00 01"},
       {kHex, "", ""},
-      {kHex, "@2 05\n@0_0 07\n", "07 -- 05"},
+      {kHex, "@2 05\n@00 07\n", "07 -- 05"},
+      {kHex, "@0_0 07\n",
+       "F:1: '@0_0' is not an address: '_' may stand between the digits of values only\n"},
       {kHex, "// a title\n/* two\r\n lines */ 0_1 1_0/* */2\r\n\r\n\x1a", "01 10 02"},
       {kHex, "\xEF\xBB\xBF" "001 ff FF\n", "01 FF FF"},
       {kHex, "@0 01 @0 01\n", "01"},
@@ -99,7 +101,7 @@ TEST_F(Readers, HexWords) {
       {kHex, "100\n", "F:1: '100' is more than a byte (FF)\n"},
       {kHex, "_1 @ @_\n", "F:1: '_1' is not a hex word\n", "",
        "F:1: warning: '_1' is not a hex word\nF:1: warning: '@' is not an address\n"
-       "F:1: warning: '@_' is not an address\n"},
+       "F:1: warning: '@_' is not an address: '_' may stand between the digits of values only\n"},
       {kHex, ":0100000001FE\n",
        "F:1: ':0100000001FE' is an Intel HEX record, not hex words (name the format: --a-format "
        "or --b-format)\n"},
@@ -197,6 +199,8 @@ TEST_F(Readers, SRecords) {
       {kSrec, data + "S104000309EF\nS9030000FC\n",
        "F:2: address 0x03 is given 0x09 here but 0x04 before\n"},
       {kSrec, data, "F:1: the file ends without an end record (S7, S8 or S9)\n"},
+      {kSrec, data + "S5030001FB\n", "01 02 03 04"},
+      {kSrec, data + "S5030001FB\n" + data, "F:3: the file ends without an end record (S7, S8 or S9)\n"},
       {kSrec, data + "S9030000FC\n" + data, "F:3: a record after the end record (line 2)\n"},
       {kSrec, "x" + data + "S9030000FC\n", "F:1: 'xS107000001020304EE' is not an S-record\n"},
       {kSrec, "S10700000102030400\nS9030000FC\n", "F:1: the checksum does not match the record\n"},

@@ -145,7 +145,7 @@ std::vector<StfCase> diff_cases() {
   // Files that read as their format, the one their name gives: line ends, marks and
   // comments that are allowed, and bytes that only look like text.
   const std::string sound_words =
-      "\xEF\xBB\xBF/* read back\r\n  on Monday */\r\n@0_0 00 00 00 00 00 00 00 00\r\n"
+      "\xEF\xBB\xBF/* read back\r\n  on Monday */\r\n@00 00 00 00 00 00 00 00 00\r\n"
       "01 01 01 01 // four\r\n0_2 02 02 02\r\n\r\n\x1a";
   const std::string sound_mif =
       "DEPTH = 16;\nWIDTH = 8;\nCONTENT BEGIN\n[0..7] : 0;\n[8..B] : 1; % the rest %\n"
@@ -177,8 +177,9 @@ std::vector<StfCase> diff_cases() {
        "C.ihx:1: the checksum does not match the record\n"},
       {"ConflictingRecords", "C.s19", edited(small_s19, "S5", "S104000001FA\nS5"),
        "C.s19:3: address 0x00 is given 0x01 here but 0x00 before\n"},
-      {"SRecordsWithoutTheirEnd", "N.s19", edited(small_s19, "S9030000FC\n", ""),
-       "N.s19:3: the file ends without an end record (S7, S8 or S9)\n"},
+      {"SRecordsWithoutTheirEnd", "N.s19",
+       edited(edited(small_s19, "S9030000FC\n", ""), "S5030001FB\n", ""),
+       "N.s19:2: the file ends without an end record (S7, S8 or S9)\n"},
       {"HexWordPastAByte", "W.HEX", "00 100\n", "W.HEX:1: '100' is more than a byte (FF)\n"},
       {"UnknownDigit", "X.mem", "@0\n00 xx\n",
        "X.mem:2: 'xx' has an unknown digit (x or z), which a memory cannot hold\n"},
