@@ -217,15 +217,16 @@ std::string block_text(const Block& block, const Side& a, const Side& b, const S
 Result<ExitStatus> run_diff(const DiffOptions& options) {
   Side a, b;
   Descriptor a_copy, b_copy;  // of standard input, for a side that is "-"
-  if (const Done read = read_side(options.a, options.a_format, options, a, a_copy); !read.ok())
-    return read.failure();
-  if (const Done read = read_side(options.b, options.b_format, options, b, b_copy); !read.ok())
-    return read.failure();
   const bool quiet = options.listing == Listing::kQuiet;
-  if (!quiet)
-    for (const Side* side : {&a, &b})
+  // Each side's warnings as soon as it is read: the other may still be refused.
+  for (auto [path, named, side, copy] : {std::tuple{&options.a, &options.a_format, &a, &a_copy},
+                                         std::tuple{&options.b, &options.b_format, &b, &b_copy}}) {
+    if (const Done read = read_side(*path, *named, options, *side, *copy); !read.ok())
+      return read.failure();
+    if (!quiet)
       for (const std::string& warning : side->warnings)
         if (const Done told = put(Stream::kErr, warning + "\n"); !told.ok()) return told.failure();
+  }
   // A table sets the range compared; an image that stops short of it leaves addresses out.
   if (a.is_table != b.is_table) reach(a.is_table ? b : a, (a.is_table ? a : b).bytes.size(), options);
   std::string text;

@@ -30,7 +30,7 @@ enum class ExtensionCase { kFollowsTable, kAsWritten };
 enum class Recognition {
   kMarked,     ///< the file carries a mark of the format (":", "S1", "CONTENT BEGIN")
   kByLook,     ///< the text merely looks like it, so a marked format goes first
-  kOtherwise,  ///< the format of a file no other one is recognised in
+  kOtherwise,  ///< the format of a file that is not text
   kNever,      ///< not recognised: named, or found as another format that reads it alike
 };
 

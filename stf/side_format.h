@@ -34,7 +34,8 @@ inline constexpr std::string_view kTableSideName = "table";
 /// The side format of that name, if there is one.
 [[nodiscard]] std::optional<SideFormat> side_format_named(std::string_view name);
 
-/// What the file holds: a table when its third line is a parameter line, else the image
+/// What the file holds: a table when its third line is a parameter line or its name ends in
+/// .STF (in any case), else the image
 /// format its extension names, else the one its first bytes show (see recognised_format).
 /// A failure when it cannot be read, or is text of no format read.
 [[nodiscard]] Result<SideFormat> detect_side_format(const ImageFile& file);

@@ -241,6 +241,17 @@ std::vector<StfCase> diff_cases() {
                    "    1x00 00000001\n     ^\n"
                    "F.STF: 1 error, nothing to compare\n",
                    kept({small, {"F.STF", "A\r\nB\r\n 4 00000000\r\n1x00 00000001\r\n"}})});
+  cases.push_back({"TableByItsName",
+                   {small, {"G.stf", "A\r\nB\r\n 4 0000000\r\n1000 00000001\r\n"}},
+                   {"diff", "SMALL.STF", "G.stf"},
+                   "",
+                   2,
+                   "",
+                   "G.stf:3:11: error: the default value must be eight binary digits in columns "
+                   "4-11, found the end of the line\n"
+                   "     4 0000000\n              ^\n"
+                   "G.stf: 1 error, nothing to compare\n",
+                   kept({small, {"G.stf", "A\r\nB\r\n 4 0000000\r\n1000 00000001\r\n"}})});
   return cases;
 }
 
