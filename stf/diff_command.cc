@@ -202,9 +202,12 @@ std::string block_text(const Block& block, const Side& a, const Side& b, const S
     case Kind::kValues:
       return where + ": " + hex(a.bytes[block.sample], 2) + decided_by(a, block.sample) + " | " +
              hex(b.bytes[block.sample], 2) + decided_by(b, block.sample) + "\n";
-    case Kind::kNotInA: return where + ": not in " + a.name + "\n";
-    case Kind::kNotInB: return where + ": not in " + b.name + "\n";
-    case Kind::kNotInBoth: return where + ": not in " + a.name + " or " + b.name + "\n";
+    case Kind::kNotInA:
+      return where + ": not in " + a.name + "\n";
+    case Kind::kNotInB:
+      return where + ": not in " + b.name + "\n";
+    case Kind::kNotInBoth:
+      return where + ": not in " + a.name + " or " + b.name + "\n";
     case Kind::kExtra:
       return where + ": " + hex(larger.bytes[block.sample], 2) + " in " + larger.name + ", not " +
              hex(options.fill, 2) + "\n";
@@ -228,7 +231,8 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
         if (const Done told = put(Stream::kErr, warning + "\n"); !told.ok()) return told.failure();
   }
   // A table sets the range compared; an image that stops short of it leaves addresses out.
-  if (a.is_table != b.is_table) reach(a.is_table ? b : a, (a.is_table ? a : b).bytes.size(), options);
+  if (a.is_table != b.is_table)
+    reach(a.is_table ? b : a, (a.is_table ? a : b).bytes.size(), options);
   std::string text;
   const std::size_t common = std::min(a.bytes.size(), b.bytes.size());
   if (a.is_table && b.is_table && a.address_lines != b.address_lines)
@@ -295,13 +299,15 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
         },
         listing, unfilled);
   }
-  for (const Block& block : listing.blocks) text += block_text(block, a, b, larger, options, digits);
+  for (const Block& block : listing.blocks)
+    text += block_text(block, a, b, larger, options, digits);
   if (listing.more > 0) text += "and " + std::to_string(listing.more) + " more runs\n";
   if (larger.bytes.size() > common && !larger.is_table) {
     const std::string span = std::to_string(larger.bytes.size() - common) + " more bytes (" +
                              hex(common, digits) + "-" + hex(larger.bytes.size() - 1, digits) + ")";
-    text += unfilled == 0 ? "note: " + larger.name + " has " + span + ", all " + hex(options.fill, 2) + "\n"
-                          : larger.name + " has " + span + ", not all " + hex(options.fill, 2) + "\n";
+    text += unfilled == 0
+                ? "note: " + larger.name + " has " + span + ", all " + hex(options.fill, 2) + "\n"
+                : larger.name + " has " + span + ", not all " + hex(options.fill, 2) + "\n";
   }
   text += std::to_string(differing) + " of " + std::to_string(common) +
           (differing == 1 ? " addresses differs" : " addresses differ") + "\n";
@@ -339,8 +345,10 @@ Run setup_diff(CLI::App& command) {
       ->check(CLI::IsMember({"differ", "fill"}));
   command.add_flag("--lenient", typed->lenient,
                    "Read what a broken image file holds, each problem a warning");
-  command.add_option("--fill", typed->fill,
-                     "The value extra bytes of the larger image may all hold, and --holes=fill takes (default FF)")
+  command
+      .add_option("--fill", typed->fill,
+                  "The value extra bytes of the larger image may all hold, and --holes=fill takes "
+                  "(default FF)")
       ->check(given());
   command
       .add_option("--max-runs", typed->options.max_runs, "Runs listed, then a count (default 50)")

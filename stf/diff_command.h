@@ -25,15 +25,15 @@ enum class Holes {
 
 /// The options of one `stf diff`.
 struct DiffOptions {
-  std::string a;                       ///< the first side's path
-  std::string b;                       ///< the second side's path
-  std::optional<SideFormat> a_format;  ///< named, or found from the contents
-  std::optional<SideFormat> b_format;  ///< named, or found from the contents
-  std::uint8_t fill = 0xFF;            ///< what extra bytes of an image may all be
-  Holes holes = Holes::kDiffer;        ///< what addresses a file leaves out count as
+  std::string a;                                ///< the first side's path
+  std::string b;                                ///< the second side's path
+  std::optional<SideFormat> a_format;           ///< named, or found from the contents
+  std::optional<SideFormat> b_format;           ///< named, or found from the contents
+  std::uint8_t fill = 0xFF;                     ///< what extra bytes of an image may all be
+  Holes holes = Holes::kDiffer;                 ///< what addresses a file leaves out count as
   Strictness strictness = Strictness::kStrict;  ///< --lenient reads what it can
-  std::size_t max_runs = 50;           ///< runs listed, then a count
-  Listing listing = Listing::kShown;   ///< --quiet prints nothing
+  std::size_t max_runs = 50;                    ///< runs listed, then a count
+  Listing listing = Listing::kShown;            ///< --quiet prints nothing
 };
 
 /// Compares the two sides: 0 the same, 1 they differ, 2 trouble.

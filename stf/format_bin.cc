@@ -28,7 +28,8 @@ Result<ReadImage> read_bin(const ImageFile& file, Strictness) {
   constexpr std::size_t kBlock = std::size_t{1} << 20;
   struct stat status {};
   if (::fstat(fd.get(), &status) == 0 && status.st_size > 0)
-    image.bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), kLargestImage + 1) + kBlock);
+    image.bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), kLargestImage + 1) +
+                        kBlock);
   for (;;) {
     const std::size_t had = image.bytes.size();
     if (had > kLargestImage) return trouble(file.name + ": the image is larger than 16M");

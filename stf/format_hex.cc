@@ -69,19 +69,21 @@ Word word_of(std::string_view text) {
   // A simulator's $readmemh ends an address at a '_', reading the rest as a word: refused
   // rather than read otherwise.
   if (word.address && digits.find('_') != std::string_view::npos) {
-    word.problem = shown(text) + " is not an address: '_' may stand between the digits of values only";
+    word.problem =
+        shown(text) + " is not an address: '_' may stand between the digits of values only";
     return word;
   }
   for (const char c : digits) {
     if (is_hex_digit(c)) {
-      if (word.value <= kLargestImage) word.value = word.value * 16 + static_cast<std::size_t>(hex_value(c));
+      if (word.value <= kLargestImage)
+        word.value = word.value * 16 + static_cast<std::size_t>(hex_value(c));
     } else if (c == 'x' || c == 'X' || c == 'z' || c == 'Z') {
       word.problem = shown(text) + " has an unknown digit (x or z), which a memory cannot hold";
       return word;
     } else if (c != '_') {
       word.problem = shown(text) + (text[0] == ':' ? " is an Intel HEX record, not hex words "
-                                                      "(name the format: --a-format or --b-format)"
-                                                    : " is not a hex word");
+                                                     "(name the format: --a-format or --b-format)"
+                                                   : " is not a hex word");
       return word;
     }
   }

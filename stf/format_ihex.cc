@@ -28,8 +28,8 @@ Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness) {
        },
        ':', [](std::string_view line) { return record_type(line) == "01"; },
        [](std::string_view line) { return record_type(line) == "02" || record_type(line) == "04"; },
-       [](std::string_view) { return false; },
-       "an Intel HEX record", "the end record (:00000001FF)"},
+       [](std::string_view) { return false; }, "an Intel HEX record",
+       "the end record (:00000001FF)"},
       file, strictness);
 }
 

@@ -32,9 +32,12 @@ bool same_word(std::string_view a, std::string_view b) {
 std::optional<std::size_t> number_in(std::string_view digits, int radix) {
   std::size_t value = 0;
   for (const char c : digits) {
-    const int digit = c <= '9' ? c - '0' : upper(c) >= 'A' && upper(c) <= 'Z' ? upper(c) - 'A' + 10 : 99;
+    const int digit = c <= '9'                             ? c - '0'
+                      : upper(c) >= 'A' && upper(c) <= 'Z' ? upper(c) - 'A' + 10
+                                                           : 99;
     if (c == '_' || digit >= radix) return std::nullopt;
-    if (value <= kLargestImage) value = value * static_cast<std::size_t>(radix) + static_cast<std::size_t>(digit);
+    if (value <= kLargestImage)
+      value = value * static_cast<std::size_t>(radix) + static_cast<std::size_t>(digit);
   }
   return value;
 }
@@ -64,15 +67,18 @@ class MifReading {
       return true;
     }
     switch (part_) {
-      case Part::kHeader: return header(token);
-      case Part::kContent: return content(token);
+      case Part::kHeader:
+        return header(token);
+      case Part::kContent:
+        return content(token);
       case Part::kEnd:
         if (token == ";") {
           part_ = Part::kAfter;
           return true;
         }
         return trouble_skipping("END must be followed by ';'");
-      case Part::kAfter: return problem("text after END;");
+      case Part::kAfter:
+        return problem("text after END;");
     }
     return true;
   }

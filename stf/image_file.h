@@ -92,7 +92,8 @@ class LineReader {
 class Problems {
  public:
   /// Problems of `file`, read as `strictness` says.
-  Problems(const ImageFile& file, Strictness strictness) : name_(file.name), strictness_(strictness) {}
+  Problems(const ImageFile& file, Strictness strictness)
+      : name_(file.name), strictness_(strictness) {}
 
   /// Tells of a problem at `line` (0: of the whole file): true when the reading goes on,
   /// false when it stops (the refusal is kept, unless one at an earlier line is).

@@ -62,7 +62,6 @@ bool is_text(const FileHead& head) {
   return true;
 }
 
-
 }  // namespace
 
 std::span<const FormatEntry> image_formats() { return kFormats; }

@@ -20,7 +20,8 @@ bool is_table(std::string_view head) {
 bool has_table_extension(std::string_view name) {
   if (name.size() < 4 || name[name.size() - 4] != '.') return false;
   const std::string_view extension = name.substr(name.size() - 3);
-  return (extension[0] | 0x20) == 's' && (extension[1] | 0x20) == 't' && (extension[2] | 0x20) == 'f';
+  return (extension[0] | 0x20) == 's' && (extension[1] | 0x20) == 't' &&
+         (extension[2] | 0x20) == 'f';
 }
 
 }  // namespace

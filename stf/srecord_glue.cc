@@ -76,7 +76,8 @@ std::string in_our_words(std::string reason) {
     std::string_view ours;
   } kReasons[] = {
       {"checksum mismatch", "the checksum does not match the record"},
-      {"hexadecimal digit expected", "a hex digit is missing: the record is cut short or holds another character"},
+      {"hexadecimal digit expected",
+       "a hex digit is missing: the record is cut short or holds another character"},
       {"end-of-line expected", "the record goes on past the length it gives"},
       {"record type not recognised", "the record is of no type the format has"},
       {"data record count mismatch", "the count record does not match the number of data records"},
@@ -258,8 +259,8 @@ Done read_line_by_line(const LibraryReading& reading, const ImageFile& file, std
       continue;
     }
     text = std::string(sets_base ? "" : base) + "\n" + std::string(line) + "\n";
-    if (::ftruncate(memory.get(), 0) != 0 || ::pwrite(memory.get(), text.data(), text.size(), 0) !=
-                                                 static_cast<ssize_t>(text.size()))
+    if (::ftruncate(memory.get(), 0) != 0 ||
+        ::pwrite(memory.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
       return trouble(std::string("no memory for reading on: ") + std::strerror(errno));
     const Stopped stopped = read_records(reading.create, path, file, number, image, problems);
     if (!stopped.reason.empty()) {
@@ -282,7 +283,8 @@ Result<ReadImage> read_through_library(const LibraryReading& reading, const Imag
   ImageBuilder image;
   const Stopped stopped = read_records(reading.create, file.path, file, 0, image, problems);
   if (!stopped.reason.empty() && problems.note(stopped.line, stopped.reason))
-    if (const Done on = read_line_by_line(reading, file, stopped.line, seen->end_line, image, problems);
+    if (const Done on =
+            read_line_by_line(reading, file, stopped.line, seen->end_line, image, problems);
         !on.ok())
       return on.failure();
   // A count record as the last one shows the file whole, as an end record does.

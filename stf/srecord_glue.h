@@ -89,7 +89,6 @@ struct LibraryReading {
 /// it shows the file whole). Read leniently, each is a warning; past a
 /// record the library cannot read, each line is read on its own.
 [[nodiscard]] Result<ReadImage> read_through_library(const LibraryReading& reading,
-                                                     const ImageFile& file,
-                                                     Strictness strictness);
+                                                     const ImageFile& file, Strictness strictness);
 
 }  // namespace stf

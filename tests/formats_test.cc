@@ -131,7 +131,8 @@ TEST_F(Formats, NameElseFirstBytesDecideTheFormat) {
       {"a mark in a comment of hex words", "side", "// CONTENT BEGIN\n00 01\n",
        image(ImageFormat::kHex)},
       {"hex words", "side", words, image(ImageFormat::kHex)},
-      {"hex words after a byte-order mark", "side", "\xEF\xBB\xBF" + words, image(ImageFormat::kHex)},
+      {"hex words after a byte-order mark", "side", "\xEF\xBB\xBF" + words,
+       image(ImageFormat::kHex)},
       {"hex words ending in Ctrl-Z", "side", words + "\x1a", image(ImageFormat::kHex)},
       {"hex words with a bad line later", "side", words + "0q\n", image(ImageFormat::kHex)},
       {"hex words, the head cut in a comment", "side", cut_comment, image(ImageFormat::kHex)},
@@ -139,11 +140,13 @@ TEST_F(Formats, NameElseFirstBytesDecideTheFormat) {
       {"a bad first line", "side", "xx 01\n00 01\n", refused},
       {"only a comment", "side", "// nothing\n", refused},
       {"bytes", "side", std::string("\x00\x01\x02", 3), image(ImageFormat::kBin)},
-      {"bytes starting with ':'", "side", std::string(":\x01\xff\x00", 4), image(ImageFormat::kBin)},
+      {"bytes starting with ':'", "side", std::string(":\x01\xff\x00", 4),
+       image(ImageFormat::kBin)},
       {"bytes starting with 'S' and a digit", "side", std::string("S1\x80\x00", 4),
        image(ImageFormat::kBin)},
       {"ASCII digits named .bin", "CHIP.bin", "0123456789ABCDEF", image(ImageFormat::kBin)},
-      {"Intel HEX named .hex is hex words", "CHIP.hex", ":0100000001FE\n", image(ImageFormat::kHex)},
+      {"Intel HEX named .hex is hex words", "CHIP.hex", ":0100000001FE\n",
+       image(ImageFormat::kHex)},
       {"the name's case aside", "CHIP.IHEX", "anything", image(ImageFormat::kIhex)},
       {"S28", "chip.s28", "", image(ImageFormat::kSrec)},
       {".rom", "chip.Rom", "00 01\n", image(ImageFormat::kBin)},
@@ -205,7 +208,9 @@ TEST(FormatTable, RowsFitTogether) {
       const std::string_view one = list.substr(0, std::min(list.find(' '), list.size()));
       list.remove_prefix(std::min(one.size() + 1, list.size()));
       EXPECT_EQ(one.rfind('.'), 0u) << one;
-      EXPECT_EQ(std::count_if(one.begin(), one.end(), [](char c) { return c >= 'A' && c <= 'Z'; }), 0) << one;
+      EXPECT_EQ(std::count_if(one.begin(), one.end(), [](char c) { return c >= 'A' && c <= 'Z'; }),
+                0)
+          << one;
       EXPECT_TRUE(read_from.insert(one).second) << one << " names two formats";
       own.insert(one);
     }

@@ -30,9 +30,7 @@ class ReadersAndTools : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
   }
-  void TearDown() override {
-    (void)std::system(("rm -rf '" + directory_ + "'").c_str());
-  }
+  void TearDown() override { (void)std::system(("rm -rf '" + directory_ + "'").c_str()); }
   std::string path(const std::string& name) const { return directory_ + "/" + name; }
   // Runs a shell command in the directory; its standard output.
   std::string run(const std::string& command) {
@@ -56,7 +54,8 @@ TEST_F(ReadersAndTools, ImagesTheyWriteReadAsTheirBytes) {
     byte = static_cast<std::uint8_t>(state >> 16);
   }
   std::ofstream(path("IMG.bin"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   const struct {
     const char* tool;
     const char* command;
@@ -89,7 +88,8 @@ TEST_F(ReadersAndTools, ImagesTheyWriteReadAsTheirBytes) {
     EXPECT_EQ(read->bytes, bytes);
     EXPECT_EQ(read->present, std::vector<bool>(bytes.size(), true));
   }
-  if (!skipped.empty()) GTEST_SKIP() << "not installed:" << skipped << " (Debian srecord, binutils)";
+  if (!skipped.empty())
+    GTEST_SKIP() << "not installed:" << skipped << " (Debian srecord, binutils)";
 }
 
 TEST_F(ReadersAndTools, HexWordsReadAsReadmemhReadsThem) {
@@ -105,7 +105,8 @@ TEST_F(ReadersAndTools, HexWordsReadAsReadmemhReadsThem) {
                                 "    for (a = 0; a < 32; a = a + 1) $display(\"%h\", m[a]);\n"
                                 "  end\nendmodule\n";
   // Its warnings aside (of "001", which it reads as we do).
-  const std::string simulated = run("iverilog -g2005 -o sim w.v && vvp -n sim | grep -v '^WARNING'");
+  const std::string simulated =
+      run("iverilog -g2005 -o sim w.v && vvp -n sim | grep -v '^WARNING'");
   const Result<ReadImage> read =
       format_entry(ImageFormat::kVmem).read({path("W.mem"), "W.mem"}, Strictness::kStrict);
   ASSERT_TRUE(read.ok()) << read.failure().message;

@@ -88,7 +88,10 @@ TEST_F(Readers, HexWords) {
       {kHex, "@0_0 07\n",
        "F:1: '@0_0' is not an address: '_' may stand between the digits of values only\n"},
       {kHex, "// a title\n/* two\r\n lines */ 0_1 1_0/* */2\r\n\r\n\x1a", "01 10 02"},
-      {kHex, "\xEF\xBB\xBF" "001 ff FF\n", "01 FF FF"},
+      {kHex,
+       "\xEF\xBB\xBF"
+       "001 ff FF\n",
+       "01 FF FF"},
       {kHex, "@0 01 @0 01\n", "01"},
       {kHex, "@0 01\n@0 02\n", "F:2: address 0x00 is given 0x02 here but 0x01 before\n", "01",
        "F:2: warning: address 0x00 is given 0x02 here but 0x01 before\n"},
@@ -136,7 +139,8 @@ TEST_F(Readers, MemoryInitializationFiles) {
       {kMif, header + "0 : 100;\nEND;\n", "F:4: '100' is wider than WIDTH = 8\n"},
       {kMif, "WIDTH = 16;\nDEPTH = 4;\nCONTENT BEGIN\nEND;\n",
        "F:1: WIDTH = 16: only memories 8 bits wide are read\n"},
-      {kMif, "WIDTH = 8;\nCONTENT BEGIN\nEND;\n", "F:2: CONTENT BEGIN comes before DEPTH is given\n"},
+      {kMif, "WIDTH = 8;\nCONTENT BEGIN\nEND;\n",
+       "F:2: CONTENT BEGIN comes before DEPTH is given\n"},
       {kMif, "DEPTH = 99999999;\n", "F:1: DEPTH = 99999999 is past the largest image (16M)\n"},
       {kMif, header + "[0..1] : 1 2;\nEND;\n", "F:4: a range takes one value\n"},
       {kMif, header + "[3..1] : 1;\nEND;\n", "F:4: the range ends before it starts\n"},
@@ -147,12 +151,14 @@ TEST_F(Readers, MemoryInitializationFiles) {
       {kMif, header + "END;\n0 : 1;\n", "F:5: text after END;\n"},
       {kMif, "DEPTH = 4;\n", "F:1: the file has no CONTENT BEGIN\n"},
       {kMif, "COLOUR = 4;\n", "F:1: 'COLOUR' is not WIDTH, DEPTH, ADDRESS_RADIX or DATA_RADIX\n"},
-      {kMif, header + "0 : 1 # 2;\nEND;\n", "F:4: '#' has no place in a memory initialization file\n"},
+      {kMif, header + "0 : 1 # 2;\nEND;\n",
+       "F:4: '#' has no place in a memory initialization file\n"},
   });
 }
 
 TEST_F(Readers, MemoryInitializationFileRangesOfAnyLength) {
-  const ReaderCase c{kMif, "WIDTH=8;\nDEPTH=32768;\nCONTENT BEGIN\n[0..3F] : 0;\n[40..7FFF] : FF;\nEND;\n", ""};
+  const ReaderCase c{
+      kMif, "WIDTH=8;\nDEPTH=32768;\nCONTENT BEGIN\n[0..3F] : 0;\n[40..7FFF] : FF;\nEND;\n", ""};
   std::string expected;
   for (std::size_t address = 0; address < 32768; ++address)
     expected += address == 0 ? "00" : address < 64 ? " 00" : " FF";
@@ -200,7 +206,8 @@ TEST_F(Readers, SRecords) {
        "F:2: address 0x03 is given 0x09 here but 0x04 before\n"},
       {kSrec, data, "F:1: the file ends without an end record (S7, S8 or S9)\n"},
       {kSrec, data + "S5030001FB\n", "01 02 03 04"},
-      {kSrec, data + "S5030001FB\n" + data, "F:3: the file ends without an end record (S7, S8 or S9)\n"},
+      {kSrec, data + "S5030001FB\n" + data,
+       "F:3: the file ends without an end record (S7, S8 or S9)\n"},
       {kSrec, data + "S9030000FC\n" + data, "F:3: a record after the end record (line 2)\n"},
       {kSrec, "x" + data + "S9030000FC\n", "F:1: 'xS107000001020304EE' is not an S-record\n"},
       {kSrec, "S10700000102030400\nS9030000FC\n", "F:1: the checksum does not match the record\n"},
