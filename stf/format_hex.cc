@@ -73,6 +73,10 @@ Word word_of(std::string_view text) {
         shown(text) + " is not an address: '_' may stand between the digits of values only";
     return word;
   }
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    word.problem = shown(text) + " is not a hex word: the digits are written without 0x";
+    return word;
+  }
   for (const char c : digits) {
     if (is_hex_digit(c)) {
       if (word.value <= kLargestImage)

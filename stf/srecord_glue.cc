@@ -78,7 +78,7 @@ std::string in_our_words(std::string reason) {
       {"checksum mismatch", "the checksum does not match the record"},
       {"hexadecimal digit expected",
        "a hex digit is missing: the record is cut short or holds another character"},
-      {"end-of-line expected", "the record goes on past the length it gives"},
+      {"end-of-line expected", "the record goes on past the length it gives, or blanks follow it"},
       {"record type not recognised", "the record is of no type the format has"},
       {"data record count mismatch", "the count record does not match the number of data records"},
       {"line length invalid", "the record's length is 0"},

@@ -102,6 +102,7 @@ TEST_F(Readers, HexWords) {
        "F:2: warning: '1z' has an unknown digit (x or z), which a memory cannot hold\n"
        "F:2: warning: '2x' has an unknown digit (x or z), which a memory cannot hold\n"},
       {kHex, "100\n", "F:1: '100' is more than a byte (FF)\n"},
+      {kHex, "0x12\n", "F:1: '0x12' is not a hex word: the digits are written without 0x\n"},
       {kHex, "_1 @ @_\n", "F:1: '_1' is not a hex word\n", "",
        "F:1: warning: '_1' is not a hex word\nF:1: warning: '@' is not an address\n"
        "F:1: warning: '@_' is not an address: '_' may stand between the digits of values only\n"},
@@ -189,6 +190,8 @@ TEST_F(Readers, IntelHex) {
        "F:3: warning: the checksum does not match the record\n"},
       {kIhex, ":04000000010203\n:00000001FF\n",
        "F:1: a hex digit is missing: the record is cut short or holds another character\n"},
+      {kIhex, ":0400000001020304F2 \n:00000001FF\n",
+       "F:1: the record goes on past the length it gives, or blanks follow it\n"},
       {kIhex, "\xEF\xBB\xBF" + data + ":00000001FF\n",
        "F:1: the file starts with a byte-order mark, which a record may not\n"},
       {kIhex, ":020000040100F9\n:0100000001FE\n:00000001FF\n",
