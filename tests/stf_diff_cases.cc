@@ -137,6 +137,11 @@ std::vector<StfCase> diff_cases() {
                            ""));
   cases.push_back(one_side("ShortImageLeavesAddressesOut", "SHORT.bin", kStfSmallBin.substr(0, 12),
                            {}, 1, "0x0C-0x0F: not in SHORT.bin\n4 of 16 addresses differ\n", ""));
+  const std::vector<std::pair<std::string, std::string>> sparse{{"A.mem", "00 @3 00\n"},
+                                                                 {"B.mem", "00 00 @3 00\n"}};
+  cases.push_back({"HolesOnBothSides", sparse, {"diff", "A.mem", "B.mem"}, "", 1,
+                   "0x01: not in A.mem\n0x02: not in A.mem or B.mem\n2 of 4 addresses differ\n",
+                   "", kept(sparse)});
   cases.push_back(one_side("LenientReadsOnPastAGarbageLine", "G.ihx",
                            edited(repository_file("tests/expected", "SMALL.ihx"), "\n:", "\nhello\n:"),
                            {"--lenient"}, 0, "0 of 16 addresses differ\n",
