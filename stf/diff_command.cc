@@ -21,13 +21,17 @@
 namespace stf {
 namespace {
 
-// One side: its bytes and, for a table, the line that decides each address.
+// One side: its bytes, which of them the file gives, and, for a table, the line that
+// decides each address.
 struct Side {
   std::string name;
   bool is_table = false;
   int address_lines = 0;  // N, for a table
   std::vector<std::uint8_t> bytes;
+  std::vector<bool> present;  // empty: every address is given
   std::vector<std::int64_t> deciders;
+  std::vector<std::string> warnings;  // of a lenient reading
+  bool given(std::size_t address) const { return present.empty() || present[address]; }
 };
 
 // Reads a side that is a table.
@@ -47,8 +51,8 @@ Done read_table_side(const std::string& path, Side& side) {
 }
 
 // Reads a side; `input_copy` keeps standard input's copy open while the side is read.
-Done read_side(std::string path, std::optional<SideFormat> named, std::uint8_t fill, Side& side,
-               Descriptor& input_copy) {
+Done read_side(std::string path, std::optional<SideFormat> named, const DiffOptions& options,
+               Side& side, Descriptor& input_copy) {
   side.name = shown_name(path);
   if (path == "-") {
     // Read through a copy, as a side may be looked at twice (its format, then its bytes).
@@ -61,10 +65,29 @@ Done read_side(std::string path, std::optional<SideFormat> named, std::uint8_t f
   const Result<SideFormat> format = named ? Result<SideFormat>(*named) : detect_side_format(file);
   if (!format.ok()) return format.failure();
   if (format->kind == SideKind::kTable) return read_table_side(path, side);
-  Result<std::vector<std::uint8_t>> bytes = format_entry(format->image).read(file, fill);
-  if (!bytes.ok()) return bytes.failure();
-  side.bytes = std::move(*bytes);
+  Result<ReadImage> image = format_entry(format->image).read(file, options.strictness);
+  if (!image.ok()) return image.failure();
+  side.bytes = std::move(image->bytes);
+  side.present = std::move(image->present);
+  side.warnings = std::move(image->warnings);
+  if (options.holes == Holes::kFill) {
+    for (std::size_t address = 0; address < side.bytes.size(); ++address)
+      if (!side.present[address]) side.bytes[address] = options.fill;
+    side.present.clear();
+  } else if (std::find(side.present.begin(), side.present.end(), false) == side.present.end()) {
+    side.present.clear();
+  }
   return {};
+}
+
+// An image shorter than the table it is compared with leaves the table's last addresses
+// out; with --holes=fill it holds the fill value there.
+void reach(Side& image, std::size_t size, const DiffOptions& options) {
+  if (image.bytes.size() >= size) return;
+  const bool holes = options.holes == Holes::kDiffer;
+  if (holes && image.present.empty()) image.present.assign(image.bytes.size(), true);
+  image.bytes.resize(size, options.fill);
+  if (holes) image.present.resize(size, false);
 }
 
 std::string decided_by(const Side& side, std::size_t address) {
@@ -79,57 +102,119 @@ int bits_for(std::size_t size) {
   return std::max(bits, 1);
 }
 
-// A block of differing addresses with the same values and deciders on each side.
+// What a block of addresses is.
+enum class Kind {
+  kValues,     // both give them, with other values
+  kNotInA,     // the first side leaves them out
+  kNotInB,     // the second side does
+  kNotInBoth,  // both do
+  kExtra,      // past the smaller side, the larger holds a value other than the fill
+};
+
+// A block of addresses of one kind, with the same values and deciders on each side.
 struct Block {
   std::size_t first;
   std::size_t last;
   std::string pattern;  // when the block is one pattern
   std::size_t sample;   // an address of it, for its values
+  Kind kind = Kind::kValues;
 };
 
-// Differing addresses grouped by what each side holds there, each group written as
-// patterns where the addresses form them, else as runs, in address order.
-std::vector<Block> blocks_of(const Side& a, const Side& b, const std::vector<std::size_t>& differ,
-                             std::size_t common) {
+Kind kind_at(const Side& a, const Side& b, std::size_t address) {
+  const bool in_a = a.given(address), in_b = b.given(address);
+  if (!in_a) return in_b ? Kind::kNotInA : Kind::kNotInBoth;
+  return in_b ? Kind::kValues : Kind::kNotInB;
+}
+
+// Differing addresses of a memory of table size, grouped by what each side holds there,
+// each group written as patterns where the addresses form them.
+std::vector<Block> patterns_of(const Side& a, const Side& b, const std::vector<std::size_t>& differ,
+                               int n) {
   using Key = std::tuple<std::uint8_t, std::uint8_t, std::int64_t, std::int64_t>;
   std::map<Key, std::vector<std::size_t>> groups;
   for (std::size_t address : differ)
     groups[{a.bytes[address], b.bytes[address], a.is_table ? a.deciders[address] : 0,
             b.is_table ? b.deciders[address] : 0}]
         .push_back(address);
-  const int n = bits_for(common);
+  const std::size_t size = std::size_t{1} << n;
   std::vector<Block> blocks;
   std::vector<bool> marked;  // one group's addresses at a time
   for (const auto& [key, addresses] : groups) {
-    // Patterns for memories of table size; runs for larger images.
-    if (n <= 16 && (std::size_t{1} << n) == common) {
-      marked.assign(common, false);
-      std::vector<std::uint32_t> seeds;
-      for (std::size_t address : addresses) {
-        marked[address] = true;
-        seeds.push_back(static_cast<std::uint32_t>(address));
-      }
-      for (const std::string& pattern : cover(marked, seeds, n)) {
-        std::size_t first = 0, last = 0;
-        for (char c : pattern) {
-          first = first << 1 | (c == '1');
-          last = last << 1 | (c != '0');
-        }
-        const bool run = pattern.find_first_of("01", pattern.find('X')) == std::string::npos;
-        blocks.push_back({first, run ? last : first, pattern, first});
-      }
-      continue;
+    marked.assign(size, false);
+    std::vector<std::uint32_t> seeds;
+    for (std::size_t address : addresses) {
+      marked[address] = true;
+      seeds.push_back(static_cast<std::uint32_t>(address));
     }
-    for (std::size_t i = 0; i < addresses.size();) {
-      std::size_t j = i;
-      while (j + 1 < addresses.size() && addresses[j + 1] == addresses[j] + 1) ++j;
-      blocks.push_back({addresses[i], addresses[j], "", addresses[i]});
-      i = j + 1;
+    for (const std::string& pattern : cover(marked, seeds, n)) {
+      std::size_t first = 0, last = 0;
+      for (char c : pattern) {
+        first = first << 1 | (c == '1');
+        last = last << 1 | (c != '0');
+      }
+      const bool run = pattern.find_first_of("01", pattern.find('X')) == std::string::npos;
+      blocks.push_back({first, run ? last : first, pattern, first});
     }
   }
-  std::sort(blocks.begin(), blocks.end(),
-            [](const Block& x, const Block& y) { return x.first < y.first; });
   return blocks;
+}
+
+// The blocks listed, in address order, and the count of those past the limit.
+struct Blocks {
+  std::vector<Block> blocks;
+  std::size_t limit;
+  std::size_t more = 0;
+  void add(const Block& block) {
+    if (blocks.size() < limit) {
+      blocks.push_back(block);
+    } else {
+      ++more;
+    }
+  }
+};
+
+// Runs of `kind` from `first` on, in address order: the next address of the run must hold
+// the same as the first.
+template <typename KindAt, typename Same>
+void add_runs(std::size_t from, std::size_t to, KindAt kind_of, Same same, Blocks& listing,
+              std::size_t& count) {
+  for (std::size_t address = from; address < to;) {
+    const std::optional<Kind> kind = kind_of(address);
+    if (!kind) {
+      ++address;
+      continue;
+    }
+    std::size_t last = address;
+    while (last + 1 < to && kind_of(last + 1) == kind && same(address, last + 1)) ++last;
+    listing.add({address, last, "", address, *kind});
+    count += last - address + 1;
+    address = last + 1;
+  }
+}
+
+std::string block_text(const Block& block, const Side& a, const Side& b, const Side& larger,
+                       const DiffOptions& options, int digits) {
+  // A run as its first and last address, a scattered pattern as the pattern alone.
+  const bool scattered = !block.pattern.empty() && block.first == block.last &&
+                         block.pattern.find('X') != std::string::npos;
+  std::string where = scattered ? block.pattern : hex(block.first, digits);
+  if (block.last != block.first) where += "-" + hex(block.last, digits);
+  if (!block.pattern.empty() && !scattered) where += " " + block.pattern;
+  switch (block.kind) {
+    case Kind::kValues:
+      return where + ": " + hex(a.bytes[block.sample], 2) + decided_by(a, block.sample) + " | " +
+             hex(b.bytes[block.sample], 2) + decided_by(b, block.sample) + "\n";
+    case Kind::kNotInA:
+      return where + ": not in " + a.name + "\n";
+    case Kind::kNotInB:
+      return where + ": not in " + b.name + "\n";
+    case Kind::kNotInBoth:
+      return where + ": not in " + a.name + " or " + b.name + "\n";
+    case Kind::kExtra:
+      return where + ": " + hex(larger.bytes[block.sample], 2) + " in " + larger.name + ", not " +
+             hex(options.fill, 2) + "\n";
+  }
+  return where + "\n";
 }
 
 }  // namespace
@@ -137,78 +222,107 @@ std::vector<Block> blocks_of(const Side& a, const Side& b, const std::vector<std
 Result<ExitStatus> run_diff(const DiffOptions& options) {
   Side a, b;
   Descriptor a_copy, b_copy;  // of standard input, for a side that is "-"
-  if (const Done read = read_side(options.a, options.a_format, options.fill, a, a_copy);
-      !read.ok())
-    return read.failure();
-  if (const Done read = read_side(options.b, options.b_format, options.fill, b, b_copy);
-      !read.ok())
-    return read.failure();
   const bool quiet = options.listing == Listing::kQuiet;
+  // Each side's warnings as soon as it is read: the other may still be refused.
+  for (auto [path, named, side, copy] : {std::tuple{&options.a, &options.a_format, &a, &a_copy},
+                                         std::tuple{&options.b, &options.b_format, &b, &b_copy}}) {
+    if (const Done read = read_side(*path, *named, options, *side, *copy); !read.ok())
+      return read.failure();
+    if (!quiet)
+      for (const std::string& warning : side->warnings)
+        if (const Done told = put(Stream::kErr, warning + "\n"); !told.ok()) return told.failure();
+  }
+  // A table sets the range compared; an image that stops short of it leaves addresses out.
+  if (a.is_table != b.is_table)
+    reach(a.is_table ? b : a, (a.is_table ? a : b).bytes.size(), options);
   std::string text;
   const std::size_t common = std::min(a.bytes.size(), b.bytes.size());
   if (a.is_table && b.is_table && a.address_lines != b.address_lines)
     text += "note: " + a.name + " has N = " + std::to_string(a.address_lines) + ", " + b.name +
             " has N = " + std::to_string(b.address_lines) + ": compared over the first " +
             std::to_string(common) + " addresses\n";
-  std::vector<std::size_t> differ;
-  for (std::size_t address = 0; address < common; ++address)
-    if (a.bytes[address] != b.bytes[address]) differ.push_back(address);
-  const int digits = std::max(2, (bits_for(std::max(a.bytes.size(), b.bytes.size())) + 3) / 4);
-  bool differs = !differ.empty();
-  if (!quiet && differs) {
-    const std::vector<Block> blocks = blocks_of(a, b, differ, common);
-    const std::size_t listed = std::min(blocks.size(), options.max_runs);
-    for (std::size_t i = 0; i < listed; ++i) {
-      const Block& block = blocks[i];
-      // A run as its first and last address, a scattered pattern as the pattern alone.
-      const bool scattered = !block.pattern.empty() && block.first == block.last &&
-                             block.pattern.find('X') != std::string::npos;
-      std::string where = scattered ? block.pattern : hex(block.first, digits);
-      if (block.last != block.first) where += "-" + hex(block.last, digits);
-      if (!block.pattern.empty() && !scattered) where += " " + block.pattern;
-      text += where + ": " + hex(a.bytes[block.sample], 2) + decided_by(a, block.sample) + " | " +
-              hex(b.bytes[block.sample], 2) + decided_by(b, block.sample) + "\n";
-    }
-    if (listed < blocks.size())
-      text += "and " + std::to_string(blocks.size() - listed) + " more runs\n";
-  }
-  // The extra bytes of the larger side: a note when they are all the fill value.
   const Side& larger = a.bytes.size() > b.bytes.size() ? a : b;
-  const Side& smaller = a.bytes.size() > b.bytes.size() ? b : a;
-  if (larger.bytes.size() > common && larger.is_table && !smaller.is_table) {
-    // The image stops short of the table: the chip is too small for it.
-    differs = true;
-    text += larger.name + " has " + std::to_string(larger.bytes.size() - common) +
-            " more addresses (" + hex(common, digits) + "-" + hex(larger.bytes.size() - 1, digits) +
-            ") than " + smaller.name + " holds\n";
-  } else if (larger.bytes.size() > common && !larger.is_table) {
-    const std::size_t extra = larger.bytes.size() - common;
-    const std::size_t unfilled = static_cast<std::size_t>(
-        std::count_if(larger.bytes.begin() + static_cast<std::ptrdiff_t>(common),
-                      larger.bytes.end(), [&](std::uint8_t byte) { return byte != options.fill; }));
-    const std::string span =
-        " (" + hex(common, digits) + "-" + hex(larger.bytes.size() - 1, digits) + ")";
-    if (unfilled == 0) {
-      text += "note: " + larger.name + " has " + std::to_string(extra) + " more bytes" + span +
-              ", all " + hex(options.fill, 2) + "\n";
-    } else {
-      differs = true;
-      text += larger.name + " has " + std::to_string(extra) + " more bytes" + span + "; " +
-              std::to_string(unfilled) + " of them are not " + hex(options.fill, 2) + "\n";
-    }
+  const int digits = std::max(2, (bits_for(larger.bytes.size()) + 3) / 4);
+  const int n = bits_for(common);
+  Blocks listing{{}, quiet ? 0 : options.max_runs};
+  std::size_t differing = 0;
+  const auto same_values = [&](std::size_t x, std::size_t y) {
+    return a.bytes[x] == a.bytes[y] && b.bytes[x] == b.bytes[y];
+  };
+  const auto same_holes = [](std::size_t, std::size_t) { return true; };
+  if (n <= 16 && (std::size_t{1} << n) == common) {
+    // Memories of table size: values as patterns, holes as runs.
+    std::vector<std::size_t> differ;
+    for (std::size_t address = 0; address < common; ++address)
+      if (kind_at(a, b, address) == Kind::kValues && a.bytes[address] != b.bytes[address])
+        differ.push_back(address);
+    std::vector<Block> blocks = patterns_of(a, b, differ, n);
+    Blocks holes{{}, common};
+    add_runs(
+        0, common,
+        [&](std::size_t address) -> std::optional<Kind> {
+          const Kind kind = kind_at(a, b, address);
+          return kind == Kind::kValues ? std::nullopt : std::optional<Kind>(kind);
+        },
+        same_holes, holes, differing);
+    differing += differ.size();
+    blocks.insert(blocks.end(), holes.blocks.begin(), holes.blocks.end());
+    std::sort(blocks.begin(), blocks.end(),
+              [](const Block& x, const Block& y) { return x.first < y.first; });
+    for (const Block& block : blocks) listing.add(block);
+  } else {
+    // Larger images: runs, found in address order and kept up to the limit.
+    add_runs(
+        0, common,
+        [&](std::size_t address) -> std::optional<Kind> {
+          const Kind kind = kind_at(a, b, address);
+          if (kind == Kind::kValues && a.bytes[address] == b.bytes[address]) return std::nullopt;
+          return kind;
+        },
+        [&](std::size_t x, std::size_t y) {
+          return kind_at(a, b, x) != Kind::kValues || same_values(x, y);
+        },
+        listing, differing);
   }
-  text += std::to_string(differ.size()) + " of " + std::to_string(common) +
-          (differ.size() == 1 ? " addresses differs" : " addresses differ") + "\n";
+  // The extra bytes of the larger image: a note when they all hold the fill value, else
+  // the runs that do not.
+  std::size_t unfilled = 0;
+  if (larger.bytes.size() > common && !larger.is_table) {
+    const bool larger_is_a = &larger == &a;
+    add_runs(
+        common, larger.bytes.size(),
+        [&](std::size_t address) -> std::optional<Kind> {
+          if (!larger.given(address)) return larger_is_a ? Kind::kNotInA : Kind::kNotInB;
+          if (larger.bytes[address] == options.fill) return std::nullopt;
+          return Kind::kExtra;
+        },
+        [&](std::size_t x, std::size_t y) {
+          return !larger.given(x) || larger.bytes[x] == larger.bytes[y];
+        },
+        listing, unfilled);
+  }
+  for (const Block& block : listing.blocks)
+    text += block_text(block, a, b, larger, options, digits);
+  if (listing.more > 0) text += "and " + std::to_string(listing.more) + " more runs\n";
+  if (larger.bytes.size() > common && !larger.is_table) {
+    const std::string span = std::to_string(larger.bytes.size() - common) + " more bytes (" +
+                             hex(common, digits) + "-" + hex(larger.bytes.size() - 1, digits) + ")";
+    text += unfilled == 0
+                ? "note: " + larger.name + " has " + span + ", all " + hex(options.fill, 2) + "\n"
+                : larger.name + " has " + span + ", not all " + hex(options.fill, 2) + "\n";
+  }
+  text += std::to_string(differing) + " of " + std::to_string(common) +
+          (differing == 1 ? " addresses differs" : " addresses differ") + "\n";
   if (!quiet)
     if (const Done written = put(Stream::kOut, text); !written.ok()) return written.failure();
-  return differs ? ExitStatus::kTableErrors : ExitStatus::kSuccess;
+  return differing > 0 || unfilled > 0 ? ExitStatus::kTableErrors : ExitStatus::kSuccess;
 }
 
 Run setup_diff(CLI::App& command) {
   struct Typed {
     DiffOptions options;
-    std::string a_format, b_format, fill = "FF";
-    bool quiet = false;
+    std::string a_format, b_format, fill = "FF", holes = "differ";
+    bool quiet = false, lenient = false;
   };
   auto typed = std::make_shared<Typed>();
   command.add_option("A", typed->options.a, "A state table or an image file ('-': standard input)")
@@ -219,12 +333,24 @@ Run setup_diff(CLI::App& command) {
       ->check(file_name());
   command.description("Compare two memories: tables or images (" + readable_format_list() + ")");
   const std::vector<std::string> side_names = side_format_names();
-  command.add_option("--a-format", typed->a_format, "What A holds (found from its contents)")
+  command
+      .add_option("--a-format", typed->a_format,
+                  "What A holds (found from its extension, else its contents)")
       ->check(CLI::IsMember(side_names));
-  command.add_option("--b-format", typed->b_format, "What B holds (found from its contents)")
+  command
+      .add_option("--b-format", typed->b_format,
+                  "What B holds (found from its extension, else its contents)")
       ->check(CLI::IsMember(side_names));
-  command.add_option("--fill", typed->fill,
-                     "The value extra bytes of the larger image may all hold (default FF)")
+  command
+      .add_option("--holes", typed->holes,
+                  "Addresses a file leaves out: 'differ' (the default) or 'fill' (take --fill)")
+      ->check(CLI::IsMember({"differ", "fill"}));
+  command.add_flag("--lenient", typed->lenient,
+                   "Read what a broken image file holds, each problem a warning");
+  command
+      .add_option("--fill", typed->fill,
+                  "The value extra bytes of the larger image may all hold, and --holes=fill takes "
+                  "(default FF)")
       ->check(given());
   command
       .add_option("--max-runs", typed->options.max_runs, "Runs listed, then a count (default 50)")
@@ -241,6 +367,8 @@ Run setup_diff(CLI::App& command) {
     if (!typed->a_format.empty()) options.a_format = side_format_named(typed->a_format);
     if (!typed->b_format.empty()) options.b_format = side_format_named(typed->b_format);
     options.listing = typed->quiet ? Listing::kQuiet : Listing::kShown;
+    options.holes = typed->holes == "fill" ? Holes::kFill : Holes::kDiffer;
+    options.strictness = typed->lenient ? Strictness::kLenient : Strictness::kStrict;
   });
   return [typed] { return run_diff(typed->options); };
 }

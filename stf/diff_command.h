@@ -17,15 +17,23 @@ namespace stf {
 /// Whether to print the differences.
 enum class Listing { kShown, kQuiet };
 
+/// What an address an image file leaves out counts as.
+enum class Holes {
+  kDiffer,  ///< a difference: a read-back with holes was a failed or partial read
+  kFill,    ///< the --fill value, for files sparse on purpose
+};
+
 /// The options of one `stf diff`.
 struct DiffOptions {
-  std::string a;                       ///< the first side's path
-  std::string b;                       ///< the second side's path
-  std::optional<SideFormat> a_format;  ///< named, or found from the contents
-  std::optional<SideFormat> b_format;  ///< named, or found from the contents
-  std::uint8_t fill = 0xFF;            ///< what extra bytes of an image may all be
-  std::size_t max_runs = 50;           ///< runs listed, then a count
-  Listing listing = Listing::kShown;   ///< --quiet prints nothing
+  std::string a;                                ///< the first side's path
+  std::string b;                                ///< the second side's path
+  std::optional<SideFormat> a_format;           ///< named, or found from the contents
+  std::optional<SideFormat> b_format;           ///< named, or found from the contents
+  std::uint8_t fill = 0xFF;                     ///< what extra bytes of an image may all be
+  Holes holes = Holes::kDiffer;                 ///< what addresses a file leaves out count as
+  Strictness strictness = Strictness::kStrict;  ///< --lenient reads what it can
+  std::size_t max_runs = 50;                    ///< runs listed, then a count
+  Listing listing = Listing::kShown;            ///< --quiet prints nothing
 };
 
 /// Compares the two sides: 0 the same, 1 they differ, 2 trouble.

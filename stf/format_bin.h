@@ -9,6 +9,7 @@
 
 #include "stf/failure.h"
 #include "stf/image_file.h"
+#include "stf/image_format.h"
 
 namespace stf {
 
@@ -16,7 +17,8 @@ namespace stf {
 [[nodiscard]] Result<std::string> write_bin(const std::vector<std::uint8_t>& bytes,
                                             std::string_view title);
 
-/// The file's bytes (`fill` is never needed: a binary file leaves no address out).
-[[nodiscard]] Result<std::vector<std::uint8_t>> read_bin(const ImageFile& file, std::uint8_t fill);
+/// The file's bytes, every address given; refused past the largest image. There is
+/// nothing to be lenient about.
+[[nodiscard]] Result<ReadImage> read_bin(const ImageFile& file, Strictness strictness);
 
 }  // namespace stf

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "table/hex_image.h"
 
@@ -15,24 +14,104 @@ bool is_hex_digit(char c) {
 
 int hex_value(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-bool all_hex_words(std::string_view text) {
-  bool any = false;
-  for (std::size_t at = 0; at < text.size();) {
-    const char c = text[at];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+bool comment_at(std::string_view line, std::size_t at) {
+  return line[at] == '/' && at + 1 < line.size() && (line[at + 1] == '/' || line[at + 1] == '*');
+}
+
+// Hands each word of a line (a run of characters between blanks and comments) to
+// `visit`, which returns false to stop; `in_comment` carries a /* */ comment from line to
+// line. False when `visit` stopped.
+template <typename Visit>
+bool for_each_word(std::string_view line, bool& in_comment, Visit visit) {
+  for (std::size_t at = 0; at < line.size();) {
+    if (in_comment) {
+      const std::size_t end = line.find("*/", at);
+      if (end == std::string_view::npos) return true;
+      at = end + 2;
+      in_comment = false;
+    } else if (is_blank(line[at])) {
       ++at;
-    } else if (c == '/' && at + 1 < text.size() && text[at + 1] == '/') {
-      at = std::min(text.find('\n', at), text.size());
-    } else if (c == '@' || is_hex_digit(c)) {
-      std::size_t end = at + 1;
-      while (end < text.size() && is_hex_digit(text[end])) ++end;
-      if (c != '@' && end - at > 2) return false;
-      if (end < text.size() && !std::strchr(" \t\r\n/", text[end])) return false;
-      any = true;
-      at = end;
+    } else if (comment_at(line, at)) {
+      if (line[at + 1] == '/') return true;
+      in_comment = true;
+      at += 2;
     } else {
-      return false;
+      std::size_t end = at;
+      while (end < line.size() && !is_blank(line[end]) && !comment_at(line, end)) ++end;
+      if (!visit(line.substr(at, end - at))) return false;
+      at = end;
     }
+  }
+  return true;
+}
+
+// A word as it means: a value or an address, or what is wrong with it.
+struct Word {
+  bool address = false;
+  std::size_t value = 0;  // at most a little past the largest image
+  std::string problem;    // empty when sound
+};
+
+std::string shown(std::string_view word) {
+  return "'" + std::string(word.substr(0, 24)) + (word.size() > 24 ? "...'" : "'");
+}
+
+Word word_of(std::string_view text) {
+  Word word;
+  word.address = text[0] == '@';
+  const std::string_view digits = text.substr(word.address ? 1 : 0);
+  if (digits.empty() || digits[0] == '_') {
+    word.problem = shown(text) + (word.address ? " is not an address" : " is not a hex word");
+    return word;
+  }
+  // A simulator's $readmemh ends an address at a '_', reading the rest as a word: refused
+  // rather than read otherwise.
+  if (word.address && digits.find('_') != std::string_view::npos) {
+    word.problem =
+        shown(text) + " is not an address: '_' may stand between the digits of values only";
+    return word;
+  }
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    word.problem = shown(text) + " is not a hex word: the digits are written without 0x";
+    return word;
+  }
+  for (const char c : digits) {
+    if (is_hex_digit(c)) {
+      if (word.value <= kLargestImage)
+        word.value = word.value * 16 + static_cast<std::size_t>(hex_value(c));
+    } else if (c == 'x' || c == 'X' || c == 'z' || c == 'Z') {
+      word.problem = shown(text) + " has an unknown digit (x or z), which a memory cannot hold";
+      return word;
+    } else if (c != '_') {
+      word.problem = shown(text) + (text[0] == ':' ? " is an Intel HEX record, not hex words "
+                                                     "(name the format: --a-format or --b-format)"
+                                                   : " is not a hex word");
+      return word;
+    }
+  }
+  if (!word.address && word.value > 0xFF) word.problem = shown(text) + " is more than a byte (FF)";
+  if (word.address && word.value >= kLargestImage)
+    word.problem = shown(text) + " is past the largest image (16M)";
+  return word;
+}
+
+// Hex words that start a line at the top of the head, with at least one value among them.
+bool first_words_are_hex(std::string_view text) {
+  bool in_comment = false, any = false, sound = true;
+  for (std::size_t at = 0; at < text.size() && !any;) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for_each_word(line, in_comment, [&](std::string_view text) {
+      const Word word = word_of(text);
+      sound = sound && word.problem.empty();
+      any = any || !word.address;
+      return sound;
+    });
+    if (!sound) return false;
+    at = end + 1;
   }
   return any;
 }
@@ -54,43 +133,56 @@ Result<std::string> write_hex(const std::vector<std::uint8_t>& bytes, std::strin
 
 bool looks_like_hex_words(const FileHead& head) {
   // A cut head ends in a partial line, which may cut a word short.
-  return all_hex_words(head.end == HeadEnd::kCut ? head.text.substr(0, head.text.rfind('\n') + 1)
-                                                 : head.text);
+  return first_words_are_hex(
+      head.end == HeadEnd::kCut ? head.text.substr(0, head.text.rfind('\n') + 1) : head.text);
 }
 
-Result<std::vector<std::uint8_t>> read_hex_words(const ImageFile& file, std::uint8_t fill) {
-  const Result<std::string> whole = read_whole(file);
-  if (!whole.ok()) return whole.failure();
-  const std::string& text = *whole;
-  std::vector<std::uint8_t> bytes;
-  std::size_t address = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const char c = text[at];
-    if (c == '/' && at + 1 < text.size() && text[at + 1] == '/') {
-      at = std::min(text.find('\n', at), text.size());
-      continue;
-    }
-    if (c == '@' || is_hex_digit(c)) {
-      std::size_t value = 0, end = at + (c == '@' ? 1 : 0);
-      while (end < text.size() && is_hex_digit(text[end]) && value <= kLargestImage)
-        value = value * 16 + static_cast<std::size_t>(hex_value(text[end++]));
-      if (c == '@') {
-        address = value;
-      } else {
-        if (value > 0xFF)
-          return trouble(file.name + ": '" + text.substr(at, end - at) + "' is not a byte");
-        if (address >= kLargestImage) return too_large(file);
-        if (bytes.size() <= address) bytes.resize(address + 1, fill);
-        bytes[address++] = static_cast<std::uint8_t>(value);
+Result<ReadImage> read_hex_words(const ImageFile& file, Strictness strictness) {
+  Result<LineReader> lines = LineReader::open(file);
+  if (!lines.ok()) return lines.failure();
+  Problems problems(file, strictness);
+  ImageBuilder image;
+  std::size_t address = 0, comment_line = 0;
+  bool in_comment = false;
+  std::string_view line;
+  for (;;) {
+    const Result<bool> more = lines->next(line);
+    if (!more.ok()) return more.failure();
+    if (!*more) break;
+    const std::size_t number = lines->line_number();
+    const bool was_in_comment = in_comment;
+    const bool read_on = for_each_word(line, in_comment, [&](std::string_view text) {
+      const Word word = word_of(text);
+      if (!word.problem.empty()) {
+        // A value that cannot be read still takes its address, which it leaves out.
+        if (!word.address && address < kLargestImage) image.extend(++address);
+        return problems.note(number, word.problem);
       }
-      at = end;
-      continue;
-    }
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-      return trouble(file.name + ": unexpected '" + std::string(1, c) + "' among the hex words");
-    ++at;
+      if (word.address) {
+        address = word.value;
+        return true;
+      }
+      switch (image.put(address, static_cast<std::uint8_t>(word.value))) {
+        case ImageBuilder::Put::kTooFar:
+          return problems.note(number, too_far_reason(address));
+        case ImageBuilder::Put::kConflict:
+          if (!problems.note(number, conflict_reason(address, image.at(address),
+                                                     static_cast<std::uint8_t>(word.value))))
+            return false;
+          break;
+        case ImageBuilder::Put::kNew:
+        case ImageBuilder::Put::kSame:
+          break;
+      }
+      ++address;
+      return true;
+    });
+    if (!read_on) return problems.refusal();
+    if (in_comment && !was_in_comment) comment_line = number;
   }
-  return bytes;
+  if (in_comment && !problems.note(comment_line, "the comment that starts here has no end (*/)"))
+    return problems.refusal();
+  return ReadImage{image.take_bytes(), image.take_present(), problems.warnings()};
 }
 
 }  // namespace stf

@@ -9,6 +9,7 @@
 
 #include "stf/failure.h"
 #include "stf/image_file.h"
+#include "stf/image_format.h"
 
 namespace stf {
 
@@ -16,13 +17,13 @@ namespace stf {
 [[nodiscard]] Result<std::string> write_hex(const std::vector<std::uint8_t>& bytes,
                                             std::string_view title);
 
-/// The bytes of a file of hex words: each word one byte at the next address, `@hex` setting
-/// the address, `//` starting a comment; addresses left out hold `fill`.
-[[nodiscard]] Result<std::vector<std::uint8_t>> read_hex_words(const ImageFile& file,
-                                                               std::uint8_t fill);
+/// The image a file of hex words holds: each word (hex digits, `_` between them) one byte
+/// at the next address, `@hex` (no `_`) setting the address, `//` and `/* */` comments. Refused: a
+/// word past FF, an x or z digit, any other character, an address past the largest image,
+/// an address given two values.
+[[nodiscard]] Result<ReadImage> read_hex_words(const ImageFile& file, Strictness strictness);
 
-/// Whether every line of the head is hex words: pairs of hex digits, @addresses, comments
-/// (a cut head's last, partial line aside).
+/// Whether the head's first line that holds words is all hex words and addresses.
 [[nodiscard]] bool looks_like_hex_words(const FileHead& head);
 
 }  // namespace stf

@@ -6,6 +6,14 @@
 #include "stf/srecord_glue.h"
 
 namespace stf {
+namespace {
+
+// The two digits of an Intel HEX record's type.
+std::string_view record_type(std::string_view line) {
+  return line.size() >= 9 ? line.substr(7, 2) : std::string_view();
+}
+
+}  // namespace
 
 Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes, std::string_view title) {
   return write_through_library(
@@ -13,14 +21,18 @@ Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes, std::stri
       title);
 }
 
-Result<std::vector<std::uint8_t>> read_ihex(const ImageFile& file, std::uint8_t fill) {
+Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness) {
   return read_through_library(
-      [](const std::string& name) -> srecord::input::pointer {
-        return srecord::input_file_intel::create(name);
-      },
-      file, fill);
+      {[](const std::string& name) -> srecord::input::pointer {
+         return srecord::input_file_intel::create(name);
+       },
+       ':', [](std::string_view line) { return record_type(line) == "01"; },
+       [](std::string_view line) { return record_type(line) == "02" || record_type(line) == "04"; },
+       [](std::string_view) { return false; }, "an Intel HEX record",
+       "the end record (:00000001FF)"},
+      file, strictness);
 }
 
-bool looks_like_ihex(const FileHead& head) { return !head.text.empty() && head.text[0] == ':'; }
+bool looks_like_ihex(const FileHead& head) { return first_line_is_records(head, ":", 11); }
 
 }  // namespace stf

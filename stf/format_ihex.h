@@ -9,6 +9,7 @@
 
 #include "stf/failure.h"
 #include "stf/image_file.h"
+#include "stf/image_format.h"
 
 namespace stf {
 
@@ -17,10 +18,10 @@ namespace stf {
 [[nodiscard]] Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes,
                                              std::string_view title);
 
-/// The bytes an Intel HEX file holds; addresses it leaves out hold `fill`.
-[[nodiscard]] Result<std::vector<std::uint8_t>> read_ihex(const ImageFile& file, std::uint8_t fill);
+/// The image an Intel HEX file holds (see read_through_library for what is refused).
+[[nodiscard]] Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness);
 
-/// Whether the head opens with ':' (after blank lines).
+/// Whether the head's first line (after blank lines) is ':' and hex digits.
 [[nodiscard]] bool looks_like_ihex(const FileHead& head);
 
 }  // namespace stf

@@ -9,6 +9,7 @@
 
 #include "stf/failure.h"
 #include "stf/image_file.h"
+#include "stf/image_format.h"
 
 namespace stf {
 
@@ -16,10 +17,14 @@ namespace stf {
 [[nodiscard]] Result<std::string> write_mif(const std::vector<std::uint8_t>& bytes,
                                             std::string_view title);
 
-/// The bytes a memory initialization file holds; addresses it leaves out hold `fill`.
-[[nodiscard]] Result<std::vector<std::uint8_t>> read_mif(const ImageFile& file, std::uint8_t fill);
+/// The image a memory initialization file holds, DEPTH addresses long: `a : v v ...;`
+/// and `[a..b] : v;` entries in the radixes named, `--` and `% %` comments. Refused: a
+/// WIDTH other than 8, a value wider than it, an address past DEPTH, an address given two
+/// values, anything the file's grammar has no place for.
+[[nodiscard]] Result<ReadImage> read_mif(const ImageFile& file, Strictness strictness);
 
-/// Whether "CONTENT BEGIN" is anywhere in the head.
+/// Whether a line of the head opens with DEPTH, WIDTH, ADDRESS_RADIX, DATA_RADIX or
+/// CONTENT, in any case.
 [[nodiscard]] bool looks_like_mif(const FileHead& head);
 
 }  // namespace stf

@@ -9,6 +9,7 @@
 
 #include "stf/failure.h"
 #include "stf/image_file.h"
+#include "stf/image_format.h"
 
 namespace stf {
 
@@ -16,10 +17,11 @@ namespace stf {
 [[nodiscard]] Result<std::string> write_srec(const std::vector<std::uint8_t>& bytes,
                                              std::string_view title);
 
-/// The bytes an S-record file holds; addresses it leaves out hold `fill`.
-[[nodiscard]] Result<std::vector<std::uint8_t>> read_srec(const ImageFile& file, std::uint8_t fill);
+/// The image an S-record file holds (see read_through_library for what is refused); the
+/// end record is S7, S8 or S9, or a count record (S5, S6) last.
+[[nodiscard]] Result<ReadImage> read_srec(const ImageFile& file, Strictness strictness);
 
-/// Whether the head opens with 'S' and a digit (after blank lines).
+/// Whether the head's first line (after blank lines) is 'S', a digit and hex digits.
 [[nodiscard]] bool looks_like_srec(const FileHead& head);
 
 }  // namespace stf

@@ -1,5 +1,8 @@
 #include "stf/image_format.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "stf/format_bin.h"
 #include "stf/format_hex.h"
 #include "stf/format_ihex.h"
@@ -14,26 +17,50 @@ namespace {
 // The hex image and `$readmemh` text are both hex words to a reader, so vmem is read, and
 // found, as hex.
 constexpr FormatEntry kFormats[] = {
-    {ImageFormat::kHex, "hex", ".hex", ExtensionCase::kFollowsTable,
+    {ImageFormat::kHex, "hex", ".hex", ".hex", ExtensionCase::kFollowsTable,
      "the hex image, byte for byte what stf2hex writes", Recognition::kByLook, looks_like_hex_words,
      write_hex, read_hex_words},
-    {ImageFormat::kBin, "bin", ".bin", ExtensionCase::kAsWritten,
+    {ImageFormat::kBin, "bin", ".bin", ".bin .rom", ExtensionCase::kAsWritten,
      "raw binary: the bytes themselves, address 0 first", Recognition::kOtherwise, nullptr,
      write_bin, read_bin},
-    {ImageFormat::kIhex, "ihex", ".ihx", ExtensionCase::kAsWritten,
+    {ImageFormat::kIhex, "ihex", ".ihx", ".ihx .ihex", ExtensionCase::kAsWritten,
      "Intel HEX: data and end records only, up to 64 KiB", Recognition::kMarked, looks_like_ihex,
      write_ihex, read_ihex},
-    {ImageFormat::kSrec, "srec", ".s19", ExtensionCase::kAsWritten, "Motorola S19 S-records",
-     Recognition::kMarked, looks_like_srec, write_srec, read_srec},
-    {ImageFormat::kVmem, "vmem", ".mem", ExtensionCase::kAsWritten, "$readmemh text starting @0",
-     Recognition::kNever, nullptr, write_vmem, read_hex_words},
-    {ImageFormat::kMif, "mif", ".mif", ExtensionCase::kAsWritten,
+    {ImageFormat::kSrec, "srec", ".s19", ".s19 .s28 .s37 .srec .mot", ExtensionCase::kAsWritten,
+     "Motorola S19 S-records", Recognition::kMarked, looks_like_srec, write_srec, read_srec},
+    {ImageFormat::kVmem, "vmem", ".mem", ".mem .vmem", ExtensionCase::kAsWritten,
+     "$readmemh text starting @0", Recognition::kNever, nullptr, write_vmem, read_hex_words},
+    {ImageFormat::kMif, "mif", ".mif", ".mif", ExtensionCase::kAsWritten,
      "memory initialization file for FPGA tools", Recognition::kMarked, looks_like_mif, write_mif,
      read_mif},
-    {ImageFormat::kLogisim, "logisim", ".logisim", ExtensionCase::kAsWritten,
+    {ImageFormat::kLogisim, "logisim", ".logisim", "", ExtensionCase::kAsWritten,
      "v2.0 raw, for Logisim and Digital ROMs", Recognition::kNever, nullptr, write_logisim,
      nullptr},
 };
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Text: printable characters, blanks and line ends, and whole UTF-8 sequences (one a cut
+// head ends in aside); never a NUL or another control character.
+bool is_text(const FileHead& head) {
+  const std::string_view bytes = head.bytes;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[at]);
+    if (c < 0x80) {
+      if ((c < 0x20 && (c == 0 || !std::strchr("\t\n\r\f\x1a", c))) || c == 0x7F) return false;
+      ++at;
+      continue;
+    }
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    if (length == 0 || c > 0xF4) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+      if (at + i >= bytes.size()) return head.end == HeadEnd::kCut;
+      if ((static_cast<unsigned char>(bytes[at + i]) & 0xC0) != 0x80) return false;
+    }
+    at += length;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -74,13 +101,35 @@ std::string format_extension(ImageFormat format, LetterCase letter_case) {
   return extension;
 }
 
-ImageFormat recognised_format(const FileHead& head) {
-  for (const Recognition kind : {Recognition::kMarked, Recognition::kByLook})
-    for (const FormatEntry& entry : kFormats)
-      if (entry.recognition == kind && entry.read && entry.looks_like(head)) return entry.format;
+std::optional<ImageFormat> recognised_format(const FileHead& head) {
+  // Every format but the one of any file is text; text that is none of them is not taken
+  // for bytes.
+  if (is_text(head) && !head.bytes.empty()) {
+    for (const Recognition kind : {Recognition::kMarked, Recognition::kByLook})
+      for (const FormatEntry& entry : kFormats)
+        if (entry.recognition == kind && entry.read && entry.looks_like(head)) return entry.format;
+    return std::nullopt;
+  }
   for (const FormatEntry& entry : kFormats)
     if (entry.recognition == Recognition::kOtherwise) return entry.format;
-  return ImageFormat::kBin;  // not reached: the table has its kOtherwise row
+  return std::nullopt;  // not reached: the table has its kOtherwise row
+}
+
+std::optional<ImageFormat> format_by_extension(std::string_view file_name) {
+  const std::size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || file_name.find('/', dot) != std::string_view::npos)
+    return std::nullopt;
+  std::string extension(file_name.substr(dot));
+  for (char& c : extension) c = lower(c);
+  for (const FormatEntry& entry : kFormats) {
+    if (!entry.read) continue;
+    for (std::string_view list = entry.read_from; !list.empty();) {
+      const std::size_t space = std::min(list.find(' '), list.size());
+      if (list.substr(0, space) == extension) return entry.format;
+      list.remove_prefix(std::min(space + 1, list.size()));
+    }
+  }
+  return std::nullopt;
 }
 
 Result<std::string> render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,

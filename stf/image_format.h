@@ -1,6 +1,7 @@
 // The one table of image formats: for each, its name on the command line, the extension
-// a derived file name takes, a line of help, how a file of it is recognised from its first
-// bytes, and its writer and reader. A new format is a unit of its own and a row here.
+// a derived file name takes and the ones that name it when read, a line of help, how a
+// file of it is recognised from its first bytes, and its writer and reader. A new format
+// is a unit of its own and a row here.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,7 @@ enum class ExtensionCase { kFollowsTable, kAsWritten };
 enum class Recognition {
   kMarked,     ///< the file carries a mark of the format (":", "S1", "CONTENT BEGIN")
   kByLook,     ///< the text merely looks like it, so a marked format goes first
-  kOtherwise,  ///< the format of a file no other one is recognised in
+  kOtherwise,  ///< the format of a file that is not text
   kNever,      ///< not recognised: named, or found as another format that reads it alike
 };
 
@@ -38,10 +39,17 @@ enum class Recognition {
 using ImageWriter = Result<std::string> (*)(const std::vector<std::uint8_t>& bytes,
                                             std::string_view title);
 
-/// The bytes of an image file, address 0 first, with `fill` where the file leaves
-/// addresses out; a failure, naming the file by its name, when it cannot be read or is not
-/// of the format.
-using ImageReader = Result<std::vector<std::uint8_t>> (*)(const ImageFile& file, std::uint8_t fill);
+/// What a reader makes of an image file.
+struct ReadImage {
+  std::vector<std::uint8_t> bytes;    ///< address 0 first; 0 where the file gives none
+  std::vector<bool> present;          ///< as long: whether the file gives each address
+  std::vector<std::string> warnings;  ///< read leniently: each problem passed over
+};
+
+/// The image an image file holds; a failure, naming the file as typed and the line
+/// ("NAME:LINE: reason"), when it cannot be read or, read strictly, is not a sound file of
+/// the format. A lenient reading reads what it can and keeps each problem as a warning.
+using ImageReader = Result<ReadImage> (*)(const ImageFile& file, Strictness strictness);
 
 /// Whether a file's first bytes show the format.
 using HeadTest = bool (*)(const FileHead& head);
@@ -51,6 +59,7 @@ struct FormatEntry {
   ImageFormat format;            ///< which it is
   std::string_view name;         ///< as `-f` and `--a-format` take it
   std::string_view extension;    ///< of a derived file name, with its dot, in lower case
+  std::string_view read_from;    ///< the extensions that name it when read (".a .b"), or ""
   ExtensionCase extension_case;  ///< whether the table's letter case carries over
   std::string_view help;         ///< one line: what the format is for
   Recognition recognition;       ///< how its files are told from the others
@@ -82,8 +91,12 @@ enum class Formats { kAll, kReadable };
 [[nodiscard]] std::string format_extension(ImageFormat format, LetterCase letter_case);
 
 /// The format a file's first bytes show among the ones read: the first that carries its
-/// mark, else one whose look it has, else the one of any file.
-[[nodiscard]] ImageFormat recognised_format(const FileHead& head);
+/// mark, else one whose look it has, else the one of any file that is not text; none for
+/// text of no format.
+[[nodiscard]] std::optional<ImageFormat> recognised_format(const FileHead& head);
+
+/// The readable format whose extensions include the file name's (in any case), if any.
+[[nodiscard]] std::optional<ImageFormat> format_by_extension(std::string_view file_name);
 
 /// The file's text for an image of `bytes` in `format` (see ImageWriter).
 [[nodiscard]] Result<std::string> render_image(ImageFormat format,

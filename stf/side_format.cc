@@ -16,6 +16,14 @@ bool is_table(std::string_view head) {
   return cut_parameter_line(third, parameters).problem == LineProblem::kNone;
 }
 
+// ".STF", in any case.
+bool has_table_extension(std::string_view name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  const std::string_view extension = name.substr(name.size() - 3);
+  return (extension[0] | 0x20) == 's' && (extension[1] | 0x20) == 't' &&
+         (extension[2] | 0x20) == 'f';
+}
+
 }  // namespace
 
 std::vector<std::string> side_format_names() {
@@ -34,8 +42,15 @@ std::optional<SideFormat> side_format_named(std::string_view name) {
 Result<SideFormat> detect_side_format(const ImageFile& file) {
   const Result<std::string> head = read_head(file);
   if (!head.ok()) return head.failure();
-  if (is_table(*head)) return SideFormat{SideKind::kTable, ImageFormat::kHex};
-  return SideFormat{SideKind::kImage, recognised_format(head_of(*head))};
+  // A table's name says so too: one whose third line is broken is told of as a table.
+  if (is_table(*head) || has_table_extension(file.name))
+    return SideFormat{SideKind::kTable, ImageFormat::kHex};
+  if (const std::optional<ImageFormat> named = format_by_extension(file.name))
+    return SideFormat{SideKind::kImage, *named};
+  if (const std::optional<ImageFormat> found = recognised_format(head_of(*head)))
+    return SideFormat{SideKind::kImage, *found};
+  return trouble(file.name + ": text of no format read here; name its format (" +
+                 readable_format_list() + ") with --a-format or --b-format");
 }
 
 }  // namespace stf

@@ -1,6 +1,6 @@
 // What one side of `stf diff` holds: a state table, read by the table loader, or an image
 // in one of the formats that are read (stf/image_format.h); named on the command line
-// through the same table, or found from the file's first bytes.
+// through the same table, or found from the file's extension or first bytes.
 #pragma once
 
 #include <optional>
@@ -34,8 +34,10 @@ inline constexpr std::string_view kTableSideName = "table";
 /// The side format of that name, if there is one.
 [[nodiscard]] std::optional<SideFormat> side_format_named(std::string_view name);
 
-/// What the file's first bytes show: a table (its third line is a parameter line), else
-/// the image format they show (see recognised_format). A failure when it cannot be read.
+/// What the file holds: a table when its third line is a parameter line or its name ends in
+/// .STF (in any case), else the image
+/// format its extension names, else the one its first bytes show (see recognised_format).
+/// A failure when it cannot be read, or is text of no format read.
 [[nodiscard]] Result<SideFormat> detect_side_format(const ImageFile& file);
 
 }  // namespace stf

@@ -15,6 +15,7 @@
 
 #include "stf/failure.h"
 #include "stf/image_file.h"
+#include "stf/image_format.h"
 
 namespace srecord {
 
@@ -65,11 +66,29 @@ struct LibraryWriting {
                                                         const std::vector<std::uint8_t>& bytes,
                                                         std::string_view title);
 
-/// The bytes of the file as the library's reader reads them; addresses it leaves out hold
-/// `fill`. A failure, naming the file by its name, when it cannot be opened, is malformed,
-/// or holds addresses past kLargestImage.
-[[nodiscard]] Result<std::vector<std::uint8_t>> read_through_library(LibraryReader create,
-                                                                     const ImageFile& file,
-                                                                     std::uint8_t fill);
+/// Whether a line is a record of some kind.
+using RecordTest = bool (*)(std::string_view line);
+
+/// How one format is read through the library, and what is checked around it: the
+/// library takes the records apart and checks each; the lines between them, the end
+/// record and addresses given twice are looked at here.
+struct LibraryReading {
+  LibraryReader create;      ///< the library's reader
+  char mark;                 ///< the character every record starts with
+  RecordTest is_end;         ///< the end record
+  RecordTest sets_base;      ///< a record that sets the base address of the ones after it
+  RecordTest is_count;       ///< a record that counts the data records before it, or none
+  std::string_view records;  ///< what the records are called: "an Intel HEX record"
+  std::string_view end;      ///< the end record as messages show it
+};
+
+/// The image the file holds as the library's reader reads it. Refused, "NAME:LINE:
+/// reason": a line that is not a record, a record the library cannot read (its checksum,
+/// digits, length, type), an address given two values, an address past kLargestImage, a
+/// record after the end record, no end record (a count record may end the file instead, as
+/// it shows the file whole). Read leniently, each is a warning; past a
+/// record the library cannot read, each line is read on its own.
+[[nodiscard]] Result<ReadImage> read_through_library(const LibraryReading& reading,
+                                                     const ImageFile& file, Strictness strictness);
 
 }  // namespace stf

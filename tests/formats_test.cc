@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -82,48 +83,87 @@ TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
       ASSERT_TRUE(text.ok()) << text.failure().message;
       const ImageFile file{written(std::string("image.") + std::string(entry.name), *text),
                            "IMAGE"};
-      // A fill no pattern's last bytes hold: a left-out address shows.
-      const Result<std::vector<std::uint8_t>> read = entry.read(file, 0x5A);
+      // Every address given, strictly read, and found from the contents as a format that
+      // reads it alike, and from the name as itself.
+      const Result<ReadImage> read = entry.read(file, Strictness::kStrict);
       ASSERT_TRUE(read.ok()) << read.failure().message;
-      EXPECT_EQ(*read, bytes);
+      EXPECT_EQ(read->bytes, bytes);
+      EXPECT_EQ(read->present, std::vector<bool>(bytes.size(), true));
+      EXPECT_TRUE(read->warnings.empty());
       const Result<SideFormat> found = detect_side_format(file);
       ASSERT_TRUE(found.ok()) << found.failure().message;
       EXPECT_EQ(*found, (SideFormat{SideKind::kImage, c.recognised}));
-      const Result<std::vector<std::uint8_t>> again = format_entry(c.recognised).read(file, 0x5A);
+      const Result<ReadImage> again = format_entry(c.recognised).read(file, Strictness::kStrict);
       ASSERT_TRUE(again.ok()) << again.failure().message;
-      EXPECT_EQ(*again, bytes);
+      EXPECT_EQ(again->bytes, bytes);
+      const Result<SideFormat> named =
+          detect_side_format({file.path, "IMAGE" + std::string(entry.extension)});
+      ASSERT_TRUE(named.ok()) << named.failure().message;
+      EXPECT_EQ(*named, (SideFormat{SideKind::kImage, c.written}));
     }
   }
 }
 
-TEST_F(Formats, FirstBytesDecideTheFormat) {
+TEST_F(Formats, NameElseFirstBytesDecideTheFormat) {
   const SideFormat table{SideKind::kTable, ImageFormat::kHex};
-  const auto image = [](ImageFormat format) { return SideFormat{SideKind::kImage, format}; };
+  const auto image = [](ImageFormat format) {
+    return std::optional<SideFormat>(SideFormat{SideKind::kImage, format});
+  };
+  const std::optional<SideFormat> refused;
   // Hex words whose head of 4096 bytes ends in the first '/' of a comment.
   const std::string cut_comment = "00\n//" + std::string(4089, 'x') + "\n// end\n01\n";
+  const std::string words = "@0\n00 01 ff\n// done\n";
   const struct {
     const char* what;
+    const char* name;
     std::string text;
-    SideFormat format;
+    std::optional<SideFormat> format;  // none: refused as text of no format
   } cases[] = {
-      {"a table", "Title\r\nRun\r\n 4 00000000\r\n1XXX 00000001\r\n", table},
-      {"a table's lines with a NUL", std::string("A\nB\n 4 00000000\n\0", 17),
+      {"a table", "side", "Title\r\nRun\r\n 4 00000000\r\n1XXX 00000001\r\n", table},
+      {"a table, whatever its name", "T.BIN", "Title\r\nRun\r\n 4 00000000\r\n", table},
+      {"a table's lines with a NUL", "side", std::string("A\nB\n 4 00000000\n\0", 17),
        image(ImageFormat::kBin)},
-      {"Intel HEX after blank lines", "\r\n\n:0100000001FE\n:00000001FF\n",
+      {"Intel HEX after blank lines", "side", "\r\n\n:0100000001FE\n:00000001FF\n",
        image(ImageFormat::kIhex)},
-      {"S-records", "S0030000FC\nS9030000FC\n", image(ImageFormat::kSrec)},
-      {"a memory initialization file", "DEPTH = 16;\nCONTENT BEGIN\n", image(ImageFormat::kMif)},
-      {"a mark in a comment of hex words", "// CONTENT BEGIN\n00 01\n", image(ImageFormat::kMif)},
-      {"hex words", "@0\n00 01 ff\n// done\n", image(ImageFormat::kHex)},
-      {"hex words, the head cut in a comment", cut_comment, image(ImageFormat::kHex)},
-      {"a word of three digits", "000 01\n", image(ImageFormat::kBin)},
-      {"only a comment", "// nothing\n", image(ImageFormat::kBin)},
-      {"bytes", std::string("\x00\x01\x02", 3), image(ImageFormat::kBin)},
+      {"S-records", "side", "S0030000FC\nS9030000FC\n", image(ImageFormat::kSrec)},
+      {"a memory initialization file", "side", "DEPTH = 16;\nCONTENT BEGIN\n",
+       image(ImageFormat::kMif)},
+      {"a mark in a comment of hex words", "side", "// CONTENT BEGIN\n00 01\n",
+       image(ImageFormat::kHex)},
+      {"hex words", "side", words, image(ImageFormat::kHex)},
+      {"hex words after a byte-order mark", "side", "\xEF\xBB\xBF" + words,
+       image(ImageFormat::kHex)},
+      {"hex words ending in Ctrl-Z", "side", words + "\x1a", image(ImageFormat::kHex)},
+      {"hex words with a bad line later", "side", words + "0q\n", image(ImageFormat::kHex)},
+      {"hex words, the head cut in a comment", "side", cut_comment, image(ImageFormat::kHex)},
+      {"a word of three digits that fits", "side", "000 01\n", image(ImageFormat::kHex)},
+      {"a bad first line", "side", "xx 01\n00 01\n", refused},
+      {"only a comment", "side", "// nothing\n", refused},
+      {"bytes", "side", std::string("\x00\x01\x02", 3), image(ImageFormat::kBin)},
+      {"bytes starting with ':'", "side", std::string(":\x01\xff\x00", 4),
+       image(ImageFormat::kBin)},
+      {"bytes starting with 'S' and a digit", "side", std::string("S1\x80\x00", 4),
+       image(ImageFormat::kBin)},
+      {"ASCII digits named .bin", "CHIP.bin", "0123456789ABCDEF", image(ImageFormat::kBin)},
+      {"Intel HEX named .hex is hex words", "CHIP.hex", ":0100000001FE\n",
+       image(ImageFormat::kHex)},
+      {"the name's case aside", "CHIP.IHEX", "anything", image(ImageFormat::kIhex)},
+      {"S28", "chip.s28", "", image(ImageFormat::kSrec)},
+      {".rom", "chip.Rom", "00 01\n", image(ImageFormat::kBin)},
+      {".vmem", "chip.vmem", "", image(ImageFormat::kVmem)},
+      {"an extension of no format", "chip.txt", "00 01\n", image(ImageFormat::kHex)},
+      {"a dot in a folder's name", "dir.hex/chip", ":0100000001FE\n", image(ImageFormat::kIhex)},
   };
   for (const auto& c : cases) {
-    const Result<SideFormat> found = detect_side_format({written("side", c.text), "side"});
+    const Result<SideFormat> found = detect_side_format({written("side", c.text), c.name});
+    if (!c.format) {
+      ASSERT_FALSE(found.ok()) << c.what;
+      EXPECT_EQ(found.failure().message.rfind(std::string(c.name) + ": text of no format", 0), 0u)
+          << found.failure().message;
+      continue;
+    }
     ASSERT_TRUE(found.ok()) << c.what << ": " << found.failure().message;
-    EXPECT_EQ(*found, c.format) << c.what;
+    EXPECT_EQ(*found, *c.format) << c.what;
   }
 }
 
@@ -143,17 +183,17 @@ TEST_F(Formats, ReadersNameTheFileAsTyped) {
     std::vector<ImageFile> files{{directory_ + "/missing", "<stdin>"}};
     if (c.malformed) files.push_back({written("bad", c.malformed), "<stdin>"});
     for (const ImageFile& file : files) {
-      const Result<std::vector<std::uint8_t>> read = entry.read(file, 0xFF);
+      const Result<ReadImage> read = entry.read(file, Strictness::kStrict);
       ASSERT_FALSE(read.ok()) << entry.name << " " << file.path;
       const std::string& message = read.failure().message;
-      EXPECT_EQ(message.rfind("<stdin>: ", 0), 0u) << entry.name << ": " << message;
+      EXPECT_EQ(message.rfind("<stdin>:", 0), 0u) << entry.name << ": " << message;
       EXPECT_EQ(message.find(directory_), std::string::npos) << entry.name << ": " << message;
     }
   }
 }
 
 TEST(FormatTable, RowsFitTogether) {
-  std::set<std::string_view> names{kTableSideName}, extensions;
+  std::set<std::string_view> names{kTableSideName}, extensions, read_from;
   int otherwise = 0;
   const std::vector<std::string> sides = side_format_names();
   const std::string listed = ", " + readable_format_list() + ",";
@@ -162,6 +202,19 @@ TEST(FormatTable, RowsFitTogether) {
     EXPECT_TRUE(names.insert(entry.name).second) << "name taken twice";
     EXPECT_TRUE(extensions.insert(entry.extension).second) << "extension taken twice";
     EXPECT_EQ(entry.extension.rfind('.'), 0u);
+    // The extensions read name one format each, in lower case, the one written among them.
+    std::set<std::string_view> own;
+    for (std::string_view list = entry.read_from; !list.empty();) {
+      const std::string_view one = list.substr(0, std::min(list.find(' '), list.size()));
+      list.remove_prefix(std::min(one.size() + 1, list.size()));
+      EXPECT_EQ(one.rfind('.'), 0u) << one;
+      EXPECT_EQ(std::count_if(one.begin(), one.end(), [](char c) { return c >= 'A' && c <= 'Z'; }),
+                0)
+          << one;
+      EXPECT_TRUE(read_from.insert(one).second) << one << " names two formats";
+      own.insert(one);
+    }
+    EXPECT_EQ(own.count(entry.extension), entry.read ? 1u : 0u);
     EXPECT_FALSE(entry.help.empty());
     EXPECT_EQ(entry.help.find('\n'), std::string_view::npos);
     EXPECT_EQ(&format_entry(entry.format), &entry);

@@ -70,8 +70,9 @@ std::vector<StfCase> diff_cases() {
                      kept({small, file})});
   }
 
-  // Records out of order with a hole at 0x04-0x07, which holds the fill value: the erased
-  // FF by default (four differences), or --fill 00 (the table's own bytes).
+  // Records out of order with a hole at 0x04-0x07: a difference, at its place; with
+  // --holes=fill it holds the fill value, the erased FF by default (four differences),
+  // or --fill 00 (the table's own bytes).
   const struct {
     const char* name;
     std::string image;
@@ -83,9 +84,17 @@ std::vector<StfCase> diff_cases() {
   for (const auto& hole : holes) {
     const std::pair<std::string, std::string> file{hole.name, hole.image};
     const std::string format = hole.name + 4;
-    cases.push_back({"HoleHoldsTheFill_" + format,
+    cases.push_back({"HoleIsADifference_" + format,
                      {small, file},
                      {"diff", "SMALL.STF", hole.name},
+                     "",
+                     1,
+                     "0x04-0x07: not in " + std::string(hole.name) + "\n4 of 16 addresses differ\n",
+                     "",
+                     kept({small, file})});
+    cases.push_back({"HoleHoldsTheFill_" + format,
+                     {small, file},
+                     {"diff", "SMALL.STF", hole.name, "--holes=fill"},
                      "",
                      1,
                      "0x04-0x07 01XX: 0x00 (default) | 0xFF\n"
@@ -94,7 +103,7 @@ std::vector<StfCase> diff_cases() {
                      kept({small, file})});
     cases.push_back({"HoleHoldsTheFillNamed_" + format,
                      {small, file},
-                     {"diff", "SMALL.STF", hole.name, "--fill", "00"},
+                     {"diff", "SMALL.STF", hole.name, "--holes=fill", "--fill", "00"},
                      "",
                      0,
                      "0 of 16 addresses differ\n",
@@ -149,7 +158,8 @@ std::vector<StfCase> diff_cases() {
                    {"diff", "SMALL.STF", "CHIP.BIN", "--b-format", "bin"},
                    "",
                    1,
-                   "CHIP.BIN has 32752 more bytes (0x0010-0x7FFF); 1 of them are not 0xFF\n"
+                   "0x4E20: 0x00 in CHIP.BIN, not 0xFF\n"
+                   "CHIP.BIN has 32752 more bytes (0x0010-0x7FFF), not all 0xFF\n"
                    "0 of 16 addresses differ\n",
                    "",
                    kept({small, {"CHIP.BIN", programmed}})});
@@ -165,6 +175,89 @@ std::vector<StfCase> diff_cases() {
                    "0 of 16 addresses differ\n",
                    "",
                    kept({small, {"WIDE.STF", wider}})});
+
+  // Holes: addresses a file leaves out differ, unless taken as the fill value.
+  const std::string half_ihx = ":080000000000000000000000F8\n:00000001FF\n";
+  const auto one_side = [&](std::string name, std::string file, std::string text,
+                            std::vector<std::string> options, int status, std::string out,
+                            std::string err) {
+    std::vector<std::string> arguments{"diff", "SMALL.STF", file};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const std::pair<std::string, std::string> side{file, text};
+    return StfCase{std::move(name), {small, side}, arguments, "", status,
+                   std::move(out), std::move(err), kept({small, side})};
+  };
+  cases.push_back(one_side("HolesDiffer", "PART.ihx", half_ihx, {}, 1,
+                           "0x08-0x0F: not in PART.ihx\n8 of 16 addresses differ\n", ""));
+  cases.push_back(one_side("HolesTakenAsFill", "PART.ihx", half_ihx, {"--holes=fill", "--fill", "01"},
+                           1, "0x0C-0x0F 11XX: 0x02 (line 5) | 0x01\n4 of 16 addresses differ\n",
+                           ""));
+  cases.push_back(one_side("ShortImageLeavesAddressesOut", "SHORT.bin", kStfSmallBin.substr(0, 12),
+                           {}, 1, "0x0C-0x0F: not in SHORT.bin\n4 of 16 addresses differ\n", ""));
+  const std::vector<std::pair<std::string, std::string>> sparse{{"A.mem", "00 @3 00\n"},
+                                                                 {"B.mem", "00 00 @3 00\n"}};
+  cases.push_back({"HolesOnBothSides", sparse, {"diff", "A.mem", "B.mem"}, "", 1,
+                   "0x01: not in A.mem\n0x02: not in A.mem or B.mem\n2 of 4 addresses differ\n",
+                   "", kept(sparse)});
+  cases.push_back(one_side("LenientReadsOnPastAGarbageLine", "G.ihx",
+                           edited(repository_file("tests/expected", "SMALL.ihx"), "\n:", "\nhello\n:"),
+                           {"--lenient"}, 0, "0 of 16 addresses differ\n",
+                           "G.ihx:2: warning: 'hello' is not an Intel HEX record\n"));
+
+  // Files that read as their format, the one their name gives: line ends, marks and
+  // comments that are allowed, and bytes that only look like text.
+  const std::string sound_words =
+      "\xEF\xBB\xBF/* read back\r\n  on Monday */\r\n@00 00 00 00 00 00 00 00 00\r\n"
+      "01 01 01 01 // four\r\n0_2 02 02 02\r\n\r\n\x1a";
+  const std::string sound_mif =
+      "DEPTH = 16;\nWIDTH = 8;\nCONTENT BEGIN\n[0..7] : 0;\n[8..B] : 1; % the rest %\n"
+      "C : 2 2 2 2;\nEND;\n";
+  cases.push_back(one_side("HexWordsWithMarksAndComments", "CHIP.txt", sound_words, {}, 0,
+                           "0 of 16 addresses differ\n", ""));
+  cases.push_back(one_side("MifWithRanges", "CHIP.MIF", sound_mif, {}, 0,
+                           "0 of 16 addresses differ\n", ""));
+  cases.push_back(one_side("BytesThatStartAsARecord", "CHIP.rom", ":" + kStfSmallBin.substr(1), {},
+                           1, "0x00 0000: 0x00 (default) | 0x3A\n1 of 16 addresses differs\n",
+                           ""));
+
+  // Files refused at the line, and the reason.
+  const std::string small_ihx = repository_file("tests/expected", "SMALL.ihx");
+  const std::string small_s19 = repository_file("tests/expected", "SMALL.s19");
+  const struct {
+    const char* name;
+    const char* file;
+    std::string text;
+    const char* err;
+  } refused[] = {
+      {"GarbageLineInIntelHex", "G.ihx", edited(small_ihx, "\n:", "\nhello\n:"),
+       "G.ihx:2: 'hello' is not an Intel HEX record\n"},
+      {"IntelHexWithoutItsEnd", "N.ihx", edited(small_ihx, ":00000001FF\n", ""),
+       "N.ihx:1: the file ends without the end record (:00000001FF)\n"},
+      {"RecordAfterTheEnd", "A.ihx", small_ihx + ":0100100001EE\n",
+       "A.ihx:3: a record after the end record (line 2)\n"},
+      {"BadChecksum", "C.ihx", edited(small_ihx, "E4", "E5"),
+       "C.ihx:1: the checksum does not match the record\n"},
+      {"ConflictingRecords", "C.s19", edited(small_s19, "S5", "S104000001FA\nS5"),
+       "C.s19:3: address 0x00 is given 0x01 here but 0x00 before\n"},
+      {"SRecordsWithoutTheirEnd", "N.s19",
+       edited(edited(small_s19, "S9030000FC\n", ""), "S5030001FB\n", ""),
+       "N.s19:2: the file ends without an end record (S7, S8 or S9)\n"},
+      {"HexWordPastAByte", "W.HEX", "00 100\n", "W.HEX:1: '100' is more than a byte (FF)\n"},
+      {"UnknownDigit", "X.mem", "@0\n00 xx\n",
+       "X.mem:2: 'xx' has an unknown digit (x or z), which a memory cannot hold\n"},
+      {"AddressPastTheLargestImage", "P.vmem", "@1000000 00\n",
+       "P.vmem:1: '@1000000' is past the largest image (16M)\n"},
+      {"MifWiderThanABYte", "W.mif", "WIDTH = 16;\nDEPTH = 16;\nCONTENT BEGIN\n0 : 0;\nEND;\n",
+       "W.mif:1: WIDTH = 16: only memories 8 bits wide are read\n"},
+      {"MifPastItsDepth", "D.mif", "WIDTH = 8;\nDEPTH = 16;\nCONTENT BEGIN\n[0..10] : 0;\nEND;\n",
+       "D.mif:4: address 0x10 is past DEPTH = 16\n"},
+      {"MifValuePastWidth", "V.mif", "WIDTH = 8;\nDEPTH = 16;\nCONTENT BEGIN\n0 : 100;\nEND;\n",
+       "V.mif:4: '100' is wider than WIDTH = 8\n"},
+      {"TextOfNoFormat", "NOTES", "one bad line\n",
+       "stf diff: NOTES: text of no format read here; name its format (hex, bin, ihex, srec, "
+       "vmem, mif) with --a-format or --b-format\n"},
+  };
+  for (const auto& r : refused) cases.push_back(one_side(r.name, r.file, r.text, {}, 2, "", r.err));
 
   // Trouble.
   cases.push_back({"MissingSide",
@@ -197,7 +290,8 @@ std::vector<StfCase> diff_cases() {
                    "",
                    2,
                    "",
-                   "stf diff: BAD.IHX: 1: hexadecimal digit expected\n",
+                   "BAD.IHX:1: a hex digit is missing: the record is cut short or holds another "
+                   "character\n",
                    kept({small, {"BAD.IHX", ":10000000ZZ\n"}})});
   cases.push_back({"TableWithErrors",
                    {small, {"F.STF", "A\r\nB\r\n 4 00000000\r\n1x00 00000001\r\n"}},
@@ -209,6 +303,17 @@ std::vector<StfCase> diff_cases() {
                    "    1x00 00000001\n     ^\n"
                    "F.STF: 1 error, nothing to compare\n",
                    kept({small, {"F.STF", "A\r\nB\r\n 4 00000000\r\n1x00 00000001\r\n"}})});
+  cases.push_back({"TableByItsName",
+                   {small, {"G.stf", "A\r\nB\r\n 4 0000000\r\n1000 00000001\r\n"}},
+                   {"diff", "SMALL.STF", "G.stf"},
+                   "",
+                   2,
+                   "",
+                   "G.stf:3:11: error: the default value must be eight binary digits in columns "
+                   "4-11, found the end of the line\n"
+                   "     4 0000000\n              ^\n"
+                   "G.stf: 1 error, nothing to compare\n",
+                   kept({small, {"G.stf", "A\r\nB\r\n 4 0000000\r\n1000 00000001\r\n"}})});
   return cases;
 }
 

@@ -1,0 +1,69 @@
+// stf diff at the largest images and the most problems: it answers in bounded memory
+// (two chips of 16M, every other byte differing; a file giving one address at the top;
+// a million bad words read leniently) and lists and warns in bounded lines.
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/program_runner.h"
+
+namespace stf::testing {
+namespace {
+
+#if defined(STF2HEX_SANITIZED)
+constexpr long kMemoryBoundKib = 1L << 40;  // the sanitizers' own memory would count
+#else
+constexpr long kMemoryBoundKib = 64 * 1024;
+#endif
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(DiffMemory, LargestImagesAndMostProblemsInBoundedMemory) {
+  RunDirectory dir;
+  std::string chip(std::size_t{16} << 20, '\0');
+  for (std::size_t i = 0; i < chip.size(); ++i) chip[i] = static_cast<char>(i * 7 + (i >> 11));
+  write_file(dir.path, "A.bin", chip);
+  for (std::size_t i = 0; i < chip.size(); i += 2) chip[i] = static_cast<char>(~chip[i]);
+  write_file(dir.path, "B.bin", chip);
+  chip.clear();
+  chip.shrink_to_fit();
+  write_file(dir.path, "TOP.mem", "@FFFFFF 00\n");
+  std::string line, bad;
+  for (int i = 0; i < 1000; ++i) line += "xx ";
+  for (int i = 0; i < 1000; ++i) bad += line + "\n";
+  write_file(dir.path, "BAD.mem", bad);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out_ends;
+    std::size_t err_lines;
+  } cases[] = {
+      {{"diff", "A.bin", "B.bin"},
+       "and 8388558 more runs\n8388608 of 16777216 addresses differ\n",
+       0},
+      {{"diff", "TOP.mem", "B.bin"},
+       "0x000000-0xFFFFFE: not in TOP.mem\n0xFFFFFF: 0x00 | 0xF8\n16777216 of 16777216 addresses "
+       "differ\n",
+       0},
+      {{"diff", "--lenient", "BAD.mem", "A.bin"}, "1000000 of 1000000 addresses differ\n", 101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[1] + " " + c.arguments.back());
+    const RunResult result =
+        run_program({.directory = dir.path, .program = Program::kStf, .arguments = c.arguments});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(ends_with(result.out, c.out_ends)) << result.out.substr(0, 300);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(result.err.begin(), result.err.end(), '\n')),
+              c.err_lines)
+        << result.err.substr(0, 300);
+    EXPECT_LT(result.peak_kib, kMemoryBoundKib);
+    std::printf("peak resident size, stf %s: %ld KiB\n", c.arguments.back().c_str(),
+                result.peak_kib);
+  }
+}
+
+}  // namespace
+}  // namespace stf::testing
