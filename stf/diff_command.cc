@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "stf/address_set.h"
+#include "stf/input_copy.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/table_loader.h"
@@ -54,13 +55,12 @@ Done read_table_side(const std::string& path, Side& side) {
 Done read_side(std::string path, std::optional<SideFormat> named, const DiffOptions& options,
                Side& side, Descriptor& input_copy) {
   side.name = shown_name(path);
-  if (path == "-") {
-    // Read through a copy, as a side may be looked at twice (its format, then its bytes).
-    input_copy = copy_of_standard_input();
-    if (!input_copy.valid())
-      return trouble(std::string("cannot read standard input: ") + std::strerror(errno));
-    path = "/proc/self/fd/" + std::to_string(input_copy.get());
-  }
+  // A side is looked at twice (its format, then its bytes): one from a pipe is read once,
+  // into a copy.
+  Result<ReadableInput> readable = readable_input(path);
+  if (!readable.ok()) return trouble(side.name + ": " + readable.failure().message);
+  path = readable->path;
+  input_copy = std::move(readable->copy);
   const ImageFile file{path, side.name};
   const Result<SideFormat> format = named ? Result<SideFormat>(*named) : detect_side_format(file);
   if (!format.ok()) return format.failure();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "recordio/text_file.h"
+#include "stf/input_copy.h"
 #include "stf/repeat_finder.h"
 #include "table/state_line.h"
 #include "table/state_line_reader.h"
@@ -97,25 +98,29 @@ void state_line_error(Report& report, std::int64_t line_number, const LineCheck&
 
 // Opens the table, or says why not.
 bool open_table(const std::string& path, Keep keep, TextFile& input, std::string& failure) {
-  if (path == "-" && (keep == Keep::kImage || keep == Keep::kDeciders)) {  // read once
+  const bool once = keep == Keep::kImage || keep == Keep::kDeciders;
+  if (path == "-" && once) {
     adopt_for_reading(input, STDIN_FILENO, "<stdin>");
     return true;
   }
-  if (path == "-") {
-    Descriptor copy = copy_of_standard_input();
-    if (!copy.valid()) {
-      failure = std::string("cannot read standard input: ") + std::strerror(errno);
+  int fd = -1;
+  if (once) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } else {
+    // Lines are read again for their texts: one from a pipe is read once, into a copy.
+    Result<ReadableInput> readable = readable_input(path);
+    if (!readable.ok()) {
+      failure = readable.failure().message;
       return false;
     }
-    adopt_for_reading(input, copy.release(), "<stdin>");
-    return true;
+    fd = readable->copy.valid() ? readable->copy.release()
+                                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     failure = std::strerror(errno);
     return false;
   }
-  adopt_for_reading(input, fd, path);
+  adopt_for_reading(input, fd, path == "-" ? "<stdin>" : path);
   return true;
 }
 
@@ -237,24 +242,6 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
   if (keep == Keep::kChecks || keep == Keep::kEveryLine) table.reread = Descriptor(::dup(input.fd));
   if (input.fd != STDIN_FILENO) (void)close(input);  // standard input is not ours to close
   return status;
-}
-
-Descriptor copy_of_standard_input() {
-  Descriptor copy(::memfd_create("stf-table", MFD_CLOEXEC));
-  if (!copy.valid()) return copy;
-  char buffer[1 << 16];
-  for (;;) {
-    const long got = read_some(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0) return Descriptor();
-    if (got == 0) break;
-    if (const int error = write_all(copy.get(), std::string_view(buffer, static_cast<std::size_t>(got)));
-        error != 0) {
-      errno = error;
-      return Descriptor();
-    }
-  }
-  if (::lseek(copy.get(), 0, SEEK_SET) != 0) return Descriptor();
-  return copy;
 }
 
 void read_lines_again(const LoadedTable& table, std::int64_t last,

@@ -61,10 +61,6 @@ struct LoadedTable {
 [[nodiscard]] LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report,
                                     Keep keep = Keep::kImage);
 
-/// Standard input copied into a file in memory, so that it can be read again (none,
-/// with errno set, when it cannot be).
-[[nodiscard]] Descriptor copy_of_standard_input();
-
 /// One state table line read again.
 struct LineAgain {
   std::int64_t ordinal;   ///< 0 for the first state table line (kFirstStateLine)

@@ -1,0 +1,69 @@
+// Inputs that can be read only once: a FIFO in place of a table or an image gives what the
+// same bytes in a regular file give, whether the command looks at it once or twice.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/program_runner.h"
+#include "tests/stf_cases.h"
+
+namespace stf::testing {
+namespace {
+
+struct Streamed {
+  const char* name;                    // the test's word for it
+  std::string fifo_bytes;              // what the FIFO carries
+  std::vector<std::string> arguments;  // F names the FIFO
+};
+
+TEST(Streams, AFifoReadsAsTheSameBytesInAFile) {
+  const Streamed cases[] = {
+      {"ImageSide", kStfSmallBin, {"diff", "SMALL.STF", "F", "--b-format", "bin"}},
+      {"ImageSideFound", kStfSmallBin, {"diff", "SMALL.STF", "F"}},
+      {"TableSide", kStfSmall, {"diff", "F", "SMALL.bin"}},
+      {"CheckedTable", kStfSmall, {"check", "-Wredundant", "F"}},
+      {"ExplainedAddress", kStfSmall, {"explain", "F", "0xC"}},
+      {"ExplainedLine", kStfSmall, {"explain", "F", "--line", "5"}},
+      {"BuiltTable", kStfSmall, {"build", "F", "-o", "-"}},
+  };
+  for (const Streamed& c : cases) {
+    const auto run = [&](const std::string& input) {
+      RunDirectory dir;
+      write_file(dir.path, "SMALL.STF", kStfSmall);
+      write_file(dir.path, "SMALL.bin", kStfSmallBin);
+      std::thread writer;
+      if (input == "fifo") {
+        EXPECT_EQ(::mkfifo((dir.path + "/F").c_str(), 0600), 0);
+        writer = std::thread([&] { std::ofstream(dir.path + "/F", std::ios::binary) << c.fifo_bytes; });
+      } else {
+        write_file(dir.path, "F", c.fifo_bytes);
+      }
+      RunResult result = run_program({.directory = dir.path,
+                                      .program = Program::kStf,
+                                      .arguments = c.arguments});
+      if (writer.joinable()) {
+        // Should the program not have opened the FIFO, the writer waits for a reader.
+        const int release = ::open((dir.path + "/F").c_str(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (release >= 0) ::close(release);
+      }
+      return result;
+    };
+    const RunResult from_file = run("file");
+    const RunResult from_fifo = run("fifo");
+    EXPECT_LE(from_file.exit_status, 1) << c.name << ": " << from_file.err;
+    EXPECT_EQ(from_fifo.exit_status, from_file.exit_status) << c.name;
+    EXPECT_EQ(from_fifo.out, from_file.out) << c.name;
+    EXPECT_EQ(from_fifo.err, from_file.err) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace stf::testing
