@@ -1,19 +1,33 @@
 #include "stf/side_format.h"
 
+#include <fcntl.h>
+
+#include <memory>
+
+#include "recordio/text_file.h"
 #include "table/state_line.h"
 
 namespace stf {
 namespace {
 
-// A table: its third line is a sound parameter line, and the head is text.
-bool is_table(std::string_view head) {
-  const std::size_t first = head.find('\n');
-  const std::size_t second = first == std::string_view::npos ? first : head.find('\n', first + 1);
-  if (second == std::string_view::npos || head.find('\0') != std::string_view::npos) return false;
-  std::string_view third = head.substr(second + 1);
-  third = third.substr(0, std::min(third.find_first_of("\r\n"), third.size()));
+// A table: its third line, read as the table reader reads it, is a sound parameter line,
+// and no NUL comes before it (padding after the lines is a table's too).
+bool is_table(const ImageFile& file, std::string_view head) {
+  std::size_t end = 0;
+  for (int line = 0; line < 3 && end != std::string_view::npos; ++line)
+    end = head.find('\n', end == 0 && line == 0 ? 0 : end + 1);
+  if (head.substr(0, end).find('\0') != std::string_view::npos) return false;
+  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  auto input = std::make_unique<TextFile>();
+  adopt_for_reading(*input, fd, "");
+  std::string_view record;
+  bool third = true;
+  for (int line = 1; line <= 3 && third; ++line) third = read_record(*input, record) == kOk;
   ParameterLine parameters;
-  return cut_parameter_line(third, parameters).problem == LineProblem::kNone;
+  third = third && cut_parameter_line(record, parameters).problem == LineProblem::kNone;
+  (void)close(*input);
+  return third;
 }
 
 // ".STF", in any case.
@@ -43,7 +57,7 @@ Result<SideFormat> detect_side_format(const ImageFile& file) {
   const Result<std::string> head = read_head(file);
   if (!head.ok()) return head.failure();
   // A table's name says so too: one whose third line is broken is told of as a table.
-  if (is_table(*head) || has_table_extension(file.name))
+  if (is_table(file, *head) || has_table_extension(file.name))
     return SideFormat{SideKind::kTable, ImageFormat::kHex};
   if (const std::optional<ImageFormat> named = format_by_extension(file.name))
     return SideFormat{SideKind::kImage, *named};

@@ -276,6 +276,22 @@ std::vector<StfCase> diff_cases() {
                    "",
                    "B: an empty name names no file\nRun with --help for more information.\n",
                    kept({small})});
+  // A table is a table by its third line, whatever its name: after NUL padding, and
+  // after a title longer than the first bytes a format is told by.
+  {
+    const std::string padded = kStfSmall + std::string(100, '\0');
+    const std::string long_title = std::string(5000, 'T') + "\r\n" + kStfSmall.substr(7);
+    for (const auto& [name, table] : {std::pair<const char*, std::string>{"PADDED.tbl", padded},
+                                      {"LONGTITLE.tbl", long_title}})
+      cases.push_back({std::string("TableSide") + (name[0] == 'P' ? "Padded" : "LongTitle"),
+                       {small, {name, table}},
+                       {"diff", name, "SMALL.STF"},
+                       "",
+                       0,
+                       "0 of 16 addresses differ\n",
+                       "",
+                       kept({small, {name, table}})});
+  }
   cases.push_back({"BothSidesStandardInput",
                    {small},
                    {"diff", "-", "-"},
