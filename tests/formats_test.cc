@@ -121,7 +121,8 @@ TEST_F(Formats, NameElseFirstBytesDecideTheFormat) {
   } cases[] = {
       {"a table", "side", "Title\r\nRun\r\n 4 00000000\r\n1XXX 00000001\r\n", table},
       {"a table, whatever its name", "T.BIN", "Title\r\nRun\r\n 4 00000000\r\n", table},
-      {"a table's lines with a NUL", "side", std::string("A\nB\n 4 00000000\n\0", 17),
+      {"a table padded with NUL", "side", std::string("A\nB\n 4 00000000\n\0", 17), table},
+      {"a NUL in the first lines", "side", std::string("A\0\nB\n 4 00000000\n", 17),
        image(ImageFormat::kBin)},
       {"Intel HEX after blank lines", "side", "\r\n\n:0100000001FE\n:00000001FF\n",
        image(ImageFormat::kIhex)},
