@@ -13,14 +13,17 @@ std::string with_extension(const std::string& path, std::string_view extension) 
   return path.substr(0, dot) + std::string(extension);
 }
 
-Result<LoadedTable> load_for_command(const std::string& path, Keep keep,
-                                     std::string_view not_done, std::size_t error_limit) {
+Result<LoadedTable> load_for_command(
+    const std::string& path, Keep keep, std::string_view not_done, std::size_t error_limit,
+    std::function<void(const LoadedTable&, const LineBatch&)> watch) {
   LoadedTable table;
+  table.watch = std::move(watch);
   Report report;
   report.file = shown_name(path);
   report.error_limit = error_limit;
   switch (load_table(path, table, report, keep)) {
     case LoadStatus::kSound:
+      table.watch = nullptr;  // it may hold what the caller lets go of
       return table;
     case LoadStatus::kUnreadable:
       return trouble(report.file + ": " + table.failure);

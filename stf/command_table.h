@@ -20,8 +20,9 @@ namespace stf {
 /// Reads the table at `path` for a command that needs it sound: the table, or the
 /// failure that tells why it cannot be used ("FILE: reason" for a file that cannot be
 /// read; the errors and "FILE: N errors, NOT_DONE" for a table with errors).
-[[nodiscard]] Result<LoadedTable> load_for_command(const std::string& path, Keep keep,
-                                                   std::string_view not_done,
-                                                   std::size_t error_limit = 20);
+/// `watch`, when given, is shown each sound line as it is read (see LoadedTable::watch).
+[[nodiscard]] Result<LoadedTable> load_for_command(
+    const std::string& path, Keep keep, std::string_view not_done, std::size_t error_limit = 20,
+    std::function<void(const LoadedTable&, const LineBatch&)> watch = {});
 
 }  // namespace stf

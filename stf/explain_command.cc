@@ -20,10 +20,33 @@ namespace {
 // The newest of the earlier matching lines an address's explanation shows in full.
 constexpr std::size_t kNewestOverShown = 8;
 
+// The lines that match one address, noted as they are read: their count, the two
+// oldest, and the newest, the deciding one among them; whatever the table's length.
+struct Matches {
+  std::uint32_t address = 0;
+  std::int64_t count = 0;
+  std::int64_t oldest = -1, next_oldest = -1;
+  std::int64_t newest[kNewestOverShown + 1] = {};  // a ring, by count
+  void add(std::int64_t ordinal) {
+    if (count == 0) oldest = ordinal;
+    if (count == 1) next_oldest = ordinal;
+    newest[static_cast<std::size_t>(count) % std::size(newest)] = ordinal;
+    ++count;
+  }
+  // The k-th newest (0: the newest of all).
+  std::int64_t nth_newest(std::int64_t k) const {
+    return newest[static_cast<std::size_t>(count - 1 - k) % std::size(newest)];
+  }
+};
+
 class Explainer {
  public:
-  explicit Explainer(const LoadedTable& table)
-      : table_(table), n_(table.parameters.address_line_count), address_digits_((n_ + 3) / 4) {}
+  Explainer(const LoadedTable& table, const std::vector<Matches>& matches, const Pattern& line)
+      : table_(table),
+        matches_(matches),
+        line_(line),
+        n_(table.parameters.address_line_count),
+        address_digits_((n_ + 3) / 4) {}
 
   std::int64_t decider(std::uint32_t address) const { return table_.image->deciders[address]; }
 
@@ -39,15 +62,13 @@ class Explainer {
     }
     // The earlier lines that match too, newest first: the newest few and the oldest are
     // shown, the ones between them counted, so that a long table stays a short answer.
+    const Matches& seen = *std::find_if(matches_.begin(), matches_.end(),
+                                        [&](const Matches& m) { return m.address == address; });
+    const std::int64_t matching = seen.count - 1;  // all but the deciding line
     std::vector<std::int64_t> over;
-    std::int64_t oldest = -1, next_oldest = -1, matching = 0;
-    for (std::int64_t k = by; k-- > 0;) {
-      if (!table_.facts.patterns[static_cast<std::size_t>(k)].matches(address, n_)) continue;
-      ++matching;
-      if (over.size() < kNewestOverShown) over.push_back(k);
-      next_oldest = oldest;
-      oldest = k;
-    }
+    for (std::int64_t k = 1; k <= matching && over.size() < kNewestOverShown; ++k)
+      over.push_back(seen.nth_newest(k));
+    const std::int64_t oldest = seen.oldest, next_oldest = seen.next_oldest;
     const std::int64_t between = matching - static_cast<std::int64_t>(over.size()) - 1;
     std::vector<std::int64_t> wanted = over;
     wanted.push_back(by);
@@ -68,7 +89,7 @@ class Explainer {
   }
 
   Result<std::string> line(std::int64_t ordinal) const {
-    const Pattern pattern = table_.facts.patterns[static_cast<std::size_t>(ordinal)];
+    const Pattern pattern = line_;
     const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
     std::vector<bool> matched(size), decided(size);
     std::int64_t match_count = 0, decide_count = 0;
@@ -125,6 +146,8 @@ class Explainer {
 
  private:
   const LoadedTable& table_;
+  const std::vector<Matches>& matches_;
+  const Pattern line_;
   const int n_;
   const int address_digits_;
 };
@@ -132,10 +155,31 @@ class Explainer {
 }  // namespace
 
 Result<ExitStatus> run_explain(const ExplainOptions& options) {
+  // What is needed of the lines is noted as they are read, so that the table's length
+  // costs time only.
+  std::vector<Matches> matches;
+  for (const std::string& typed : options.addresses)
+    if (const std::optional<std::uint32_t> address = parse_address(typed)) {
+      matches.emplace_back();
+      matches.back().address = *address;
+    }
+  const std::int64_t wanted_line =
+      options.what == ExplainWhat::kLine ? ordinal_of(options.line) : -1;
+  Pattern line;
+  const auto watch = [&](const LoadedTable& reading, const LineBatch& batch) {
+    const int n = reading.parameters.address_line_count;
+    if (wanted_line >= batch.first &&
+        wanted_line < batch.first + static_cast<std::int64_t>(batch.count))
+      line = packed_pattern(batch.lines[wanted_line - batch.first]);
+    for (Matches& m : matches)
+      for (std::size_t i = 0; i < batch.count; ++i)
+        if (packed_pattern(batch.lines[i]).matches(m.address, n))
+          m.add(batch.first + static_cast<std::int64_t>(i));
+  };
   const Result<LoadedTable> table =
-      load_for_command(options.table, Keep::kEveryLine, "nothing to explain");
+      load_for_command(options.table, Keep::kChecks, "nothing to explain", 20, watch);
   if (!table.ok()) return table.failure();
-  const Explainer explainer(*table);
+  const Explainer explainer(*table, matches, line);
   const std::uint32_t last = static_cast<std::uint32_t>(table->image->last_address);
   std::string text;
   switch (options.what) {

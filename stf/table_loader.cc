@@ -181,8 +181,9 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
   }
   ImageTable& image = *table.image;
   LineFacts& facts = table.facts;
-  watch_lines(image, [&repeats, &facts, keep](const LineBatch& batch) {
+  watch_lines(image, [&repeats, &facts, &table, keep](const LineBatch& batch) {
     repeats.add(batch);
+    if (table.watch) table.watch(table, batch);
     if (keep != Keep::kEveryLine) return;
     for (std::size_t i = 0; i < batch.count; ++i) {
       facts.patterns.push_back(packed_pattern(batch.lines[i]));

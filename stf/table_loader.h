@@ -55,6 +55,9 @@ struct LoadedTable {
   Keep keep = Keep::kImage;  ///< what was kept
   LineFacts facts;           ///< beyond Keep::kImage
   Descriptor reread;         ///< the table's bytes, to read lines again (beyond Keep::kImage)
+  /// Set before reading, beyond Keep::kDeciders: shown each sound line once, in batches,
+  /// with the table being read.
+  std::function<void(const LoadedTable&, const LineBatch&)> watch;
 };
 
 /// Reads the table at `path` ("-" for standard input), adding its errors to `report`.
