@@ -37,52 +37,6 @@ std::string lines_named(const std::vector<std::int64_t>& ordinals) {
   return (ordinals.size() == 1 ? "line " : "lines ") + joined(names, 3);
 }
 
-// Per address, the value it would hold without the line that decides it: the latest
-// earlier line that matches it, or the default. A table over all 3^N patterns keeps the
-// two latest lines of each, and one pass per column hands an X pattern's two down to
-// its 0 and 1 children, as the image method does with one.
-std::vector<std::uint8_t> values_without_deciders(const LoadedTable& table) {
-  const int n = table.parameters.address_line_count;
-  std::uint32_t patterns = 1;
-  for (int c = 0; c < n; ++c) patterns *= 3;
-  struct Two {
-    std::uint32_t first = 0, second = 0;  // line number + 1, latest first; 0: none
-  };
-  std::vector<Two> latest(patterns);
-  const std::vector<Pattern>& lines = table.facts.patterns;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    Two& two = latest[lines[k].code(n)];
-    two.second = two.first;
-    two.first = static_cast<std::uint32_t>(k + 1);
-  }
-  auto merge = [](Two& into, const Two& from) {
-    for (std::uint32_t line : {from.first, from.second}) {
-      if (line <= into.second || line == into.first) continue;
-      if (line > into.first) {
-        into.second = into.first;
-        into.first = line;
-      } else {
-        into.second = line;
-      }
-    }
-  };
-  for (std::uint32_t weight = 1; weight < patterns; weight *= 3) {
-    for (std::uint32_t base = 0; base < patterns; base += 3 * weight) {
-      for (std::uint32_t i = 0; i < weight; ++i) {
-        merge(latest[base + i], latest[base + 2 * weight + i]);
-        merge(latest[base + weight + i], latest[base + 2 * weight + i]);
-      }
-    }
-  }
-  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
-  std::vector<std::uint8_t> without(std::size_t{1} << n, table.parameters.default_value);
-  for (std::uint32_t c = 0; c <= all; ++c) {
-    const std::uint32_t second = latest[pattern_code(all, c, n)].second;
-    if (second != 0) without[reverse_bits(c, n)] = table.facts.values[second - 1];
-  }
-  return without;
-}
-
 // A warning about a state table line, found before its text is read.
 struct Finding {
   std::int64_t ordinal;
@@ -106,6 +60,8 @@ class Checker {
              table_.titles[t]);
     }
     if (on(Warning::kDefault)) warn_default();
+    if (on(Warning::kRedundant))
+      if (const Done found = find_values_without_deciders(); !found.ok()) return found;
     // The line warnings in line order: the first ones in full, the rest counted.
     const std::vector<Finding> findings = first_findings();
     std::vector<std::int64_t> wanted;
@@ -178,6 +134,23 @@ class Checker {
          table_.parameter_line);
   }
 
+  // Per address, the value it would hold without the line that decides it: that of the
+  // line beneath it, read again, or the default.
+  Done find_values_without_deciders() {
+    const std::vector<std::uint32_t>& beneath = table_.facts.beneath;
+    std::vector<std::int64_t> wanted;
+    for (std::uint32_t line : beneath)
+      if (line != 0) wanted.push_back(line - 1);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const Result<KeptLines> kept = lines_again(table_, wanted);
+    if (!kept.ok()) return kept.failure();
+    without_.assign(beneath.size(), table_.parameters.default_value);
+    for (std::size_t a = 0; a < beneath.size(); ++a)
+      if (beneath[a] != 0) without_[a] = kept->at(beneath[a] - 1).value;
+    return {};
+  }
+
   // The line warnings that will be shown, in line order, and the count of all others.
   std::vector<Finding> first_findings() {
     const std::size_t room = static_cast<std::size_t>(std::max<std::int64_t>(
@@ -209,14 +182,15 @@ class Checker {
         all.push_back({k, Warning::kTrailingDigits});
     }
     if (on(Warning::kRedundant)) {
-      const std::vector<std::uint8_t> without = values_without_deciders(table_);
+      const std::vector<std::uint8_t>& without = without_;
       std::vector<bool> changes(static_cast<std::size_t>(table_.state_lines), false);
       std::vector<bool> decides(changes.size(), false);
       for (std::int32_t a = 0; a <= table_.image->last_address; ++a) {
         const std::int64_t by = deciders()[a];
         if (by == kDefaultDecider) continue;
         decides[static_cast<std::size_t>(by)] = true;
-        if (without[a] != table_.facts.values[static_cast<std::size_t>(by)])
+        // The deciding line's value is the one the address holds.
+        if (without[a] != table_.image->values[static_cast<std::size_t>(a)])
           changes[static_cast<std::size_t>(by)] = true;
       }
       std::size_t listed = 0;
@@ -312,6 +286,7 @@ class Checker {
   const WarningOptions& options_;
   Report& report_;
   const int n_;
+  std::vector<std::uint8_t> without_;  // per address, its value without its decider
   std::int64_t unshown_ = 0;                                  // line warnings past the limit
   std::unordered_map<std::uint32_t, std::string> shadowing_;  // pattern code -> lines named
   std::vector<std::int64_t> deciding_;                        // lines that decide an address

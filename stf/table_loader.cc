@@ -12,6 +12,7 @@
 
 #include "recordio/text_file.h"
 #include "stf/input_copy.h"
+#include "stf/line_beneath.h"
 #include "stf/repeat_finder.h"
 #include "table/state_line.h"
 #include "table/state_line_reader.h"
@@ -181,14 +182,13 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
   }
   ImageTable& image = *table.image;
   LineFacts& facts = table.facts;
-  watch_lines(image, [&repeats, &facts, &table, keep](const LineBatch& batch) {
+  std::unique_ptr<LineBeneath> beneath;
+  if (keep == Keep::kEveryLine)
+    beneath = std::make_unique<LineBeneath>(table.parameters.address_line_count);
+  watch_lines(image, [&repeats, &beneath, &table](const LineBatch& batch) {
     repeats.add(batch);
     if (table.watch) table.watch(table, batch);
-    if (keep != Keep::kEveryLine) return;
-    for (std::size_t i = 0; i < batch.count; ++i) {
-      facts.patterns.push_back(packed_pattern(batch.lines[i]));
-      facts.values.push_back(packed_output(batch.lines[i]));
-    }
+    if (beneath) beneath->add(batch);
   });
   const LoadStatus status = read_lines(input, table, report, keep);
   watch_lines(image, nullptr);
@@ -196,6 +196,7 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
   facts.duplicates = repeats.lines();
   facts.duplicate_patterns = repeats.patterns();
   facts.duplicate_count = repeats.count();
+  if (beneath) facts.beneath = beneath->finish();
   return status;
 }
 

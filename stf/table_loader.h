@@ -32,8 +32,9 @@ struct LineFacts {
   std::int64_t duplicate_count = 0;           ///< all of them
   std::vector<std::int64_t> trailing_digits;  ///< lines whose value runs on in more digits
   std::int64_t trailing_digit_count = 0;      ///< all of them
-  std::vector<Pattern> patterns;              ///< with Keep::kEveryLine: the pattern
-  std::vector<std::uint8_t> values;           ///< with Keep::kEveryLine: the value
+  /// With Keep::kEveryLine, per address: the line its decider overrides (line number + 1;
+  /// 0: the default).
+  std::vector<std::uint32_t> beneath;
 };
 
 /// What reading a table keeps besides the image.
@@ -41,7 +42,7 @@ enum class Keep {
   kImage,      ///< the image alone
   kDeciders,   ///< the image and the line that decides each address
   kChecks,     ///< the deciding lines, the lines that repeat or run on, the bytes again
-  kEveryLine,  ///< all of that, and every line's pattern and value
+  kEveryLine,  ///< all of that, and the line beneath each address's decider
 };
 
 /// A table as `stf` reads it.
