@@ -67,3 +67,36 @@ TEST(Streams, AFifoReadsAsTheSameBytesInAFile) {
 
 }  // namespace
 }  // namespace stf::testing
+
+namespace stf::testing {
+namespace {
+
+#if defined(STF2HEX_SANITIZED)
+constexpr long kMemoryBound = 1L << 40;  // the sanitizers' own memory would count
+#else
+constexpr long kMemoryBound = 64 * 1024;  // KiB
+#endif
+
+// Three million lines that all match every address: what a command keeps per line, or per
+// earlier matching line, would pass the bound; what it needs of them must not.
+TEST(Streams, LongTablesInBoundedMemory) {
+  RunDirectory dir;
+  std::string table = "Every line\r\nmatches every address\r\n14 00000000\r\n";
+  const std::string line = "XXXXXXXXXXXXXX 00000001\r\n";
+  table.reserve(table.size() + 3000000 * line.size());
+  for (int i = 0; i < 3000000; ++i) table += line;
+  write_file(dir.path, "T.STF", table);
+  table.clear();
+  table.shrink_to_fit();
+  const std::vector<std::vector<std::string>> runs = {
+      {"check", "-Wredundant", "T.STF"}, {"explain", "T.STF", "5"}, {"graph", "T.STF", "--state", "A13:D0", "-o", "-"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    const RunResult result =
+        run_program({.directory = dir.path, .program = Program::kStf, .arguments = arguments});
+    EXPECT_LE(result.exit_status, 1) << arguments[0] << ": " << result.err.substr(0, 200);
+    EXPECT_LT(result.peak_kib, kMemoryBound) << arguments[0];
+  }
+}
+
+}  // namespace
+}  // namespace stf::testing
