@@ -97,6 +97,16 @@ void state_line_error(Report& report, std::int64_t line_number, const LineCheck&
   }
 }
 
+// Whether the line just read ended its data at a CR that no LF follows: lines that end
+// in CR alone, as some old systems write them, read as one line here.
+bool ends_in_lone_cr(const TextFile& input, std::string_view record) {
+  const char* const begin = input.in.data();
+  const char* const end = begin + input.in_end;
+  const char* const after = record.data() + record.size();
+  if (record.data() < begin || after + 1 >= end) return false;
+  return after[0] == '\r' && after[1] != '\n' && after[1] != '\r';
+}
+
 // Opens the table, or says why not.
 bool open_table(const std::string& path, Keep keep, TextFile& input, std::string& failure) {
   const bool once = keep == Keep::kImage || keep == Keep::kDeciders;
@@ -209,6 +219,7 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
   LoadStatus status = LoadStatus::kTableErrors;
   std::string_view record;
   std::int64_t line_number = 1;
+  bool lone_cr = false;
   for (; line_number <= kParameterLine; ++line_number) {
     errno = 0;
     const Status read = read_record(input, record);
@@ -219,8 +230,14 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
                    std::string("the table ends before ") + kWhat[line_number - 1] +
                        " (a table starts with two titles, then N and the default value)",
                    "", false, ""});
+      if (lone_cr)
+        add(report, {Severity::kNote, 1, 1,
+                     "its lines end in CR alone, which reads as one line: end them in LF or "
+                     "CR LF",
+                     "", false, ""});
       break;
     }
+    if (line_number == 1 && read == kOk) lone_cr = ends_in_lone_cr(input, record);
     if (read != kOk) {
       table.failure = std::string("cannot read line ") + std::to_string(line_number) + ": " +
                       std::strerror(errno == 0 ? EIO : errno);

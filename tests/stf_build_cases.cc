@@ -316,6 +316,19 @@ std::vector<StfCase> build_cases() {
                      "",
                      std::string(c.message) + "\nRun with --help for more information.\n",
                      {{"SMALL.STF", kSmall}}});
+  // Lines that end in CR alone read as one line: the error says why.
+  cases.push_back({"LinesEndingInCRAlone",
+                   {{"OLD.STF", "Old\rsystem\r 4 00000000\r1XXX 00000001\r"}},
+                   {"build", "OLD.STF"},
+                   "",
+                   1,
+                   "",
+                   "OLD.STF:2:1: error: the table ends before its second title line (a table starts "
+                   "with two titles, then N and the default value)\n"
+                   "OLD.STF:1:1: note: its lines end in CR alone, which reads as one line: end them "
+                   "in LF or CR LF\n"
+                   "OLD.STF: 1 error, no image written\n",
+                   {{"OLD.STF", "Old\rsystem\r 4 00000000\r1XXX 00000001\r"}}});
   // A name shows on one line, as what it is, whatever bytes it holds.
   cases.push_back({"NameWithControlBytes",
                    {small},
