@@ -2,9 +2,13 @@
 // same bytes in a regular file give, whether the command looks at it once or twice.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +100,33 @@ TEST(Streams, LongTablesInBoundedMemory) {
     EXPECT_LE(result.exit_status, 1) << arguments[0] << ": " << result.err.substr(0, 200);
     EXPECT_LT(result.peak_kib, kMemoryBound) << arguments[0];
   }
+}
+
+}  // namespace
+}  // namespace stf::testing
+
+namespace stf::testing {
+namespace {
+
+// Standard input past the most a command copies is refused with the bound, not taken in
+// without end.
+TEST(Streams, StandardInputPastTheBound) {
+  struct statvfs room {};
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  if (::statvfs(directory.c_str(), &room) != 0 ||
+      static_cast<unsigned long long>(room.f_bavail) * room.f_frsize < (3ULL << 30))
+    GTEST_SKIP() << "the copy needs more than 1 GiB free in " << directory;
+  RunDirectory dir;
+  const std::string err = dir.path + "/err";
+  const std::string command = "head -c 1073741825 /dev/zero | '" + std::string(STF_BINARY) +
+                              "' check - 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::ifstream said(err);
+  const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "stf check: <stdin>: more than 1 GiB, the most read from a pipe or standard input\n");
 }
 
 }  // namespace
