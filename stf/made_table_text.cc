@@ -1,5 +1,6 @@
 #include "stf/made_table_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -33,6 +34,8 @@ Result<std::vector<std::int64_t>> proven_counts(const MadeTable& table,
                                                 const std::vector<std::uint8_t>& bytes) {
   const int n = table.address_line_count;
   const std::size_t size = std::size_t{1} << n;
+  // Neither program reads a table without lines.
+  if (table.lines.empty()) return trouble("the table made has no state table line: nothing written");
   auto image = std::make_unique<ImageTable>();
   set_address_lines(*image, n, Deciders::kTracked);
   fill_default(*image, table.default_value);
@@ -47,7 +50,7 @@ Result<std::vector<std::int64_t>> proven_counts(const MadeTable& table,
   std::vector<std::int64_t> counts(table.lines.size(), 0);
   for (std::size_t a = 0; a < size; ++a) {
     if (bytes.size() != size || image->values[a] != bytes[a]) {
-      const int digits = (n + 3) / 4;
+      const int digits = std::max(2, (n + 3) / 4);
       return trouble("the table made gives " + hex(image->values[a], 2) + " at " + hex(a, digits) +
                      " where the image holds " +
                      (a < bytes.size() ? hex(bytes[a], 2) : std::string("nothing")) +

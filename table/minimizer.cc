@@ -1,17 +1,31 @@
+// One group of lines per value, the groups in an order of the values: the first value is
+// the default, and a value's patterns may spread over the addresses of every later value,
+// since later lines overwrite them, but never over an earlier value's. The order starts
+// by falling frequency (the rarest last, where their lines can be narrow) and is then
+// improved by swapping neighbours while that shortens the table.
+//
+// A value's patterns are grown from seed addresses, the hardest first (fewest allowed
+// neighbours), one address bit at a time while every address stays allowed, each time by
+// the bit that brings in the most of the value's addresses not yet covered; then, the
+// narrowest first, each pattern whose own addresses the others cover too is dropped.
+// Last, each line is narrowed to the smallest pattern that holds the addresses it decides.
 #include "table/minimizer.h"
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 
 #include "table/bits.h"
 
 namespace stf {
 namespace {
 
-// Address visits the growth of patterns may take in all: some tenths of a second. A
-// pattern that meets the bound stays as it is, which is still right, only narrower.
+// Address visits the growth of one table's patterns may take (a tenth of a second). Past
+// it patterns stay as they are, which is still right, only narrower.
 constexpr std::uint64_t kGrowthWork = std::uint64_t{1} << 26;
+
+// Address visits the search for a better order of the values may take, all tables tried
+// together (under a second).
+constexpr std::uint64_t kSearchWork = std::uint64_t{1} << 27;
 
 // A set of addresses as fixed address bits `value` and free bits `free` (value has none
 // of free's bits): address bits, not columns.
@@ -20,7 +34,7 @@ struct Cube {
   std::uint32_t free = 0;
 };
 
-// Calls visit(address) for each address of the cube, the free bits' subsets counted down.
+// Calls visit(address) for each address of the cube.
 template <typename Visit>
 void for_each_address(const Cube& cube, Visit visit) {
   for (std::uint32_t s = cube.free;; s = (s - 1) & cube.free) {
@@ -29,130 +43,87 @@ void for_each_address(const Cube& cube, Visit visit) {
   }
 }
 
-// The work of one value's group: its addresses are those of rank `rank`; a pattern of it
-// may take any address of that rank or a later one.
-class GroupCover {
- public:
-  GroupCover(const std::vector<std::uint16_t>& ranks, std::vector<std::uint16_t>& times, int n,
-             std::uint64_t& work)
-      : ranks_(ranks), times_(times), n_(n), work_(work) {}
-
-  // The patterns of the group, irredundant, in address order.
-  std::vector<Cube> cover(std::uint16_t rank, const std::vector<std::uint32_t>& addresses) {
-    rank_ = rank;
-    // The addresses with the fewest ways to grow first: what must be covered narrowly is,
-    // and the wider patterns of the easy ones come after and take over what they can.
-    std::vector<std::pair<int, std::uint32_t>> seeds;
-    seeds.reserve(addresses.size());
-    for (std::uint32_t a : addresses) {
-      int ways = 0;
-      for (int bit = 0; bit < n_; ++bit) ways += allowed(a ^ (std::uint32_t{1} << bit));
-      seeds.emplace_back(ways, a);
-    }
-    std::sort(seeds.begin(), seeds.end());
-    std::vector<Cube> cubes;
-    for (const auto& [ways, seed] : seeds) {
-      if (times_[seed] != 0) continue;
-      const Cube cube = grown(seed);
-      for_each_address(cube, [&](std::uint32_t a) { times_[a] += ranks_[a] == rank_; });
-      cubes.push_back(cube);
-    }
-    drop_redundant(cubes);
-    std::sort(cubes.begin(), cubes.end(),
-              [](const Cube& x, const Cube& y) { return x.value < y.value; });
-    return cubes;
-  }
-
- private:
-  bool allowed(std::uint32_t address) const { return ranks_[address] >= rank_; }
-
-  // The seed grown one address bit at a time while every address stays allowed, each time
-  // by the bit that brings in the most of the group's addresses not yet covered.
-  Cube grown(std::uint32_t seed) const {
-    Cube cube{seed, 0};
-    const std::uint32_t all = (std::uint32_t{1} << n_) - 1;
-    while (work_ < kGrowthWork) {
-      int best_bit = -1;
-      std::uint32_t best_gain = 0;
-      for (int bit = n_ - 1; bit >= 0; --bit) {
-        const std::uint32_t flip = std::uint32_t{1} << bit;
-        if (cube.free & flip) continue;
-        std::uint32_t gain = 0;
-        bool fits = true;
-        const Cube half{cube.value ^ flip, cube.free};
-        work_ += std::uint64_t{1} << count_bits(cube.free);
-        for (std::uint32_t s = half.free;; s = (s - 1) & half.free) {
-          const std::uint32_t a = half.value | s;
-          if (!allowed(a)) {
-            fits = false;
-            break;
-          }
-          gain += ranks_[a] == rank_ && times_[a] == 0;
-          if (s == 0) break;
+// The seed grown while allowed(address) holds for all of the cube, by the bit that adds
+// the most addresses for which wanted(address) holds.
+template <typename Allowed, typename Wanted>
+Cube grown(std::uint32_t seed, int n, Allowed allowed, Wanted wanted, std::uint64_t& work) {
+  Cube cube{seed, 0};
+  while (work < kGrowthWork) {
+    int best_bit = -1;
+    std::uint32_t best_gain = 0;
+    for (int bit = n - 1; bit >= 0; --bit) {
+      const std::uint32_t flip = std::uint32_t{1} << bit;
+      if (cube.free & flip) continue;
+      work += std::uint64_t{1} << count_bits(cube.free);
+      std::uint32_t gain = 0;
+      bool fits = true;
+      const std::uint32_t half = (cube.value ^ flip) & ~cube.free;
+      for (std::uint32_t s = cube.free;; s = (s - 1) & cube.free) {
+        if (!allowed(half | s)) {
+          fits = false;
+          break;
         }
-        if (fits && (best_bit < 0 || gain > best_gain)) {
-          best_bit = bit;
-          best_gain = gain;
-        }
+        gain += wanted(half | s);
+        if (s == 0) break;
       }
-      if (best_bit < 0) break;
-      cube.free |= std::uint32_t{1} << best_bit;
-      cube.value &= ~cube.free & all;
+      if (fits && (best_bit < 0 || gain > best_gain)) {
+        best_bit = bit;
+        best_gain = gain;
+      }
     }
-    return cube;
+    if (best_bit < 0) break;
+    cube.free |= std::uint32_t{1} << best_bit;
+    cube.value &= ~cube.free;
   }
+  return cube;
+}
 
-  // Drops, narrowest first, each pattern whose own addresses the others cover too.
-  void drop_redundant(std::vector<Cube>& cubes) const {
-    std::vector<std::size_t> order(cubes.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      return count_bits(cubes[x].free) < count_bits(cubes[y].free);
-    });
-    std::vector<bool> dropped(cubes.size(), false);
-    for (std::size_t i : order) {
-      bool needed = false;
-      for_each_address(cubes[i], [&](std::uint32_t a) {
-        needed |= ranks_[a] == rank_ && times_[a] < 2;
-      });
-      if (needed) continue;
-      dropped[i] = true;
-      for_each_address(cubes[i], [&](std::uint32_t a) { times_[a] -= ranks_[a] == rank_; });
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < cubes.size(); ++i)
-      if (!dropped[i]) cubes[kept++] = cubes[i];
-    cubes.resize(kept);
+// The addresses by how few allowed neighbours they have: the seeds in the order to grow.
+template <typename Allowed>
+std::vector<std::uint32_t> hardest_first(const std::vector<std::uint32_t>& addresses, int n,
+                                         Allowed allowed) {
+  std::vector<std::pair<int, std::uint32_t>> seeds;
+  seeds.reserve(addresses.size());
+  for (std::uint32_t a : addresses) {
+    int ways = 0;
+    for (int bit = 0; bit < n; ++bit) ways += allowed(a ^ (std::uint32_t{1} << bit));
+    seeds.emplace_back(ways, a);
   }
+  std::sort(seeds.begin(), seeds.end());
+  std::vector<std::uint32_t> order;
+  order.reserve(seeds.size());
+  for (const auto& seed : seeds) order.push_back(seed.second);
+  return order;
+}
 
-  const std::vector<std::uint16_t>& ranks_;
-  std::vector<std::uint16_t>& times_;  // per address of the group: patterns covering it
-  const int n_;
-  std::uint64_t& work_;
-  std::uint16_t rank_ = 0;
+// A line being made: its addresses, and its value.
+struct CubeLine {
+  Cube cube;
+  std::uint8_t value = 0;
 };
 
-}  // namespace
+// A table in the making: the default and the lines in file order.
+struct Made {
+  std::uint8_t default_value = 0;
+  std::vector<CubeLine> lines;
+};
 
-MadeTable make_table(std::span<const std::uint8_t> values, int n) {
-  MadeTable table;
-  table.address_line_count = n;
-  const std::uint32_t size = std::uint32_t{1} << n;
-  // Values by falling frequency, the lower value first among equals: the default is the
-  // first, and the rarest come last, where their lines can be narrow.
+// Values by falling frequency, the lower value first among equals.
+std::vector<std::uint8_t> by_frequency(std::span<const std::uint8_t> values) {
   std::array<std::uint32_t, 256> frequency{};
-  for (std::uint32_t a = 0; a < size; ++a) ++frequency[values[a]];
+  for (std::uint8_t v : values) ++frequency[v];
   std::vector<std::uint8_t> order;
   for (int v = 0; v < 256; ++v)
     if (frequency[v] != 0) order.push_back(static_cast<std::uint8_t>(v));
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint8_t x, std::uint8_t y) { return frequency[x] > frequency[y]; });
-  table.default_value = order[0];
-  if (order.size() == 1) {
-    // A table needs a line: one over every address, setting what the default holds.
-    table.lines.push_back({Pattern{0, 0}, table.default_value});
-    return table;
-  }
+  return order;
+}
+
+// The table by groups of one value each (see the top of the file).
+Made by_groups(std::span<const std::uint8_t> values, int n, const std::vector<std::uint8_t>& order,
+               std::uint64_t& work) {
+  const std::uint32_t size = std::uint32_t{1} << n;
   std::array<std::uint16_t, 256> rank_of{};
   for (std::size_t r = 0; r < order.size(); ++r) rank_of[order[r]] = static_cast<std::uint16_t>(r);
   std::vector<std::uint16_t> ranks(size);
@@ -161,14 +132,93 @@ MadeTable make_table(std::span<const std::uint8_t> values, int n) {
     ranks[a] = rank_of[values[a]];
     addresses[ranks[a]].push_back(a);
   }
-  std::vector<std::uint16_t> times(size, 0);
+  std::vector<std::uint16_t> times(size, 0);  // of a group's addresses: patterns covering them
+  Made made{order[0], {}};
+  for (std::uint16_t rank = 1; rank < order.size(); ++rank) {
+    const auto allowed = [&](std::uint32_t a) { return ranks[a] >= rank; };
+    const auto own = [&](std::uint32_t a) { return ranks[a] == rank; };
+    std::vector<Cube> cubes;
+    for (std::uint32_t seed : hardest_first(addresses[rank], n, allowed)) {
+      if (times[seed] != 0) continue;
+      const Cube cube =
+          grown(seed, n, allowed, [&](std::uint32_t a) { return own(a) && times[a] == 0; }, work);
+      for_each_address(cube, [&](std::uint32_t a) { times[a] += own(a); });
+      cubes.push_back(cube);
+    }
+    // The narrowest first, each pattern whose own addresses the others cover too goes.
+    std::stable_sort(cubes.begin(), cubes.end(), [](const Cube& x, const Cube& y) {
+      return count_bits(x.free) < count_bits(y.free);
+    });
+    std::vector<Cube> kept;
+    for (const Cube& cube : cubes) {
+      bool needed = false;
+      for_each_address(cube, [&](std::uint32_t a) { needed |= own(a) && times[a] < 2; });
+      if (needed)
+        kept.push_back(cube);
+      else
+        for_each_address(cube, [&](std::uint32_t a) { times[a] -= own(a); });
+    }
+    std::sort(kept.begin(), kept.end(), [](const Cube& x, const Cube& y) { return x.value < y.value; });
+    for (const Cube& cube : kept) made.lines.push_back({cube, order[rank]});
+  }
+  return made;
+}
+
+// Narrows each line to the smallest pattern holding the addresses it decides: what it
+// gives up is decided by a later line either way, and a narrow line says more to a reader.
+void narrow(std::vector<CubeLine>& lines, int n) {
+  const std::uint32_t size = std::uint32_t{1} << n;
+  std::vector<std::uint32_t> all_ones(lines.size(), size - 1), any_ones(lines.size(), 0);
+  std::vector<bool> decided(size, false), decides(lines.size(), false);
+  for (std::size_t i = lines.size(); i-- > 0;)
+    for_each_address(lines[i].cube, [&](std::uint32_t a) {
+      if (decided[a]) return;
+      decided[a] = decides[i] = true;
+      all_ones[i] &= a;
+      any_ones[i] |= a;
+    });
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (decides[i]) lines[i].cube = {all_ones[i], all_ones[i] ^ any_ones[i]};
+}
+
+}  // namespace
+
+MadeTable make_table(std::span<const std::uint8_t> values, int n) {
+  const std::vector<std::uint8_t> order = by_frequency(values);
+  MadeTable table{n, order[0], {}};
+  if (order.size() == 1) {
+    // A table needs a line: one over every address, setting what the default holds.
+    table.lines.push_back({Pattern{0, 0}, table.default_value});
+    return table;
+  }
+  // The order of the values, searched: two neighbours change places (the first two: the
+  // default changes) wherever that makes the table shorter, pass after pass, within a
+  // bound on the work.
+  std::vector<std::uint8_t> current = order;
   std::uint64_t work = 0;
-  GroupCover group(ranks, times, n, work);
-  const std::uint32_t all = size - 1;
-  for (std::size_t r = 1; r < order.size(); ++r)
-    for (const Cube& cube : group.cover(static_cast<std::uint16_t>(r), addresses[r]))
-      table.lines.push_back(
-          {Pattern{reverse_bits(~cube.free & all, n), reverse_bits(cube.value, n)}, order[r]});
+  Made best = by_groups(values, n, current, work);
+  for (bool better = true; better && work < kSearchWork;) {
+    better = false;
+    for (std::size_t i = 0; i + 1 < current.size() && work < kSearchWork; ++i) {
+      std::swap(current[i], current[i + 1]);
+      std::uint64_t tried_work = 0;
+      Made tried = by_groups(values, n, current, tried_work);
+      work += tried_work + values.size();
+      if (tried.lines.size() < best.lines.size()) {
+        best = std::move(tried);
+        better = true;
+      } else {
+        std::swap(current[i], current[i + 1]);
+      }
+    }
+  }
+  narrow(best.lines, n);
+  table.default_value = best.default_value;
+  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+  for (const CubeLine& line : best.lines)
+    table.lines.push_back(
+        {Pattern{reverse_bits(~line.cube.free & all, n), reverse_bits(line.cube.value, n)},
+         line.value});
   return table;
 }
 

@@ -1,10 +1,10 @@
 // A memory image written back as a short table: a default and state table lines, where the
 // last matching line wins. The lines come in groups of one value each, the values in an
-// order where the rarer come later; a value's lines may spread over the addresses of every
-// later value, since those lines overwrite them, and never over an earlier value's or the
-// default's. Each group is a cover of its value's addresses grown greedily from the hardest
-// address out, then rid of the patterns the others cover. The result is exact by
-// construction; whoever writes it checks it through the image method anyway.
+// order searched for a short table (the rarer ones later, to begin with); a value's lines
+// may spread over the addresses of every later value, since those lines overwrite them,
+// and never over an earlier value's. Each group is a cover of its value's addresses grown
+// greedily from the hardest address out, then rid of the patterns the others cover. The
+// result is exact by construction; whoever writes it checks it through the image method.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,9 @@ struct MadeTable {
 };
 
 /// The table of `values` (2^n bytes, address 0 first; 4 <= n <= 14): short, not always
-/// the shortest. Time and memory follow 2^n; the growth of patterns is held to a bounded
-/// amount of work, past which the remaining lines are left narrower.
+/// the shortest. Time and memory follow 2^n; the growth of patterns and the search of
+/// orders are held to a bounded amount of work, past which lines are left narrower and the
+/// order as it is.
 [[nodiscard]] MadeTable make_table(std::span<const std::uint8_t> values, int n);
 
 }  // namespace stf
