@@ -179,7 +179,7 @@ Run setup_decompile(CLI::App& command) {
       ->check(file_name());
   command.add_option("-o,--output", typed->options.output,
                      "The table ('-': standard output); default: IMAGE with .stf (.STF after an "
-                     "upper-case extension), never replacing a file")
+                     "upper-case extension), which is never replaced")
       ->check(file_name());
   command.add_option("-f,--format", typed->format, "The image's format; default: found from its bytes")
       ->check(CLI::IsMember(format_names(Formats::kReadable)));

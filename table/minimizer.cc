@@ -1,8 +1,9 @@
 // One group of lines per value, the groups in an order of the values: the first value is
 // the default, and a value's patterns may spread over the addresses of every later value,
 // since later lines overwrite them, but never over an earlier value's. The order starts
-// by falling frequency (the rarest last, where their lines can be narrow) and is then
-// improved by swapping neighbours while that shortens the table.
+// by falling frequency (the rarest last, where their lines can be narrow), and from a few
+// orders of the values themselves, and is improved by swapping neighbours while that
+// shortens the table.
 //
 // A value's patterns are grown from seed addresses, the hardest first (fewest allowed
 // neighbours), one address bit at a time while every address stays allowed, each time by
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "table/bits.h"
 
@@ -181,6 +183,31 @@ void narrow(std::vector<CubeLine>& lines, int n) {
     if (decides[i]) lines[i].cube = {all_ones[i], all_ones[i] ^ any_ones[i]};
 }
 
+// The table of the best order found from `order`: two neighbours change places (the first
+// two: the default changes) wherever that makes the table shorter, pass after pass, until
+// none does or `budget` address visits are spent.
+Made searched_order(std::span<const std::uint8_t> values, int n, std::vector<std::uint8_t>& order,
+                    std::uint64_t budget) {
+  std::uint64_t work = 0;
+  Made best = by_groups(values, n, order, work);
+  for (bool better = true; better && work < budget;) {
+    better = false;
+    for (std::size_t i = 0; i + 1 < order.size() && work < budget; ++i) {
+      std::swap(order[i], order[i + 1]);
+      std::uint64_t tried_work = 0;
+      Made tried = by_groups(values, n, order, tried_work);
+      work += tried_work + values.size();
+      if (tried.lines.size() < best.lines.size()) {
+        best = std::move(tried);
+        better = true;
+      } else {
+        std::swap(order[i], order[i + 1]);
+      }
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 MadeTable make_table(std::span<const std::uint8_t> values, int n) {
@@ -191,26 +218,20 @@ MadeTable make_table(std::span<const std::uint8_t> values, int n) {
     table.lines.push_back({Pattern{0, 0}, table.default_value});
     return table;
   }
-  // The order of the values, searched: two neighbours change places (the first two: the
-  // default changes) wherever that makes the table shorter, pass after pass, within a
-  // bound on the work.
-  std::vector<std::uint8_t> current = order;
-  std::uint64_t work = 0;
-  Made best = by_groups(values, n, current, work);
-  for (bool better = true; better && work < kSearchWork;) {
-    better = false;
-    for (std::size_t i = 0; i + 1 < current.size() && work < kSearchWork; ++i) {
-      std::swap(current[i], current[i + 1]);
-      std::uint64_t tried_work = 0;
-      Made tried = by_groups(values, n, current, tried_work);
-      work += tried_work + values.size();
-      if (tried.lines.size() < best.lines.size()) {
-        best = std::move(tried);
-        better = true;
-      } else {
-        std::swap(current[i], current[i + 1]);
-      }
-    }
+  // The order of the values, searched from a few starts: by frequency, and by the values'
+  // own order, up, down, and outwards from the middle one (tables of a function, where
+  // neighbouring values lie side by side); each start has its share of the work.
+  std::vector<std::vector<std::uint8_t>> starts(4, order);
+  std::sort(starts[1].begin(), starts[1].end());
+  std::sort(starts[2].rbegin(), starts[2].rend());
+  const int middle = starts[1][starts[1].size() / 2];
+  std::stable_sort(starts[3].begin(), starts[3].end(), [&](std::uint8_t x, std::uint8_t y) {
+    return std::abs(x - middle) < std::abs(y - middle);
+  });
+  Made best;
+  for (std::vector<std::uint8_t>& start : starts) {
+    Made searched = searched_order(values, n, start, kSearchWork / starts.size());
+    if (best.lines.empty() || searched.lines.size() < best.lines.size()) best = std::move(searched);
   }
   narrow(best.lines, n);
   table.default_value = best.default_value;
