@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "table/bits.h"
+#include "table/split_table.h"
 
 namespace stf {
 namespace {
@@ -233,9 +234,18 @@ MadeTable make_table(std::span<const std::uint8_t> values, int n) {
     Made searched = searched_order(values, n, start, kSearchWork / starts.size());
     if (best.lines.empty() || searched.lines.size() < best.lines.size()) best = std::move(searched);
   }
+  // The tables of blocks, halved from either end of the address, where they are shorter.
+  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+  for (const SplitOrder split : {SplitOrder::kHighBitFirst, SplitOrder::kLowBitFirst}) {
+    const MadeTable split_made = split_table(values, n, split);
+    if (split_made.lines.size() >= best.lines.size()) continue;
+    best = {split_made.default_value, {}};
+    for (const MadeLine& line : split_made.lines)
+      best.lines.push_back({{reverse_bits(line.pattern.ones, n), ~reverse_bits(line.pattern.care, n) & all},
+                            line.value});
+  }
   narrow(best.lines, n);
   table.default_value = best.default_value;
-  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
   for (const CubeLine& line : best.lines)
     table.lines.push_back(
         {Pattern{reverse_bits(~line.cube.free & all, n), reverse_bits(line.cube.value, n)},

@@ -20,6 +20,7 @@
 #include "stf/table_loader.h"
 #include "table/bits.h"
 #include "table/minimizer.h"
+#include "table/split_table.h"
 #include "tests/literal_rule.h"
 
 namespace stf {
@@ -200,6 +201,41 @@ TEST_F(MadeTables, TextNamesTheImageAndCountsEachLine) {
   const std::string title = long_name->substr(0, long_name->find('\r'));
   EXPECT_EQ(title.size(), kTitleColumns);
   EXPECT_EQ(title.substr(title.size() - 13), "dddd/CHIP.BIN");
+}
+
+// The tables of blocks: exact for every kind of image and either order, every pattern a
+// block of that order, and as short as such a table can be on images worked out by hand.
+TEST_F(MadeTables, BlocksFromEitherEnd) {
+  std::mt19937 random(9);
+  for (int n : {4, 7, 10}) {
+    std::vector<std::uint8_t> noise(std::size_t{1} << n), steps(noise.size());
+    for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random() % 3);
+    for (std::size_t a = 0; a < steps.size(); ++a) steps[a] = static_cast<std::uint8_t>(a * 5 / steps.size());
+    for (const auto& bytes : {noise, steps}) {
+      for (const SplitOrder order : {SplitOrder::kHighBitFirst, SplitOrder::kLowBitFirst}) {
+        const MadeTable table = split_table(bytes, n, order);
+        EXPECT_TRUE(proven_counts(table, bytes).ok()) << n;
+        for (const MadeLine& line : table.lines) {
+          const std::string text = line.pattern.text(n);
+          const std::string fixed_first = order == SplitOrder::kHighBitFirst
+                                              ? text
+                                              : std::string(text.rbegin(), text.rend());
+          EXPECT_EQ(fixed_first.find_first_of("01", fixed_first.find('X')), std::string::npos)
+              << text;
+        }
+      }
+    }
+  }
+  // 3 to 12 hold 1: 0011, 01XX, 10XX, 1100 over the default 0, and no three lines do it.
+  std::vector<std::uint8_t> run(16, 0);
+  for (int a = 3; a <= 12; ++a) run[a] = 1;
+  EXPECT_EQ(split_table(run, 4, SplitOrder::kHighBitFirst).lines.size(), 4u);
+  // Quarters holding 0, 1, 2, 3: three lines over one of them as the default when blocks
+  // are halved from the high bit; from the low bit the quarters are no blocks.
+  std::vector<std::uint8_t> quarters(16);
+  for (int a = 0; a < 16; ++a) quarters[a] = static_cast<std::uint8_t>(a / 4);
+  EXPECT_EQ(split_table(quarters, 4, SplitOrder::kHighBitFirst).lines.size(), 3u);
+  EXPECT_GT(split_table(quarters, 4, SplitOrder::kLowBitFirst).lines.size(), 3u);
 }
 
 // A table that does not give its image is refused, naming the first address that differs.
