@@ -9,7 +9,9 @@
 // neighbours), one address bit at a time while every address stays allowed, each time by
 // the bit that brings in the most of the value's addresses not yet covered; then, the
 // narrowest first, each pattern whose own addresses the others cover too is dropped.
-// Last, each line is narrowed to the smallest pattern that holds the addresses it decides.
+// Against this table stand the two shortest tables of blocks (table/split_table). Each
+// is widened where that changes nothing, the shortest is kept, and each of its lines is
+// narrowed to the smallest pattern that holds the addresses it decides.
 #include "table/minimizer.h"
 
 #include <algorithm>
@@ -46,11 +48,10 @@ void for_each_address(const Cube& cube, Visit visit) {
   }
 }
 
-// The seed grown while allowed(address) holds for all of the cube, by the bit that adds
+// The cube grown while allowed(address) holds for all of it, one bit at a time, by the bit that adds
 // the most addresses for which wanted(address) holds.
 template <typename Allowed, typename Wanted>
-Cube grown(std::uint32_t seed, int n, Allowed allowed, Wanted wanted, std::uint64_t& work) {
-  Cube cube{seed, 0};
+Cube grown(Cube cube, int n, Allowed allowed, Wanted wanted, std::uint64_t& work) {
   while (work < kGrowthWork) {
     int best_bit = -1;
     std::uint32_t best_gain = 0;
@@ -144,7 +145,7 @@ Made by_groups(std::span<const std::uint8_t> values, int n, const std::vector<st
     for (std::uint32_t seed : hardest_first(addresses[rank], n, allowed)) {
       if (times[seed] != 0) continue;
       const Cube cube =
-          grown(seed, n, allowed, [&](std::uint32_t a) { return own(a) && times[a] == 0; }, work);
+          grown({seed, 0}, n, allowed, [&](std::uint32_t a) { return own(a) && times[a] == 0; }, work);
       for_each_address(cube, [&](std::uint32_t a) { times[a] += own(a); });
       cubes.push_back(cube);
     }
@@ -165,6 +166,44 @@ Made by_groups(std::span<const std::uint8_t> values, int n, const std::vector<st
     for (const Cube& cube : kept) made.lines.push_back({cube, order[rank]});
   }
   return made;
+}
+
+// Widens each line, first to last, over the addresses where it changes nothing: those a
+// later line decides, and those of its own value an earlier line or the default holds;
+// the earlier lines left deciding nothing go. Within a bound on the work.
+void widen(Made& made, std::span<const std::uint8_t> values, int n) {
+  const std::uint32_t size = std::uint32_t{1} << n;
+  constexpr std::int32_t kByDefault = -1;
+  std::vector<std::int32_t> decider(size, kByDefault);
+  std::vector<std::uint32_t> decides(made.lines.size(), 0);
+  for (std::size_t i = 0; i < made.lines.size(); ++i)
+    for_each_address(made.lines[i].cube, [&](std::uint32_t a) {
+      if (decider[a] != kByDefault) --decides[static_cast<std::size_t>(decider[a])];
+      decider[a] = static_cast<std::int32_t>(i);
+      ++decides[i];
+    });
+  std::uint64_t work = 0;
+  for (std::size_t i = 0; i < made.lines.size() && work < kGrowthWork; ++i) {
+    if (decides[i] == 0) continue;
+    const std::int32_t self = static_cast<std::int32_t>(i);
+    const std::uint8_t v = made.lines[i].value;
+    const auto harmless = [&](std::uint32_t a) {
+      return decider[a] > self || values[a] == v;  // an own-value address is decided earlier
+    };
+    const auto taken = [&](std::uint32_t a) { return decider[a] < self; };
+    CubeLine& line = made.lines[i];
+    line.cube = grown(line.cube, n, harmless, taken, work);
+    for_each_address(line.cube, [&](std::uint32_t a) {
+      if (decider[a] >= self) return;
+      if (decider[a] != kByDefault) --decides[static_cast<std::size_t>(decider[a])];
+      decider[a] = self;
+      ++decides[i];
+    });
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < made.lines.size(); ++i)
+    if (decides[i] != 0) made.lines[kept++] = made.lines[i];
+  made.lines.resize(kept);
 }
 
 // Narrows each line to the smallest pattern holding the addresses it decides: what it
@@ -229,20 +268,27 @@ MadeTable make_table(std::span<const std::uint8_t> values, int n) {
   std::stable_sort(starts[3].begin(), starts[3].end(), [&](std::uint8_t x, std::uint8_t y) {
     return std::abs(x - middle) < std::abs(y - middle);
   });
-  Made best;
+  std::vector<Made> made(1);
   for (std::vector<std::uint8_t>& start : starts) {
     Made searched = searched_order(values, n, start, kSearchWork / starts.size());
-    if (best.lines.empty() || searched.lines.size() < best.lines.size()) best = std::move(searched);
+    if (made[0].lines.empty() || searched.lines.size() < made[0].lines.size())
+      made[0] = std::move(searched);
   }
-  // The tables of blocks, halved from either end of the address, where they are shorter.
+  // The tables of blocks, halved from either end of the address.
   const std::uint32_t all = (std::uint32_t{1} << n) - 1;
   for (const SplitOrder split : {SplitOrder::kHighBitFirst, SplitOrder::kLowBitFirst}) {
-    const MadeTable split_made = split_table(values, n, split);
-    if (split_made.lines.size() >= best.lines.size()) continue;
-    best = {split_made.default_value, {}};
-    for (const MadeLine& line : split_made.lines)
-      best.lines.push_back({{reverse_bits(line.pattern.ones, n), ~reverse_bits(line.pattern.care, n) & all},
-                            line.value});
+    const MadeTable blocks = split_table(values, n, split);
+    Made& lines = made.emplace_back(Made{blocks.default_value, {}});
+    for (const MadeLine& line : blocks.lines)
+      lines.lines.push_back(
+          {{reverse_bits(line.pattern.ones, n), ~reverse_bits(line.pattern.care, n) & all},
+           line.value});
+  }
+  // Each widened, the shortest kept.
+  Made best;
+  for (Made& lines : made) {
+    widen(lines, values, n);
+    if (best.lines.empty() || lines.lines.size() < best.lines.size()) best = std::move(lines);
   }
   narrow(best.lines, n);
   table.default_value = best.default_value;

@@ -3,8 +3,9 @@
 // order searched for a short table (the rarer ones later, to begin with); a value's lines
 // may spread over the addresses of every later value, since those lines overwrite them,
 // and never over an earlier value's. Each group is a cover of its value's addresses grown
-// greedily from the hardest address out, then rid of the patterns the others cover. The
-// result is exact by construction; whoever writes it checks it through the image method.
+// greedily from the hardest address out, then rid of the patterns the others cover; or
+// the shortest table of blocks (table/split_table), where that is shorter. The result is
+// exact by construction; whoever writes it checks it through the image method.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct MadeLine {
 /// A table made from an image: N, the default and the lines in file order.
 struct MadeTable {
   int address_line_count = 0;      ///< N
-  std::uint8_t default_value = 0;  ///< the most frequent byte
+  std::uint8_t default_value = 0;  ///< what the addresses no line matches hold
   std::vector<MadeLine> lines;     ///< never empty: an image of one value is one all-X line
 };
 

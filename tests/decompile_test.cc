@@ -149,8 +149,8 @@ TEST_F(MadeTables, ImageOfOneValueIsOneLineOverEveryAddress) {
   }
 }
 
-// The default covers most: the most frequent byte, the lower of two as frequent.
-TEST_F(MadeTables, DefaultIsTheMostFrequentByte) {
+// The default of these images is their most frequent byte, the lower of two as frequent.
+TEST_F(MadeTables, DefaultIsTheMostFrequentByteHere) {
   std::vector<std::uint8_t> bytes(16, 0x07);
   for (int a : {1, 2, 3, 9, 12}) bytes[a] = 0x30;
   EXPECT_EQ(make_table(bytes, 4).default_value, 0x07);
