@@ -9,7 +9,8 @@
 // neighbours), one address bit at a time while every address stays allowed, each time by
 // the bit that brings in the most of the value's addresses not yet covered; then, the
 // narrowest first, each pattern whose own addresses the others cover too is dropped.
-// Against this table stand the two shortest tables of blocks (table/split_table). Each
+// Against this table stand the shortest table of a tree of cubes (table/tree_table), or
+// where that is too large to make, the two shortest tables of blocks (table/split_table). Each
 // is widened where that changes nothing, the shortest is kept, and each of its lines is
 // narrowed to the smallest pattern that holds the addresses it decides.
 #include "table/minimizer.h"
@@ -17,9 +18,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "table/bits.h"
 #include "table/split_table.h"
+#include "table/tree_table.h"
 
 namespace stf {
 namespace {
@@ -274,12 +277,19 @@ MadeTable make_table(std::span<const std::uint8_t> values, int n) {
     if (made[0].lines.empty() || searched.lines.size() < made[0].lines.size())
       made[0] = std::move(searched);
   }
-  // The tables of blocks, halved from either end of the address.
+  // The tables of blocks, halved from either end of the address, and the table of a tree
+  // of cubes where it can be made (it is never longer than those).
+  std::vector<MadeTable> others;
+  if (std::optional<MadeTable> tree = tree_table(values, n)) {
+    others.push_back(std::move(*tree));
+  } else {
+    for (const SplitOrder split : {SplitOrder::kHighBitFirst, SplitOrder::kLowBitFirst})
+      others.push_back(split_table(values, n, split));
+  }
   const std::uint32_t all = (std::uint32_t{1} << n) - 1;
-  for (const SplitOrder split : {SplitOrder::kHighBitFirst, SplitOrder::kLowBitFirst}) {
-    const MadeTable blocks = split_table(values, n, split);
-    Made& lines = made.emplace_back(Made{blocks.default_value, {}});
-    for (const MadeLine& line : blocks.lines)
+  for (const MadeTable& other : others) {
+    Made& lines = made.emplace_back(Made{other.default_value, {}});
+    for (const MadeLine& line : other.lines)
       lines.lines.push_back(
           {{reverse_bits(line.pattern.ones, n), ~reverse_bits(line.pattern.care, n) & all},
            line.value});

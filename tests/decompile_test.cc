@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "table/bits.h"
 #include "table/minimizer.h"
 #include "table/split_table.h"
+#include "table/tree_table.h"
 #include "tests/literal_rule.h"
 
 namespace stf {
@@ -236,6 +238,36 @@ TEST_F(MadeTables, BlocksFromEitherEnd) {
   for (int a = 0; a < 16; ++a) quarters[a] = static_cast<std::uint8_t>(a / 4);
   EXPECT_EQ(split_table(quarters, 4, SplitOrder::kHighBitFirst).lines.size(), 3u);
   EXPECT_GT(split_table(quarters, 4, SplitOrder::kLowBitFirst).lines.size(), 3u);
+}
+
+// The table of a tree of cubes: exact, never longer than a table of blocks (which are
+// trees too), shorter where the bit to halve by changes from cube to cube; none when it
+// would take too much memory.
+TEST_F(MadeTables, TreeOfCubes) {
+  std::mt19937 random(12);
+  for (int n : {4, 6, 8}) {
+    for (int values : {2, 3, 16}) {
+      std::vector<std::uint8_t> bytes(std::size_t{1} << n);
+      for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() % values);
+      const std::optional<MadeTable> tree = tree_table(bytes, n);
+      ASSERT_TRUE(tree) << n;
+      EXPECT_TRUE(proven_counts(*tree, bytes).ok()) << n;
+      for (const SplitOrder order : {SplitOrder::kHighBitFirst, SplitOrder::kLowBitFirst})
+        EXPECT_LE(tree->lines.size(), split_table(bytes, n, order).lines.size()) << n;
+    }
+  }
+  // 0XXX holds 1 where A0 is set, 1XXX where A2 is: two lines, as no block table has.
+  std::vector<std::uint8_t> turns(16, 0);
+  for (int a = 0; a < 16; ++a) turns[a] = a < 8 ? (a & 1) : (a >> 2 & 1);
+  const std::optional<MadeTable> tree = tree_table(turns, 4);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->lines.size(), 2u);
+  EXPECT_GT(split_table(turns, 4, SplitOrder::kHighBitFirst).lines.size(), 2u);
+  EXPECT_GT(split_table(turns, 4, SplitOrder::kLowBitFirst).lines.size(), 2u);
+  // N = 14 with two values passes the bound.
+  std::vector<std::uint8_t> large(16384, 0);
+  large[5] = 1;
+  EXPECT_FALSE(tree_table(large, 14));
 }
 
 // A table that does not give its image is refused, naming the first address that differs.
