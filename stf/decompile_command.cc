@@ -116,10 +116,8 @@ std::string derived_table_name(const std::string& image) {
 
 Result<ExitStatus> run_decompile(const DecompileOptions& options) {
   const std::string name = shown_name(options.image);
-  const std::string output = options.output.empty() ? derived_table_name(options.image) : options.output;
-  // A derived name may be the table the image was once built from: only -o replaces it.
-  if (options.output.empty() && output != "-" && exists(output))
-    return trouble(escaped(output) + " exists already; -o " + escaped(output) + " replaces it");
+  const std::string output =
+      options.output.empty() ? derived_table_name(options.image) : options.output;
   if (output != "-" && options.image != "-" && same_file(output, options.image))
     return trouble("the table " + escaped(output) + " would replace the image itself");
 
@@ -148,6 +146,9 @@ Result<ExitStatus> run_decompile(const DecompileOptions& options) {
   if (!n.ok()) return n.failure();
   const Result<std::vector<std::uint8_t>> bytes = memory_of(*image, *n, options.fill, name);
   if (!bytes.ok()) return bytes.failure();
+  // A derived name may be the table the image was once built from: only -o replaces it.
+  if (options.output.empty() && output != "-" && exists(output))
+    return trouble(escaped(output) + " exists already; -o " + escaped(output) + " replaces it");
 
   const MadeTable table = make_table(*bytes, *n);
   const Result<std::string> text = made_table_text(table, *bytes, name);
@@ -156,11 +157,10 @@ Result<ExitStatus> run_decompile(const DecompileOptions& options) {
   if (options.verbosity == Verbosity::kQuiet) return ExitStatus::kSuccess;
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
   const std::string shown = output == "-" ? "<stdout>" : escaped(output);
-  const Done said =
-      put(figures, name + ": N = " + std::to_string(*n) + ", " +
-                       counted(static_cast<std::int64_t>(table.lines.size()), "state table line",
-                               "state table lines") +
-                       " written to " + shown + "\n");
+  const Done said = put(figures, name + ": N = " + std::to_string(*n) + ", " +
+                                     counted(static_cast<std::int64_t>(table.lines.size()),
+                                             "state table line", "state table lines") +
+                                     " written to " + shown + "\n");
   if (!said.ok()) return said.failure();
   return ExitStatus::kSuccess;
 }
@@ -177,18 +177,22 @@ Run setup_decompile(CLI::App& command) {
   command.add_option("IMAGE", typed->options.image, "The image file ('-': standard input)")
       ->required()
       ->check(file_name());
-  command.add_option("-o,--output", typed->options.output,
-                     "The table ('-': standard output); default: IMAGE with .stf (.STF after an "
-                     "upper-case extension), which is never replaced")
+  command
+      .add_option("-o,--output", typed->options.output,
+                  "The table ('-': standard output); default: IMAGE with .stf (.STF after an "
+                  "upper-case extension), which is never replaced")
       ->check(file_name());
-  command.add_option("-f,--format", typed->format, "The image's format; default: found from its bytes")
+  command
+      .add_option("-f,--format", typed->format, "The image's format; default: found from its bytes")
       ->check(CLI::IsMember(format_names(Formats::kReadable)));
-  command.add_option("--lines", typed->lines,
-                     "N, the address lines (4 to 14); default: from the image's size. The bytes "
-                     "past 2^N must all hold one value")
+  command
+      .add_option("--lines", typed->lines,
+                  "N, the address lines (4 to 14); default: from the image's size. The bytes "
+                  "past 2^N must all hold one value")
       ->check(CLI::Range(kMinAddressLines, kMaxAddressLines));
-  command.add_option("--fill", typed->fill,
-                     "The value in hex of the addresses the file leaves out (default: refused)")
+  command
+      .add_option("--fill", typed->fill,
+                  "The value in hex of the addresses the file leaves out (default: refused)")
       ->check(given());
   command.add_flag("-v,--verbose", typed->verbose, "Print N and the line count");
   command.callback([typed, &command] {
@@ -198,8 +202,8 @@ Run setup_decompile(CLI::App& command) {
     if (!typed->fill.empty()) {
       options.fill = parse_byte(typed->fill);
       if (!options.fill)
-        throw CLI::ValidationError("--fill", "'" + escaped(typed->fill) +
-                                                 "' is not a byte in hex (00 to FF)");
+        throw CLI::ValidationError(
+            "--fill", "'" + escaped(typed->fill) + "' is not a byte in hex (00 to FF)");
     }
     options.verbosity = typed->verbose ? Verbosity::kVerbose : Verbosity::kQuiet;
   });

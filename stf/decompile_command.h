@@ -15,11 +15,11 @@ namespace stf {
 
 /// The options of one `stf decompile`.
 struct DecompileOptions {
-  std::string image;                    ///< the image's path, "-" for standard input
-  std::string output;                   ///< the table's path, "-", or empty to derive it
-  std::optional<ImageFormat> format;    ///< the image's format; none: found from its bytes
-  std::optional<int> address_lines;     ///< N; none: from the image's size
-  std::optional<std::uint8_t> fill;     ///< what the addresses the file leaves out hold
+  std::string image;                        ///< the image's path, "-" for standard input
+  std::string output;                       ///< the table's path, "-", or empty to derive it
+  std::optional<ImageFormat> format;        ///< the image's format; none: found from its bytes
+  std::optional<int> address_lines;         ///< N; none: from the image's size
+  std::optional<std::uint8_t> fill;         ///< what the addresses the file leaves out hold
   Verbosity verbosity = Verbosity::kQuiet;  ///< whether to print the figures
 };
 

@@ -35,7 +35,8 @@ Result<std::vector<std::int64_t>> proven_counts(const MadeTable& table,
   const int n = table.address_line_count;
   const std::size_t size = std::size_t{1} << n;
   // Neither program reads a table without lines.
-  if (table.lines.empty()) return trouble("the table made has no state table line: nothing written");
+  if (table.lines.empty())
+    return trouble("the table made has no state table line: nothing written");
   auto image = std::make_unique<ImageTable>();
   set_address_lines(*image, n, Deciders::kTracked);
   fill_default(*image, table.default_value);
@@ -56,7 +57,8 @@ Result<std::vector<std::int64_t>> proven_counts(const MadeTable& table,
                      (a < bytes.size() ? hex(bytes[a], 2) : std::string("nothing")) +
                      ": nothing written");
     }
-    if (image->deciders[a] != kDefaultDecider) ++counts[static_cast<std::size_t>(image->deciders[a])];
+    if (image->deciders[a] != kDefaultDecider)
+      ++counts[static_cast<std::size_t>(image->deciders[a])];
   }
   return counts;
 }
@@ -82,8 +84,8 @@ Result<std::string> made_table_text(const MadeTable& table, const std::vector<st
   char parameters[8];
   std::snprintf(parameters, sizeof parameters, "%2d ", n);
   std::string text = first_title(name) + "\r\n" + checksum_text(bytes) + "\r\n" + parameters +
-                     bits_text(table.default_value, 8) + "   the default: " +
-                     counted(by_default, "address", "addresses") + "\r\n";
+                     bits_text(table.default_value, 8) +
+                     "   the default: " + counted(by_default, "address", "addresses") + "\r\n";
   for (std::size_t i = 0; i < table.lines.size(); ++i)
     text += table.lines[i].pattern.text(n) + " " + bits_text(table.lines[i].value, 8) +
             decides((*counts)[i]) + "\r\n";

@@ -16,8 +16,8 @@ namespace stf {
 /// The count of addresses each line of `table` decides (file order), when the table
 /// builds to exactly `bytes` (2^N of them); else a failure naming the first address that
 /// differs, with "nothing written".
-[[nodiscard]] Result<std::vector<std::int64_t>> proven_counts(const MadeTable& table,
-                                                              const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] Result<std::vector<std::int64_t>> proven_counts(
+    const MadeTable& table, const std::vector<std::uint8_t>& bytes);
 
 /// "2048 bytes, sum 0x1234, CRC-32 0x89ABCDEF": the figures `stf build --checksum` prints.
 [[nodiscard]] std::string checksum_text(const std::vector<std::uint8_t>& bytes);

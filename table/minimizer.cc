@@ -51,8 +51,8 @@ void for_each_address(const Cube& cube, Visit visit) {
   }
 }
 
-// The cube grown while allowed(address) holds for all of it, one bit at a time, by the bit that adds
-// the most addresses for which wanted(address) holds.
+// The cube grown while allowed(address) holds for all of it, one bit at a time, by the bit that
+// adds the most addresses for which wanted(address) holds.
 template <typename Allowed, typename Wanted>
 Cube grown(Cube cube, int n, Allowed allowed, Wanted wanted, std::uint64_t& work) {
   while (work < kGrowthWork) {
@@ -147,8 +147,8 @@ Made by_groups(std::span<const std::uint8_t> values, int n, const std::vector<st
     std::vector<Cube> cubes;
     for (std::uint32_t seed : hardest_first(addresses[rank], n, allowed)) {
       if (times[seed] != 0) continue;
-      const Cube cube =
-          grown({seed, 0}, n, allowed, [&](std::uint32_t a) { return own(a) && times[a] == 0; }, work);
+      const Cube cube = grown(
+          {seed, 0}, n, allowed, [&](std::uint32_t a) { return own(a) && times[a] == 0; }, work);
       for_each_address(cube, [&](std::uint32_t a) { times[a] += own(a); });
       cubes.push_back(cube);
     }
@@ -165,7 +165,8 @@ Made by_groups(std::span<const std::uint8_t> values, int n, const std::vector<st
       else
         for_each_address(cube, [&](std::uint32_t a) { times[a] -= own(a); });
     }
-    std::sort(kept.begin(), kept.end(), [](const Cube& x, const Cube& y) { return x.value < y.value; });
+    std::sort(kept.begin(), kept.end(),
+              [](const Cube& x, const Cube& y) { return x.value < y.value; });
     for (const Cube& cube : kept) made.lines.push_back({cube, order[rank]});
   }
   return made;

@@ -26,8 +26,8 @@ struct Cubes {
       const std::uint32_t digit = rest % 3;
       rest /= 3;
       if (digit != 2) continue;
-      const std::uint32_t both = std::uint32_t{cost[(code - 2 * weight) * m + w]} +
-                                 cost[(code - weight) * m + w];
+      const std::uint32_t both =
+          std::uint32_t{cost[(code - 2 * weight) * m + w]} + cost[(code - weight) * m + w];
       if (both < fewest) {
         fewest = both;
         by = weight;

@@ -38,9 +38,9 @@ TEST(DecompileLargest, FastBoundedAndExact) {
     RunDirectory dir;
     write_file(dir.path, image.name, image.bytes);
     const auto start = std::chrono::steady_clock::now();
-    const RunResult made = run_program(
-        {.directory = dir.path, .program = Program::kStf, .arguments = {"decompile", image.name,
-                                                                       "-o", "T.STF"}});
+    const RunResult made = run_program({.directory = dir.path,
+                                        .program = Program::kStf,
+                                        .arguments = {"decompile", image.name, "-o", "T.STF"}});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(made.exit_status, 0) << image.name << ": " << made.err;

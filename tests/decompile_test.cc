@@ -212,16 +212,16 @@ TEST_F(MadeTables, BlocksFromEitherEnd) {
   for (int n : {4, 7, 10}) {
     std::vector<std::uint8_t> noise(std::size_t{1} << n), steps(noise.size());
     for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random() % 3);
-    for (std::size_t a = 0; a < steps.size(); ++a) steps[a] = static_cast<std::uint8_t>(a * 5 / steps.size());
+    for (std::size_t a = 0; a < steps.size(); ++a)
+      steps[a] = static_cast<std::uint8_t>(a * 5 / steps.size());
     for (const auto& bytes : {noise, steps}) {
       for (const SplitOrder order : {SplitOrder::kHighBitFirst, SplitOrder::kLowBitFirst}) {
         const MadeTable table = split_table(bytes, n, order);
         EXPECT_TRUE(proven_counts(table, bytes).ok()) << n;
         for (const MadeLine& line : table.lines) {
           const std::string text = line.pattern.text(n);
-          const std::string fixed_first = order == SplitOrder::kHighBitFirst
-                                              ? text
-                                              : std::string(text.rbegin(), text.rend());
+          const std::string fixed_first =
+              order == SplitOrder::kHighBitFirst ? text : std::string(text.rbegin(), text.rend());
           EXPECT_EQ(fixed_first.find_first_of("01", fixed_first.find('X')), std::string::npos)
               << text;
         }
@@ -291,8 +291,7 @@ TEST_F(MadeTables, WrongTableIsRefused) {
   table.lines.clear();
   const Result<std::string> no_lines = made_table_text(table, bytes, "X");
   ASSERT_FALSE(no_lines.ok());
-  EXPECT_EQ(no_lines.failure().message,
-            "the table made has no state table line: nothing written");
+  EXPECT_EQ(no_lines.failure().message, "the table made has no state table line: nothing written");
 }
 
 }  // namespace

@@ -194,14 +194,16 @@ std::vector<StfCase> decompile_cases() {
                    "stf decompile: SMALL.STF is a state table, not an image; -f names the "
                    "image's format\n",
                    kept({table})});
+  // The image is looked for first, whatever has the table's name.
+  const std::pair<std::string, std::string> old_nope{"NOPE.stf", "old"};
   cases.push_back({"NoSuchImage",
-                   {},
+                   {old_nope},
                    {"decompile", "NOPE.bin"},
                    "",
                    2,
                    "",
                    "stf decompile: NOPE.bin: No such file or directory\n",
-                   {}});
+                   kept({old_nope})});
   return cases;
 }
 
