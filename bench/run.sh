@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Times stf2hex against the literal reference program, `stf build -f bin`, `stf check`
 # and `wc -l` on the benchmark tables and prints a Markdown table: median wall times, the
-# ratios, peak memory.
+# ratios, peak memory. Then the line counts of `stf decompile`'s tables against a sum of
+# products per output bit, on the examples' images and the benchmark tables' images.
 # RUNS sets the counted runs of stf2hex and wc (default 11); the literal reference,
 # which takes about a minute on the largest tables, runs LITERAL_RUNS times (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target stf2hex stf stf2hex_literal make_tables time_runs >/dev/null
+cmake --build build --target stf2hex stf stf2hex_literal make_tables time_runs decompile_compare >/dev/null
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -32,3 +33,10 @@ for table in TYPICAL8 FULL14 RAND14 ALLX14 SPARSE14; do
       -v w="$wc_ms" -v p="$peak" -v q="$built_peak" -v k="$check_peak" \
     'BEGIN { printf "| %s | %d | %.2f | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %.1f | %.1f | %.1f |\n", t, l, o, b, c, r, w, o / w, b / o, c / w, r / o, p, q, k }'
 done
+
+# stf decompile's tables against a sum of products per output bit, on the examples' images
+# and the images just built.
+echo
+(cd "$root/examples" && "$root/build/bench/decompile_compare" SEVENSEG.HEX TRAFFIC.HEX SINE.HEX)
+"$root/build/bench/decompile_compare" TYPICAL8.bin FULL14.bin RAND14.bin ALLX14.bin SPARSE14.bin |
+  tail -n +3

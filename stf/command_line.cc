@@ -11,6 +11,7 @@
 #include "stf/build_command.h"
 #include "stf/check_command.h"
 #include "stf/command.h"
+#include "stf/decompile_command.h"
 #include "stf/diff_command.h"
 #include "stf/explain_command.h"
 #include "stf/graph_command.h"
@@ -28,6 +29,8 @@ constexpr Command kCommands[] = {
      setup_explain},
     {"diff", "Compare two memories: tables or images", setup_diff},  // and the formats it reads
     {"graph", "Draw a state machine table as its state diagram", setup_graph},
+    {"decompile", "Write an image back as a short state table that builds to exactly it",
+     setup_decompile},
 };
 
 // What CLI11 would print for a parse that ends early (help, version, a usage error),

@@ -5,7 +5,7 @@
 # the first command must print the session the README shows and leave the tree as it
 # was; the commands for other tools, for stf, for make and for installing must work
 # from the directories the README says, and the error report it shows must be what stf
-# prints for that table.
+# prints for that table, and the decompile session what stf decompile prints.
 set -euo pipefail
 source_dir=$1
 readme="$source_dir/README.md"
@@ -80,6 +80,18 @@ rm -rf broken
 make_command=$(block "## stf: the compiler" sh 2)
 bash -c "$make_command" >/dev/null || { echo "make in examples failed"; exit 1; }
 [ -s examples/SINE.ihx ] || { echo "make did not write SINE.ihx"; exit 1; }
+
+echo "-- stf decompile"
+# Each '$ ' line of the session is run in examples/, and what all of them print together
+# must be the session's other lines.
+session=$(block "## A table from a chip" "" 1)
+[ -n "$session" ] || { echo "no session under 'A table from a chip'"; exit 1; }
+printed=$(cd examples && printf '%s\n' "$session" | sed -n 's/^\$ //p' |
+          while IFS= read -r command; do bash -c "$command" 2>&1 || true; done | plain)
+shown=$(printf '%s\n' "$session" | grep -v '^\$ ' | plain)
+[ "$printed" = "$shown" ] ||
+  { echo "stf decompile printed:"; echo "$printed"; echo "the README shows:"; echo "$shown"; exit 1; }
+rm -f examples/NEW.STF
 
 echo "-- install"
 install_commands=$(block "## Install" sh 1)
