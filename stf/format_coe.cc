@@ -102,6 +102,9 @@ class CoeReading {
     return true;
   }
 
+  // Whether a statement has begun and not yet ended.
+  bool in_statement() const { return state_ != State::kKeyword; }
+
   // A ';': the statement ends.
   bool end_statement(std::size_t line) {
     const State was = state_;
@@ -223,9 +226,11 @@ Result<ReadImage> read_coe(const ImageFile& file, Strictness strictness) {
         continue;
       }
       if (c == ';') {
-        // The rest of the line is a comment, whether a statement ends here or not.
+        // Where no statement is open, a ';' starts a comment to the end of the line.
+        if (!reading.in_statement()) break;
         if (!reading.end_statement(number)) return reading.refusal();
-        break;
+        ++at;
+        continue;
       }
       std::size_t end = at + 1;
       bool sound = c == '=' || c == ',';

@@ -20,8 +20,8 @@ namespace stf {
 
 /// The image a COE file holds, from address 0: `memory_initialization_radix=2|10|16;`,
 /// then `memory_initialization_vector=` and the values, between commas, blanks and line
-/// ends, up to `;`. A `;` ends a statement and the rest of its line is a comment; a line
-/// of only a comment starts with `;`. Refused: another keyword, a radix given twice or
+/// ends, up to `;`. A `;` ends a statement; where none is open, it starts a comment to
+/// the end of the line. Refused: another keyword, a radix given twice or
 /// after the vector, no radix before it, a value not in the radix or past a byte, two
 /// commas with no value between, anything after the vector, a vector without its `;`.
 [[nodiscard]] Result<ReadImage> read_coe(const ImageFile& file, Strictness strictness);

@@ -94,10 +94,11 @@ Result<ReadImage> read_logisim(const ImageFile& file, Strictness strictness) {
     if (first) {
       while (!line.empty() && is_blank(line.back())) line.remove_suffix(1);
       first = false;
+      // Another first line is not taken for values: it may be a header of another kind.
       if (line != kFirstLine &&
           !problems.note(number, "the file does not start with '" + std::string(kFirstLine) + "'"))
         return problems.refusal();
-      if (line == kFirstLine) continue;
+      continue;
     }
     for (std::size_t at = 0; at < line.size();) {
       if (is_blank(line[at])) {
