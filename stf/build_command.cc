@@ -122,7 +122,8 @@ Run setup_build(CLI::App& command) {
   command
       .add_option("--srec-type", typed->srec_type,
                   "S-records of 16, 24 or 32-bit addresses; default: the smallest that "
-                  "holds the last address (srec)")
+                  "holds the last address (" +
+                      formats_taking(kSrecTypeOption) + ")")
       ->check(CLI::IsMember({"19", "28", "37"}));
   command.add_flag("--checksum", typed->checksum,
                    "Print the byte sum and the CRC-32 of the bytes written");

@@ -199,7 +199,7 @@ Result<std::string> write_coe(const std::vector<std::uint8_t>& bytes, std::strin
   static const char kDigits[] = "0123456789ABCDEF";
   std::string text = "; " + std::string(title) + "\n" + std::string(kRadixKey) + "=16;\n" +
                      std::string(kVectorKey) + "=\n";
-  text.reserve(text.size() + bytes.size() * 3 + 2);
+  text.reserve(text.size() + bytes.size() * 3 + bytes.size() / 16 + 2);  // 49 a line
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     text += kDigits[bytes[at] >> 4];
     text += kDigits[bytes[at] & 15];

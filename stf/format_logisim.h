@@ -14,8 +14,8 @@
 
 namespace stf {
 
-/// The `v2.0 raw` text of `bytes`, runs written as `COUNT*VALUE`; it has no room for a
-/// title.
+/// The `v2.0 raw` text of `bytes`, sixteen words a line, a run of three or more written
+/// as `COUNT*VALUE`; it has no room for a title.
 [[nodiscard]] Result<std::string> write_logisim(const std::vector<std::uint8_t>& bytes,
                                                 std::string_view title, const Placement& placement);
 

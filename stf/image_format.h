@@ -29,25 +29,26 @@ enum class ExtensionCase { kFollowsTable, kAsWritten };
 /// order, and in the table's order within each kind.
 enum class Recognition {
   kMarked,        ///< the file carries a mark of the format (":", "S1", "CONTENT BEGIN")
-  kByCloserLook,  ///< it merely looks like it, and its text would look like a kByLook one's
+  kByCloserLook,  ///< it merely looks like it, and a kByLook format would take it too
   kByLook,        ///< the text merely looks like it, so a marked format goes first
   kOtherwise,     ///< the format of a file that is not text
   kNever,         ///< not recognised: named, or found as another format that reads it alike
 };
 
-/// S-records by the width of their addresses: S1 (16 bits), S2 (24), S3 (32) data.
+/// S-records by the width of their addresses: S1 (16 bits), S2 (24), S3 (32) data; or
+/// the smallest that holds the last address.
 enum class SrecType { kSmallest, kS19, kS28, kS37 };
 
 /// Where and how an image's records are written, for the formats that have records.
 struct Placement {
   std::uint32_t offset = 0;                  ///< the address of the image's first byte
   std::size_t record_length = 0;             ///< data bytes a record; 0: the format's usual
-  SrecType srec_type = SrecType::kSmallest;  ///< the smallest that holds the last address
+  SrecType srec_type = SrecType::kSmallest;  ///< S-records' type, for srec
 };
 
 /// The options of `stf build` that a format may take beside -f.
 enum WriteOption : unsigned {
-  kNoOptions = 0,
+  kNoOptions = 0,           ///< none of them
   kOffsetOption = 1,        ///< --offset
   kRecordLengthOption = 2,  ///< --record-length
   kSrecTypeOption = 4,      ///< --srec-type

@@ -175,6 +175,29 @@ TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
   }
 }
 
+TEST_F(Formats, ImagesPast64KiBReadBack) {
+  // Past 16-bit addresses: Intel HEX needs a type 04 record, S-records S2 data; the others
+  // only more of the same. Runs of every length, for the formats that write runs.
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t run = 1; bytes.size() < 70000; ++run)
+    bytes.insert(bytes.end(), run % 300, static_cast<std::uint8_t>(run * 13));
+  for (const FormatEntry& entry : image_formats()) {
+    SCOPED_TRACE(entry.name);
+    const Result<std::string> text = entry.write(bytes, "A title", Placement{});
+    ASSERT_TRUE(text.ok()) << text.failure().message;
+    const Result<ReadImage> read =
+        entry.read({written("big." + std::string(entry.name), *text), "BIG"}, Strictness::kStrict);
+    ASSERT_TRUE(read.ok()) << read.failure().message;
+    EXPECT_EQ(read->bytes, bytes);
+    if (entry.format == ImageFormat::kIhex) {
+      EXPECT_NE(text->find("\n:02000004"), std::string::npos);
+    }
+    if (entry.format == ImageFormat::kSrec) {
+      EXPECT_EQ(data_records(*text).types, std::set<std::string>{"S2"});
+    }
+  }
+}
+
 TEST(FormatWriters, RefuseWhatTheirRecordsCannotHold) {
   const std::vector<std::uint8_t> bytes(0x100, 0x5A);
   const struct {
