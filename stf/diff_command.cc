@@ -53,11 +53,13 @@ Done read_table_side(const std::string& path, Side& side) {
 
 // Only the window from `offset` on is compared: an image placed at a CPU's address, or
 // one part of a larger dump.
-void window(Side& side, std::uint32_t offset) {
+enum class Cut { kCutHere, kReadFromIt };  // whether the reader started at the offset
+void window(Side& side, std::uint32_t offset, Cut cut) {
   side.offset = offset;
-  const auto cut = static_cast<std::ptrdiff_t>(std::min<std::size_t>(offset, side.bytes.size()));
-  side.bytes.erase(side.bytes.begin(), side.bytes.begin() + cut);
-  side.present.erase(side.present.begin(), side.present.begin() + cut);
+  if (cut == Cut::kReadFromIt) return;
+  const auto below = static_cast<std::ptrdiff_t>(std::min<std::size_t>(offset, side.bytes.size()));
+  side.bytes.erase(side.bytes.begin(), side.bytes.begin() + below);
+  side.present.erase(side.present.begin(), side.present.begin() + below);
 }
 
 // Reads a side, from its own offset, else the images' one, when it is an image; a table
@@ -74,7 +76,7 @@ Done read_side(std::string path, std::optional<SideFormat> named,
       return trouble(std::string("cannot read standard input: ") + std::strerror(errno));
     path = "/proc/self/fd/" + std::to_string(input_copy.get());
   }
-  const ImageFile file{path, side.name};
+  ImageFile file{path, side.name};
   const Result<SideFormat> format = named ? Result<SideFormat>(*named) : detect_side_format(file);
   if (!format.ok()) return format.failure();
   if (format->kind == SideKind::kTable) {
@@ -84,12 +86,16 @@ Done read_side(std::string path, std::optional<SideFormat> named,
     return read_table_side(path, side);
   }
   const std::optional<std::uint32_t> offset = own_offset ? own_offset : options.offset;
-  Result<ReadImage> image = format_entry(format->image).read(file, options.strictness);
+  // The formats written at an offset read from one, however high; the others are cut.
+  const FormatEntry& entry = format_entry(format->image);
+  const bool read_from_offset = offset && (entry.write_options & kOffsetOption) != 0;
+  if (read_from_offset) file.base = *offset;
+  Result<ReadImage> image = entry.read(file, options.strictness);
   if (!image.ok()) return image.failure();
   side.bytes = std::move(image->bytes);
   side.present = std::move(image->present);
   side.warnings = std::move(image->warnings);
-  if (offset) window(side, *offset);
+  if (offset) window(side, *offset, read_from_offset ? Cut::kReadFromIt : Cut::kCutHere);
   if (options.holes == Holes::kFill) {
     for (std::size_t address = 0; address < side.bytes.size(); ++address)
       if (!side.present[address]) side.bytes[address] = options.fill;

@@ -210,13 +210,16 @@ Stopped read_records(LibraryReader create, const std::string& path, const ImageF
       for (std::size_t i = 0; i < record.get_length(); ++i) {
         const std::size_t address = record.get_address() + i;
         const std::uint8_t value = record.get_data()[i];
-        switch (image.put(address, value)) {
+        // Addresses below the base are outside the window read, and are passed over.
+        if (address < file.base) continue;
+        const std::size_t at = address - file.base;
+        switch (image.put(at, value)) {
           case ImageBuilder::Put::kTooFar:
             if (!problems.note(line, too_far_reason(address))) throw StopReading::Stop{};
             i = record.get_length();  // the rest of the record is further still
             break;
           case ImageBuilder::Put::kConflict:
-            if (!problems.note(line, conflict_reason(address, image.at(address), value)))
+            if (!problems.note(line, conflict_reason(address, image.at(at), value)))
               throw StopReading::Stop{};
             break;
           case ImageBuilder::Put::kNew:

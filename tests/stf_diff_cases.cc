@@ -77,6 +77,8 @@ std::vector<StfCase> diff_cases() {
       "SMALL-8000.s19", repository_file("tests/expected", "SMALL-8000.s19")};
   const std::pair<std::string, std::string> at_18000{
       "SMALL-18000.ihx", repository_file("tests/expected", "SMALL-18000.ihx")};
+  const std::pair<std::string, std::string> at_8000000{
+      "SMALL-8000000.ihx", repository_file("tests/expected", "SMALL-8000000.ihx")};
   const std::pair<std::string, std::string> bin{"SMALL.bin",
                                                 repository_file("tests/expected", "SMALL.bin")};
   const std::string from_8000 = "note: SMALL-8000.s19 is compared from 0x8000 on, as address 0\n";
@@ -118,6 +120,13 @@ std::vector<StfCase> diff_cases() {
        "0x10: 0x02 in SMALL-8000.s19, not 0xFF\n"
        "SMALL-8000.s19 has 1 more bytes (0x10-0x10), not all 0xFF\n"
        "3 of 16 addresses differ\n",
+       ""},
+      {"OffsetPast16M",
+       {small, at_8000000},
+       {"--offset", "0x08000000", "SMALL.STF", "SMALL-8000000.ihx"},
+       0,
+       "note: SMALL-8000000.ihx is compared from 0x8000000 on, as address 0\n"
+       "0 of 16 addresses differ\n",
        ""},
       {"OffsetLeftOut", {small, at_8000}, {"SMALL.STF", "SMALL-8000.s19", "-q"}, 1, "", ""},
       {"OffsetOfATable",
