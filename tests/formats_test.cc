@@ -299,6 +299,9 @@ TEST_F(Formats, ReadersNameTheFileAsTyped) {
                {ImageFormat::kIhex, ":10000000ZZ\n"},
                {ImageFormat::kSrec, "S1ZZ\n"},
                {ImageFormat::kMif, "CONTENT BEGIN\nzz\n"},
+               {ImageFormat::kVmemb, "@0\n2\n"},
+               {ImageFormat::kCoe, "memory_initialization_radix=16;\nzz\n"},
+               {ImageFormat::kLogisim, "v2.0 raw\nzz\n"},
                {ImageFormat::kBin, nullptr}};
   for (const auto& c : cases) {
     const FormatEntry& entry = format_entry(c.format);

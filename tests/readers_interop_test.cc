@@ -69,6 +69,8 @@ TEST_F(ReadersAndTools, ImagesTheyWriteReadAsTheirBytes) {
       {"srec_cat", "srec_cat IMG.bin -binary -o OUT.s37 -motorola -address-length=4", "OUT.s37",
        ImageFormat::kSrec},
       {"srec_cat", "srec_cat IMG.bin -binary -o OUT.mif -mif", "OUT.mif", ImageFormat::kMif},
+      {"srec_cat", "srec_cat IMG.bin -binary -o OUT.logisim -logisim", "OUT.logisim",
+       ImageFormat::kLogisim},
       {"objcopy", "objcopy -I binary -O ihex IMG.bin OUT.ihex", "OUT.ihex", ImageFormat::kIhex},
       {"objcopy", "objcopy -I binary -O srec IMG.bin OUT.srec", "OUT.srec", ImageFormat::kSrec},
       {"objcopy", "objcopy -I binary -O verilog IMG.bin OUT.vmem", "OUT.vmem", ImageFormat::kVmem},
