@@ -125,6 +125,11 @@ TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
       {ImageFormat::kCoe, ImageFormat::kCoe, zero},
       {ImageFormat::kLogisim, ImageFormat::kLogisim, zero},
   };
+  // Every readable row has its cases.
+  std::set<ImageFormat> covered;
+  for (const auto& c : cases) covered.insert(c.written);
+  for (const FormatEntry& entry : image_formats())
+    EXPECT_EQ(covered.count(entry.format), entry.read ? 1u : 0u) << entry.name;
   for (const auto& c : cases) {
     const FormatEntry& entry = format_entry(c.written);
     const std::size_t offset = c.placement.offset;
