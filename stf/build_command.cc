@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 #include <srecord/crc32.h>
+#include <CLI/CLI.hpp>
 
 #include "stf/diagnostic.h"
 #include "stf/option_values.h"
@@ -56,8 +56,8 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
       options.output.empty() ? derived_output_name(options.table, options.format) : options.output;
   if (const Done apart = refuse_own_input(output, options.table, "image"); !apart.ok())
     return apart.failure();
-  Result<LoadedTable> table = load_for_command(options.table, Keep::kImage, "no image written",
-                                               options.max_errors);
+  Result<LoadedTable> table =
+      load_for_command(options.table, Keep::kImage, "no image written", options.max_errors);
   if (!table.ok()) return table.failure();
 
   const std::size_t used = static_cast<std::size_t>(table->image->last_address) + 1;
@@ -68,19 +68,19 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
                                   table->image->values.begin() + used);
   if (options.size) bytes.resize(*options.size, options.fill);
 
-  const Result<std::string> file = render_image(options.format, bytes, title_of(*table));
+  const Result<std::string> file =
+      render_image(options.format, bytes, title_of(*table), options.placement);
   if (!file.ok()) return file.failure();
   if (const Done written = replace_file(output, *file); !written.ok()) return written.failure();
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
   const std::string shown = output == "-" ? "<stdout>" : escaped(output);
   std::string text;
   if (options.verbosity == Verbosity::kVerbose)
-    text += shown_name(options.table) + ": N = " +
-            std::to_string(table->parameters.address_line_count) + ", " +
+    text += shown_name(options.table) +
+            ": N = " + std::to_string(table->parameters.address_line_count) + ", " +
             counted(table->state_lines, "state table line", "state table lines") + ", " +
             counted(static_cast<std::int64_t>(bytes.size()), "value", "values") + " written to " +
-            shown +
-            "\n";
+            shown + "\n";
   if (options.checksums == Checksums::kShow) text += checksum_line(shown, bytes);
   if (const Done written = put(figures, text); !written.ok()) return written.failure();
   return ExitStatus::kSuccess;
@@ -90,16 +90,18 @@ Run setup_build(CLI::App& command) {
   // The options as typed; the run reads the numbers out of them.
   struct Typed {
     BuildOptions options;
-    std::string format = "hex", size, fill = "FF";
+    std::string format = "hex", size, fill = "FF", offset, srec_type;
+    std::size_t record_length = 0;
     bool checksum = false, verbose = false;
   };
   auto typed = std::make_shared<Typed>();
   command.add_option("TABLE", typed->options.table, "The state table file ('-': standard input)")
       ->required()
       ->check(file_name());
-  command.add_option("-o,--output", typed->options.output,
-                     "The image file ('-': standard output); default: TABLE with the "
-                     "format's extension")
+  command
+      .add_option("-o,--output", typed->options.output,
+                  "The image file ('-': standard output); default: TABLE with the "
+                  "format's extension")
       ->check(file_name());
   command.add_option("-f,--format", typed->format, "The image format")
       ->check(CLI::IsMember(format_names(Formats::kAll)))
@@ -108,10 +110,26 @@ Run setup_build(CLI::App& command) {
       ->check(given());
   command.add_option("--fill", typed->fill, "The padding value in hex (default FF)")
       ->check(given());
+  command
+      .add_option(
+          "--offset", typed->offset,
+          "The address of the image's first byte: 0x8000 (" + formats_taking(kOffsetOption) + ")")
+      ->check(given());
+  command
+      .add_option("--record-length", typed->record_length,
+                  "Data bytes a record (" + formats_taking(kRecordLengthOption) + ")")
+      ->check(CLI::Range(1, 255));
+  command
+      .add_option("--srec-type", typed->srec_type,
+                  "S-records of 16, 24 or 32-bit addresses; default: the smallest that "
+                  "holds the last address (" +
+                      formats_taking(kSrecTypeOption) + ")")
+      ->check(CLI::IsMember({"19", "28", "37"}));
   command.add_flag("--checksum", typed->checksum,
                    "Print the byte sum and the CRC-32 of the bytes written");
   command.add_flag("-v,--verbose", typed->verbose, "Print N, the line count and the value count");
-  command.add_option("--max-errors", typed->options.max_errors, "Errors shown in full (default 20)")
+  command
+      .add_option("--max-errors", typed->options.max_errors, "Errors shown in full (default 20)")
       ->check(CLI::NonNegativeNumber);
   command.callback([typed] {
     BuildOptions& options = typed->options;
@@ -119,13 +137,42 @@ Run setup_build(CLI::App& command) {
       options.size = parse_size(typed->size);
       if (!options.size)
         throw CLI::ValidationError(
-            "--size", "'" + escaped(typed->size) + "' is not a size (bytes, 0x..., 32K; at most 16M)");
+            "--size",
+            "'" + escaped(typed->size) + "' is not a size (bytes, 0x..., 32K; at most 16M)");
     }
     const std::optional<std::uint8_t> fill = parse_byte(typed->fill);
     if (!fill)
-      throw CLI::ValidationError("--fill", "'" + escaped(typed->fill) + "' is not a byte in hex (00 to FF)");
+      throw CLI::ValidationError("--fill",
+                                 "'" + escaped(typed->fill) + "' is not a byte in hex (00 to FF)");
     options.fill = *fill;
     options.format = *format_named(typed->format);
+    // An option the format has no use for would be a mistake passed over in silence.
+    const unsigned takes = format_entry(options.format).write_options;
+    const struct {
+      bool given;
+      unsigned option;
+      const char* name;
+    } placing[] = {{!typed->offset.empty(), kOffsetOption, "--offset"},
+                   {typed->record_length > 0, kRecordLengthOption, "--record-length"},
+                   {!typed->srec_type.empty(), kSrecTypeOption, "--srec-type"}};
+    for (const auto& option : placing)
+      if (option.given && (takes & option.option) == 0)
+        throw CLI::ValidationError(option.name, std::string("does not apply to -f ") +
+                                                    typed->format + " (only to " +
+                                                    formats_taking(option.option) + ")");
+    if (!typed->offset.empty()) {
+      const std::optional<std::uint32_t> offset = parse_address(typed->offset);
+      if (!offset)
+        throw CLI::ValidationError(
+            "--offset",
+            "'" + escaped(typed->offset) + "' is not an address (decimal, 0x..., below 2^32)");
+      options.placement.offset = *offset;
+    }
+    options.placement.record_length = typed->record_length;
+    options.placement.srec_type = typed->srec_type == "19"   ? SrecType::kS19
+                                  : typed->srec_type == "28" ? SrecType::kS28
+                                  : typed->srec_type == "37" ? SrecType::kS37
+                                                             : SrecType::kSmallest;
     options.checksums = typed->checksum ? Checksums::kShow : Checksums::kNone;
     options.verbosity = typed->verbose ? Verbosity::kVerbose : Verbosity::kQuiet;
   });

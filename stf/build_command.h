@@ -29,6 +29,7 @@ struct BuildOptions {
   Checksums checksums = Checksums::kNone;   ///< whether to print the checksums
   Verbosity verbosity = Verbosity::kQuiet;  ///< whether to print the figures
   std::size_t max_errors = 20;              ///< errors shown in full
+  Placement placement;                      ///< --offset, --record-length, --srec-type
 };
 
 /// The image's path when none is given: the table's, with the format's extension.

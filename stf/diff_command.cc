@@ -32,6 +32,7 @@ struct Side {
   std::vector<bool> present;  // empty: every address is given
   std::vector<std::int64_t> deciders;
   std::vector<std::string> warnings;  // of a lenient reading
+  std::uint32_t offset = 0;           // of an image: its address compared as 0
   bool given(std::size_t address) const { return present.empty() || present[address]; }
 };
 
@@ -51,9 +52,23 @@ Done read_table_side(const std::string& path, Side& side) {
   return {};
 }
 
-// Reads a side; `input_copy` keeps standard input's copy open while the side is read.
-Done read_side(std::string path, std::optional<SideFormat> named, const DiffOptions& options,
-               Side& side, Descriptor& input_copy) {
+// Only the window from `offset` on is compared: an image placed at a CPU's address, or
+// one part of a larger dump.
+enum class Cut { kCutHere, kReadFromIt };  // whether the reader started at the offset
+void window(Side& side, std::uint32_t offset, Cut cut) {
+  side.offset = offset;
+  if (cut == Cut::kReadFromIt) return;
+  const auto below = static_cast<std::ptrdiff_t>(std::min<std::size_t>(offset, side.bytes.size()));
+  side.bytes.erase(side.bytes.begin(), side.bytes.begin() + below);
+  side.present.erase(side.present.begin(), side.present.begin() + below);
+}
+
+// Reads a side, from its own offset, else the images' one, when it is an image; a table
+// given an offset of its own is refused. `input_copy` keeps standard input's copy open
+// while the side is read.
+Done read_side(std::string path, std::optional<SideFormat> named,
+               std::optional<std::uint32_t> own_offset, const char* option,
+               const DiffOptions& options, Side& side, Descriptor& input_copy) {
   side.name = shown_name(path);
   // A side is looked at twice (its format, then its bytes): one from a pipe is read once,
   // into a copy.
@@ -61,15 +76,26 @@ Done read_side(std::string path, std::optional<SideFormat> named, const DiffOpti
   if (!readable.ok()) return trouble(side.name + ": " + readable.failure().message);
   path = readable->path;
   input_copy = std::move(readable->copy);
-  const ImageFile file{path, side.name};
+  ImageFile file{path, side.name};
   const Result<SideFormat> format = named ? Result<SideFormat>(*named) : detect_side_format(file);
   if (!format.ok()) return format.failure();
-  if (format->kind == SideKind::kTable) return read_table_side(path, side);
-  Result<ReadImage> image = format_entry(format->image).read(file, options.strictness);
+  if (format->kind == SideKind::kTable) {
+    if (own_offset)
+      return trouble(side.name + " is a table, whose addresses start at 0: " + option +
+                     " applies to an image");
+    return read_table_side(path, side);
+  }
+  const std::optional<std::uint32_t> offset = own_offset ? own_offset : options.offset;
+  // The formats written at an offset read from one, however high; the others are cut.
+  const FormatEntry& entry = format_entry(format->image);
+  const bool read_from_offset = offset && (entry.write_options & kOffsetOption) != 0;
+  if (read_from_offset) file.base = *offset;
+  Result<ReadImage> image = entry.read(file, options.strictness);
   if (!image.ok()) return image.failure();
   side.bytes = std::move(image->bytes);
   side.present = std::move(image->present);
   side.warnings = std::move(image->warnings);
+  if (offset) window(side, *offset, read_from_offset ? Cut::kReadFromIt : Cut::kCutHere);
   if (options.holes == Holes::kFill) {
     for (std::size_t address = 0; address < side.bytes.size(); ++address)
       if (!side.present[address]) side.bytes[address] = options.fill;
@@ -224,14 +250,25 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
   Descriptor a_copy, b_copy;  // of standard input, for a side that is "-"
   const bool quiet = options.listing == Listing::kQuiet;
   // Each side's warnings as soon as it is read: the other may still be refused.
-  for (auto [path, named, side, copy] : {std::tuple{&options.a, &options.a_format, &a, &a_copy},
-                                         std::tuple{&options.b, &options.b_format, &b, &b_copy}}) {
-    if (const Done read = read_side(*path, *named, options, *side, *copy); !read.ok())
+  for (auto [path, named, offset, option, side, copy] :
+       {std::tuple{&options.a, &options.a_format, &options.a_offset, "--a-offset", &a, &a_copy},
+        std::tuple{&options.b, &options.b_format, &options.b_offset, "--b-offset", &b, &b_copy}}) {
+    if (const Done read = read_side(*path, *named, *offset, option, options, *side, *copy);
+        !read.ok())
       return read.failure();
     if (!quiet)
       for (const std::string& warning : side->warnings)
         if (const Done told = put(Stream::kErr, warning + "\n"); !told.ok()) return told.failure();
   }
+  // An offset is of an image's addresses; a table's start at 0.
+  if (options.offset && a.is_table && b.is_table)
+    return trouble("both sides are tables, whose addresses start at 0: --offset applies to images");
+  for (const Side* side : {&a, &b})
+    if (side->offset > 0 && !quiet)
+      if (const Done told = put(Stream::kOut, "note: " + side->name + " is compared from " +
+                                                  hex(side->offset, 2) + " on, as address 0\n");
+          !told.ok())
+        return told.failure();
   // A table sets the range compared; an image that stops short of it leaves addresses out.
   if (a.is_table != b.is_table)
     reach(a.is_table ? b : a, (a.is_table ? a : b).bytes.size(), options);
@@ -321,7 +358,7 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
 Run setup_diff(CLI::App& command) {
   struct Typed {
     DiffOptions options;
-    std::string a_format, b_format, fill = "FF", holes = "differ";
+    std::string a_format, b_format, fill = "FF", holes = "differ", offset, a_offset, b_offset;
     bool quiet = false, lenient = false;
   };
   auto typed = std::make_shared<Typed>();
@@ -355,6 +392,14 @@ Run setup_diff(CLI::App& command) {
   command
       .add_option("--max-runs", typed->options.max_runs, "Runs listed, then a count (default 50)")
       ->check(CLI::NonNegativeNumber);
+  command
+      .add_option("--offset", typed->offset,
+                  "Compare each image side from this address on, as address 0: 0x8000")
+      ->check(given());
+  command.add_option("--a-offset", typed->a_offset, "Compare A, an image, from this address on")
+      ->check(given());
+  command.add_option("--b-offset", typed->b_offset, "Compare B, an image, from this address on")
+      ->check(given());
   command.add_flag("-q,--quiet", typed->quiet, "Print nothing; only set the exit status");
   command.callback([typed] {
     DiffOptions& options = typed->options;
@@ -362,8 +407,20 @@ Run setup_diff(CLI::App& command) {
       throw CLI::ValidationError("diff", "only one side can be standard input");
     const std::optional<std::uint8_t> value = parse_byte(typed->fill);
     if (!value)
-      throw CLI::ValidationError("--fill", "'" + escaped(typed->fill) + "' is not a byte in hex (00 to FF)");
+      throw CLI::ValidationError("--fill",
+                                 "'" + escaped(typed->fill) + "' is not a byte in hex (00 to FF)");
     options.fill = *value;
+    // One offset for every image side; a side's own offset before it.
+    for (auto [text, option, offset] :
+         {std::tuple{&typed->offset, "--offset", &options.offset},
+          std::tuple{&typed->a_offset, "--a-offset", &options.a_offset},
+          std::tuple{&typed->b_offset, "--b-offset", &options.b_offset}}) {
+      if (text->empty()) continue;
+      *offset = parse_address(*text);
+      if (!*offset)
+        throw CLI::ValidationError(
+            option, "'" + escaped(*text) + "' is not an address (decimal, 0x..., below 2^32)");
+    }
     if (!typed->a_format.empty()) options.a_format = side_format_named(typed->a_format);
     if (!typed->b_format.empty()) options.b_format = side_format_named(typed->b_format);
     options.listing = typed->quiet ? Listing::kQuiet : Listing::kShown;

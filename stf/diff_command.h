@@ -32,6 +32,9 @@ struct DiffOptions {
   std::uint8_t fill = 0xFF;                     ///< what extra bytes of an image may all be
   Holes holes = Holes::kDiffer;                 ///< what addresses a file leaves out count as
   Strictness strictness = Strictness::kStrict;  ///< --lenient reads what it can
+  std::optional<std::uint32_t> offset;          ///< each image side is compared from there on
+  std::optional<std::uint32_t> a_offset;        ///< A, an image, is compared from there on
+  std::optional<std::uint32_t> b_offset;        ///< B, an image, is compared from there on
   std::size_t max_runs = 50;                    ///< runs listed, then a count
   Listing listing = Listing::kShown;            ///< --quiet prints nothing
 };

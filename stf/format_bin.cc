@@ -14,7 +14,8 @@
 
 namespace stf {
 
-Result<std::string> write_bin(const std::vector<std::uint8_t>& bytes, std::string_view title) {
+Result<std::string> write_bin(const std::vector<std::uint8_t>& bytes, std::string_view title,
+                              const Placement&) {
   return write_through_library(
       {srecord::output_file_binary::create, TitleRecord::kLeftOut, StartRecord::kLeftOut}, bytes,
       title);

@@ -15,7 +15,7 @@ namespace stf {
 
 /// The bytes themselves; binary has no room for a title.
 [[nodiscard]] Result<std::string> write_bin(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title);
+                                            std::string_view title, const Placement& placement);
 
 /// The file's bytes, every address given; refused past the largest image. There is
 /// nothing to be lenient about.

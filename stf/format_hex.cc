@@ -58,12 +58,18 @@ std::string shown(std::string_view word) {
   return "'" + std::string(word.substr(0, 24)) + (word.size() > 24 ? "...'" : "'");
 }
 
-Word word_of(std::string_view text) {
+bool is_digit_of(WordDigits digits, char c) {
+  return digits == WordDigits::kHex ? is_hex_digit(c) : c == '0' || c == '1';
+}
+
+Word word_of(std::string_view text, WordDigits radix = WordDigits::kHex) {
+  const char* const kind =
+      radix == WordDigits::kHex ? " is not a hex word" : " is not a binary word";
   Word word;
   word.address = text[0] == '@';
   const std::string_view digits = text.substr(word.address ? 1 : 0);
   if (digits.empty() || digits[0] == '_') {
-    word.problem = shown(text) + (word.address ? " is not an address" : " is not a hex word");
+    word.problem = shown(text) + (word.address ? " is not an address" : kind);
     return word;
   }
   // A simulator's $readmemh ends an address at a '_', reading the rest as a word: refused
@@ -73,40 +79,47 @@ Word word_of(std::string_view text) {
         shown(text) + " is not an address: '_' may stand between the digits of values only";
     return word;
   }
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    word.problem = shown(text) + " is not a hex word: the digits are written without 0x";
+  if (digits.size() > 2 && digits[0] == '0' &&
+      (digits[1] == 'x' || digits[1] == 'X' ||
+       (radix == WordDigits::kBinary && (digits[1] == 'b' || digits[1] == 'B')))) {
+    word.problem = shown(text) + kind + ": the digits are written without 0" + digits[1];
     return word;
   }
+  // Addresses are hex in $readmemb too.
+  const WordDigits own = word.address ? WordDigits::kHex : radix;
   for (const char c : digits) {
-    if (is_hex_digit(c)) {
+    if (is_digit_of(own, c)) {
       if (word.value <= kLargestImage)
-        word.value = word.value * 16 + static_cast<std::size_t>(hex_value(c));
+        word.value = word.value * (own == WordDigits::kHex ? 16 : 2) +
+                     static_cast<std::size_t>(hex_value(c));
     } else if (c == 'x' || c == 'X' || c == 'z' || c == 'Z') {
       word.problem = shown(text) + " has an unknown digit (x or z), which a memory cannot hold";
       return word;
     } else if (c != '_') {
       word.problem = shown(text) + (text[0] == ':' ? " is an Intel HEX record, not hex words "
                                                      "(name the format: --a-format or --b-format)"
-                                                   : " is not a hex word");
+                                                   : kind);
       return word;
     }
   }
-  if (!word.address && word.value > 0xFF) word.problem = shown(text) + " is more than a byte (FF)";
+  if (!word.address && word.value > 0xFF)
+    word.problem = shown(text) + (radix == WordDigits::kHex ? " is more than a byte (FF)"
+                                                            : " is more than a byte (11111111)");
   if (word.address && word.value >= kLargestImage)
     word.problem = shown(text) + " is past the largest image (16M)";
   return word;
 }
 
-// Hex words that start a line at the top of the head, with at least one value among them.
-bool first_words_are_hex(std::string_view text) {
+// Words that start a line at the top of the head, with at least one value among them.
+bool first_words_are(std::string_view text, WordDigits radix, std::size_t shortest) {
   bool in_comment = false, any = false, sound = true;
   for (std::size_t at = 0; at < text.size() && !any;) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
     std::string_view line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     for_each_word(line, in_comment, [&](std::string_view text) {
-      const Word word = word_of(text);
-      sound = sound && word.problem.empty();
+      const Word word = word_of(text, radix);
+      sound = sound && word.problem.empty() && (word.address || text.size() >= shortest);
       any = any || !word.address;
       return sound;
     });
@@ -118,7 +131,8 @@ bool first_words_are_hex(std::string_view text) {
 
 }  // namespace
 
-Result<std::string> write_hex(const std::vector<std::uint8_t>& bytes, std::string_view) {
+Result<std::string> write_hex(const std::vector<std::uint8_t>& bytes, std::string_view,
+                              const Placement&) {
   std::string text;
   text.reserve(bytes.size() * 3 + bytes.size() / 8 + 2);
   std::array<char, kHexLineColumns> line;
@@ -131,13 +145,22 @@ Result<std::string> write_hex(const std::vector<std::uint8_t>& bytes, std::strin
   return text;
 }
 
-bool looks_like_hex_words(const FileHead& head) {
+bool looks_like_words(const FileHead& head, WordDigits digits, std::size_t shortest) {
   // A cut head ends in a partial line, which may cut a word short.
-  return first_words_are_hex(
-      head.end == HeadEnd::kCut ? head.text.substr(0, head.text.rfind('\n') + 1) : head.text);
+  return first_words_are(
+      head.end == HeadEnd::kCut ? head.text.substr(0, head.text.rfind('\n') + 1) : head.text,
+      digits, shortest);
+}
+
+bool looks_like_hex_words(const FileHead& head) {
+  return looks_like_words(head, WordDigits::kHex, 1);
 }
 
 Result<ReadImage> read_hex_words(const ImageFile& file, Strictness strictness) {
+  return read_words(file, strictness, WordDigits::kHex);
+}
+
+Result<ReadImage> read_words(const ImageFile& file, Strictness strictness, WordDigits digits) {
   Result<LineReader> lines = LineReader::open(file);
   if (!lines.ok()) return lines.failure();
   Problems problems(file, strictness);
@@ -152,7 +175,7 @@ Result<ReadImage> read_hex_words(const ImageFile& file, Strictness strictness) {
     const std::size_t number = lines->line_number();
     const bool was_in_comment = in_comment;
     const bool read_on = for_each_word(line, in_comment, [&](std::string_view text) {
-      const Word word = word_of(text);
+      const Word word = word_of(text, digits);
       if (!word.problem.empty()) {
         // A value that cannot be read still takes its address, which it leaves out.
         if (!word.address && address < kLargestImage) image.extend(++address);

@@ -1,5 +1,6 @@
 // The hex image, byte for byte what stf2hex writes (sixteen values a line, CR LF, then an
-// empty line), and the reading of hex words: our image and `$readmemh` text alike.
+// empty line), and the reading of words: our image and `$readmemh` text alike, and the
+// binary words of `$readmemb`.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace stf {
 
 /// The hex image text of `bytes`; it has no room for a title.
 [[nodiscard]] Result<std::string> write_hex(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title);
+                                            std::string_view title, const Placement& placement);
 
 /// The image a file of hex words holds: each word (hex digits, `_` between them) one byte
 /// at the next address, `@hex` (no `_`) setting the address, `//` and `/* */` comments. Refused: a
@@ -25,5 +26,17 @@ namespace stf {
 
 /// Whether the head's first line that holds words is all hex words and addresses.
 [[nodiscard]] bool looks_like_hex_words(const FileHead& head);
+
+/// The digits of the words of a file of words: `$readmemh` or `$readmemb` text.
+enum class WordDigits { kHex, kBinary };
+
+/// The image a file of words holds, read as read_hex_words does, the values' digits
+/// `digits` (an `@` address is hex either way).
+[[nodiscard]] Result<ReadImage> read_words(const ImageFile& file, Strictness strictness,
+                                           WordDigits digits);
+
+/// Whether the head's first line that holds words is all words of `digits`, each value
+/// at least `shortest` characters long, and addresses.
+[[nodiscard]] bool looks_like_words(const FileHead& head, WordDigits digits, std::size_t shortest);
 
 }  // namespace stf

@@ -15,10 +15,19 @@ std::string_view record_type(std::string_view line) {
 
 }  // namespace
 
-Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes, std::string_view title) {
+Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes, std::string_view title,
+                               const Placement& placement) {
+  const std::uint64_t last =
+      std::uint64_t{placement.offset} + (bytes.empty() ? 0 : bytes.size() - 1);
+  if (last > 0xFFFFFFFF)
+    return trouble("the image ends at " + hex_number(last) +
+                   ", past the 32-bit addresses of Intel HEX");
+  if (placement.record_length > 255)
+    return trouble("--record-length " + std::to_string(placement.record_length) +
+                   " is too long for Intel HEX records (at most 255)");
   return write_through_library(
       {srecord::output_file_intel::create, TitleRecord::kLeftOut, StartRecord::kLeftOut}, bytes,
-      title);
+      title, {placement.offset, placement.record_length, 0});
 }
 
 Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness) {

@@ -16,7 +16,7 @@ namespace stf {
 /// The Intel HEX text of `bytes`; it is left without a title, which would cost an address
 /// record.
 [[nodiscard]] Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes,
-                                             std::string_view title);
+                                             std::string_view title, const Placement& placement);
 
 /// The image an Intel HEX file holds (see read_through_library for what is refused).
 [[nodiscard]] Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness);

@@ -15,7 +15,7 @@ namespace stf {
 
 /// The memory initialization file of `bytes`, with `title` in its opening comment.
 [[nodiscard]] Result<std::string> write_mif(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title);
+                                            std::string_view title, const Placement& placement);
 
 /// The image a memory initialization file holds, DEPTH addresses long: `a : v v ...;`
 /// and `[a..b] : v;` entries in the radixes named, `--` and `% %` comments. Refused: a

@@ -9,7 +9,8 @@
 
 namespace stf {
 
-Result<std::string> write_vmem(const std::vector<std::uint8_t>& bytes, std::string_view title) {
+Result<std::string> write_vmem(const std::vector<std::uint8_t>& bytes, std::string_view title,
+                               const Placement&) {
   std::string text = "// " + std::string(title) + "\n@0\n";
   std::array<char, kHexLineColumns> line;
   for (std::size_t at = 0; at < bytes.size(); at += kValuesPerHexLine) {

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "stf/failure.h"
+#include "stf/image_format.h"
 
 namespace stf {
 
 /// The `$readmemh` text of `bytes`, its first line a comment holding `title`.
 [[nodiscard]] Result<std::string> write_vmem(const std::vector<std::uint8_t>& bytes,
-                                             std::string_view title);
+                                             std::string_view title, const Placement& placement);
 
 }  // namespace stf

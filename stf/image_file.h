@@ -33,6 +33,10 @@ inline constexpr std::size_t kWarningsKept = 100;
 struct ImageFile {
   std::string path;  ///< what is opened
   std::string name;  ///< what the user calls it: the path typed, or "<stdin>"
+  /// Of Intel HEX and S-records, which place bytes at a CPU's addresses: the address read
+  /// as 0, the ones below it passed over, so that a window above 16M can be read. The
+  /// readers of the other formats read the file whole.
+  std::uint32_t base = 0;
 };
 
 /// Whether a reader refuses a file at its first problem, or reads what it can and keeps

@@ -4,38 +4,50 @@
 #include <cstring>
 
 #include "stf/format_bin.h"
+#include "stf/format_coe.h"
 #include "stf/format_hex.h"
 #include "stf/format_ihex.h"
 #include "stf/format_logisim.h"
 #include "stf/format_mif.h"
 #include "stf/format_srec.h"
 #include "stf/format_vmem.h"
+#include "stf/format_vmemb.h"
 
 namespace stf {
 namespace {
 
 // The hex image and `$readmemh` text are both hex words to a reader, so vmem is read, and
 // found, as hex.
+constexpr unsigned kRecordOptions = kOffsetOption | kRecordLengthOption;
+
 constexpr FormatEntry kFormats[] = {
     {ImageFormat::kHex, "hex", ".hex", ".hex", ExtensionCase::kFollowsTable,
      "the hex image, byte for byte what stf2hex writes", Recognition::kByLook, looks_like_hex_words,
-     write_hex, read_hex_words},
+     kNoOptions, write_hex, read_hex_words},
     {ImageFormat::kBin, "bin", ".bin", ".bin .rom", ExtensionCase::kAsWritten,
      "raw binary: the bytes themselves, address 0 first", Recognition::kOtherwise, nullptr,
-     write_bin, read_bin},
+     kNoOptions, write_bin, read_bin},
     {ImageFormat::kIhex, "ihex", ".ihx", ".ihx .ihex", ExtensionCase::kAsWritten,
-     "Intel HEX: data and end records only, up to 64 KiB", Recognition::kMarked, looks_like_ihex,
-     write_ihex, read_ihex},
+     "Intel HEX: data and end records, type 04 records past 64 KiB", Recognition::kMarked,
+     looks_like_ihex, kRecordOptions, write_ihex, read_ihex},
     {ImageFormat::kSrec, "srec", ".s19", ".s19 .s28 .s37 .srec .mot", ExtensionCase::kAsWritten,
-     "Motorola S19 S-records", Recognition::kMarked, looks_like_srec, write_srec, read_srec},
+     "Motorola S-records: S19, S28 or S37 by the last address", Recognition::kMarked,
+     looks_like_srec, kRecordOptions | kSrecTypeOption, write_srec, read_srec},
     {ImageFormat::kVmem, "vmem", ".mem", ".mem .vmem", ExtensionCase::kAsWritten,
-     "$readmemh text starting @0", Recognition::kNever, nullptr, write_vmem, read_hex_words},
+     "$readmemh text starting @0", Recognition::kNever, nullptr, kNoOptions, write_vmem,
+     read_hex_words},
+    {ImageFormat::kVmemb, "vmemb", ".memb", ".memb", ExtensionCase::kAsWritten,
+     "$readmemb text starting @0: binary words of eight digits", Recognition::kByCloserLook,
+     looks_like_vmemb, kNoOptions, write_vmemb, read_vmemb},
     {ImageFormat::kMif, "mif", ".mif", ".mif", ExtensionCase::kAsWritten,
-     "memory initialization file for FPGA tools", Recognition::kMarked, looks_like_mif, write_mif,
-     read_mif},
-    {ImageFormat::kLogisim, "logisim", ".logisim", "", ExtensionCase::kAsWritten,
-     "v2.0 raw, for Logisim and Digital ROMs", Recognition::kNever, nullptr, write_logisim,
-     nullptr},
+     "memory initialization file for FPGA tools", Recognition::kMarked, looks_like_mif, kNoOptions,
+     write_mif, read_mif},
+    {ImageFormat::kCoe, "coe", ".coe", ".coe", ExtensionCase::kAsWritten,
+     "COE file for FPGA memory generators, radix 16", Recognition::kMarked, looks_like_coe,
+     kNoOptions, write_coe, read_coe},
+    {ImageFormat::kLogisim, "logisim", ".logisim", ".logisim", ExtensionCase::kAsWritten,
+     "v2.0 raw, for Logisim and Digital ROMs; runs as COUNT*VALUE", Recognition::kMarked,
+     looks_like_logisim, kNoOptions, write_logisim, read_logisim},
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -105,7 +117,8 @@ std::optional<ImageFormat> recognised_format(const FileHead& head) {
   // Every format but the one of any file is text; text that is none of them is not taken
   // for bytes.
   if (is_text(head) && !head.bytes.empty()) {
-    for (const Recognition kind : {Recognition::kMarked, Recognition::kByLook})
+    for (const Recognition kind :
+         {Recognition::kMarked, Recognition::kByCloserLook, Recognition::kByLook})
       for (const FormatEntry& entry : kFormats)
         if (entry.recognition == kind && entry.read && entry.looks_like(head)) return entry.format;
     return std::nullopt;
@@ -134,7 +147,20 @@ std::optional<ImageFormat> format_by_extension(std::string_view file_name) {
 
 Result<std::string> render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,
                                  std::string_view title) {
-  return format_entry(format).write(bytes, title);
+  return format_entry(format).write(bytes, title, Placement{});
+}
+
+Result<std::string> render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,
+                                 std::string_view title, const Placement& placement) {
+  return format_entry(format).write(bytes, title, placement);
+}
+
+std::string formats_taking(unsigned options) {
+  std::string list;
+  for (const FormatEntry& entry : kFormats)
+    if ((entry.write_options & options) == options)
+      list += (list.empty() ? "" : ", ") + std::string(entry.name);
+  return list;
 }
 
 }  // namespace stf

@@ -17,7 +17,7 @@
 namespace stf {
 
 /// An image file format.
-enum class ImageFormat { kHex, kBin, kIhex, kSrec, kVmem, kMif, kLogisim };
+enum class ImageFormat { kHex, kBin, kIhex, kSrec, kVmem, kVmemb, kMif, kCoe, kLogisim };
 
 /// Whether a derived file name's extension is upper or lower case.
 enum class LetterCase { kUpper, kLower };
@@ -28,16 +28,36 @@ enum class ExtensionCase { kFollowsTable, kAsWritten };
 /// How sure a format's look at a file's first bytes is; the formats are tried in this
 /// order, and in the table's order within each kind.
 enum class Recognition {
-  kMarked,     ///< the file carries a mark of the format (":", "S1", "CONTENT BEGIN")
-  kByLook,     ///< the text merely looks like it, so a marked format goes first
-  kOtherwise,  ///< the format of a file that is not text
-  kNever,      ///< not recognised: named, or found as another format that reads it alike
+  kMarked,        ///< the file carries a mark of the format (":", "S1", "CONTENT BEGIN")
+  kByCloserLook,  ///< it merely looks like it, and a kByLook format would take it too
+  kByLook,        ///< the text merely looks like it, so a marked format goes first
+  kOtherwise,     ///< the format of a file that is not text
+  kNever,         ///< not recognised: named, or found as another format that reads it alike
 };
 
-/// The file's text for an image of `bytes` (address 0 first), with `title` where the
-/// format has room for a comment; a failure when it cannot be made.
+/// S-records by the width of their addresses: S1 (16 bits), S2 (24), S3 (32) data; or
+/// the smallest that holds the last address.
+enum class SrecType { kSmallest, kS19, kS28, kS37 };
+
+/// Where and how an image's records are written, for the formats that have records.
+struct Placement {
+  std::uint32_t offset = 0;                  ///< the address of the image's first byte
+  std::size_t record_length = 0;             ///< data bytes a record; 0: the format's usual
+  SrecType srec_type = SrecType::kSmallest;  ///< S-records' type, for srec
+};
+
+/// The options of `stf build` that a format may take beside -f.
+enum WriteOption : unsigned {
+  kNoOptions = 0,           ///< none of them
+  kOffsetOption = 1,        ///< --offset
+  kRecordLengthOption = 2,  ///< --record-length
+  kSrecTypeOption = 4,      ///< --srec-type
+};
+
+/// The file's text for an image of `bytes`, its first byte at `placement.offset`, with
+/// `title` where the format has room for a comment; a failure when it cannot be made.
 using ImageWriter = Result<std::string> (*)(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title);
+                                            std::string_view title, const Placement& placement);
 
 /// What a reader makes of an image file.
 struct ReadImage {
@@ -63,7 +83,9 @@ struct FormatEntry {
   ExtensionCase extension_case;  ///< whether the table's letter case carries over
   std::string_view help;         ///< one line: what the format is for
   Recognition recognition;       ///< how its files are told from the others
-  HeadTest looks_like;           ///< the test of kMarked and kByLook; null otherwise
+  HeadTest looks_like;           ///< the test of kMarked, kByCloserLook and kByLook; null
+                                 ///< otherwise
+  unsigned write_options;        ///< the WriteOptions its writer takes
   ImageWriter write;             ///< never null
   ImageReader read;              ///< null: not read yet
 };
@@ -98,9 +120,17 @@ enum class Formats { kAll, kReadable };
 /// The readable format whose extensions include the file name's (in any case), if any.
 [[nodiscard]] std::optional<ImageFormat> format_by_extension(std::string_view file_name);
 
-/// The file's text for an image of `bytes` in `format` (see ImageWriter).
+/// The file's text for an image of `bytes` in `format`, at address 0 (see ImageWriter).
 [[nodiscard]] Result<std::string> render_image(ImageFormat format,
                                                const std::vector<std::uint8_t>& bytes,
                                                std::string_view title);
+
+/// The same, placed as `placement` says (only where the format takes its options).
+[[nodiscard]] Result<std::string> render_image(ImageFormat format,
+                                               const std::vector<std::uint8_t>& bytes,
+                                               std::string_view title, const Placement& placement);
+
+/// The names of the formats that take every option of `options`: "ihex, srec".
+[[nodiscard]] std::string formats_taking(unsigned options);
 
 }  // namespace stf

@@ -150,7 +150,7 @@ Result<LinesSeen> check_lines(const LibraryReading& reading, const ImageFile& fi
 
 Result<std::string> write_through_library(const LibraryWriting& writing,
                                           const std::vector<std::uint8_t>& bytes,
-                                          std::string_view title) {
+                                          std::string_view title, const RecordLayout& layout) {
   static char program_name[] = "stf";
   srecord::progname_set(program_name);
   static const bool registered = std::atexit(exit_as_trouble) == 0;
@@ -164,14 +164,21 @@ Result<std::string> write_through_library(const LibraryWriting& writing,
     (void)srecord::output_file::enable_by_name("optional-address", false);
     srecord::output_file::enable_goto_addr(writing.start == StartRecord::kWritten);
     srecord::output::pointer output = writing.create("/proc/self/fd/" + std::to_string(fd.get()));
-    output->notify_upper_bound(static_cast<unsigned long>(bytes.size()));
+    output->notify_upper_bound(static_cast<unsigned long>(layout.offset) + bytes.size());
+    if (layout.address_bytes > 0) output->address_length_set(layout.address_bytes);
+    if (layout.data_bytes > 0 &&
+        !output->preferred_block_size_set(static_cast<int>(layout.data_bytes))) {
+      library_writing = false;
+      return trouble("records of " + std::to_string(layout.data_bytes) +
+                     " data bytes cannot be written in this format");
+    }
     const std::string header(title.substr(0, 64));
     const srecord::record header_record(
         srecord::record::type_header, 0,
         reinterpret_cast<const srecord::record::data_t*>(header.data()), header.size());
     // Given a header, the Intel writer would open with an address record.
     if (writing.title == TitleRecord::kWritten) output->write_header(&header_record);
-    output->write_data(0, bytes.data(), bytes.size());
+    output->write_data(layout.offset, bytes.data(), bytes.size());
     output->write_execution_start_address(nullptr);
   }  // the writer adds its last records and closes the file here
   library_writing = false;
@@ -203,13 +210,16 @@ Stopped read_records(LibraryReader create, const std::string& path, const ImageF
       for (std::size_t i = 0; i < record.get_length(); ++i) {
         const std::size_t address = record.get_address() + i;
         const std::uint8_t value = record.get_data()[i];
-        switch (image.put(address, value)) {
+        // Addresses below the base are outside the window read, and are passed over.
+        if (address < file.base) continue;
+        const std::size_t at = address - file.base;
+        switch (image.put(at, value)) {
           case ImageBuilder::Put::kTooFar:
             if (!problems.note(line, too_far_reason(address))) throw StopReading::Stop{};
             i = record.get_length();  // the rest of the record is further still
             break;
           case ImageBuilder::Put::kConflict:
-            if (!problems.note(line, conflict_reason(address, image.at(address), value)))
+            if (!problems.note(line, conflict_reason(address, image.at(at), value)))
               throw StopReading::Stop{};
             break;
           case ImageBuilder::Put::kNew:

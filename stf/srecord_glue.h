@@ -59,12 +59,21 @@ struct LibraryWriting {
   StartRecord start;     ///< an S-record file ends in it
 };
 
-/// The file's text for an image of `bytes` (address 0 first), with `title` (up to 64
-/// characters of it) where the format takes one; a failure when no file in memory can be
-/// had. Should the library end the process all the same, it exits with status 2.
+/// How the records of one file are laid out, as the library takes it.
+struct RecordLayout {
+  std::uint32_t offset = 0;    ///< the address of the image's first byte
+  std::size_t data_bytes = 0;  ///< data bytes a record; 0: the library's usual
+  int address_bytes = 0;       ///< the least address width of a record; 0: the library's
+};
+
+/// The file's text for an image of `bytes`, laid out as `layout` says, with `title` (up
+/// to 64 characters of it) where the format takes one; a failure when no file in memory
+/// can be had or the library will not take the record length. Should the library end the
+/// process all the same, it exits with status 2.
 [[nodiscard]] Result<std::string> write_through_library(const LibraryWriting& writing,
                                                         const std::vector<std::uint8_t>& bytes,
-                                                        std::string_view title);
+                                                        std::string_view title,
+                                                        const RecordLayout& layout = {});
 
 /// Whether a line is a record of some kind.
 using RecordTest = bool (*)(std::string_view line);

@@ -67,40 +67,167 @@ std::vector<std::vector<std::uint8_t>> patterns() {
   return {small, every, erased, irregular};
 }
 
+// The data bytes of each data record of Intel HEX or S-records, and the record types.
+struct Records {
+  std::vector<std::size_t> lengths;
+  std::set<std::string> types;  // ":00", "S1", ...
+};
+
+Records data_records(const std::string& text) {
+  Records records;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    // The count is the first two digits after ':', and after "Sn".
+    const std::size_t count =
+        line.size() > 4 ? std::stoul(line.substr(line[0] == ':' ? 1 : 2, 2), nullptr, 16) : 0;
+    if (line.rfind(":", 0) == 0 && line.size() > 9 && line.substr(7, 2) == "00") {
+      records.lengths.push_back(count);
+      records.types.insert(":00");
+    } else if (line.size() > 3 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3') {
+      records.lengths.push_back(count - static_cast<std::size_t>(line[1] - '0') - 2);
+      records.types.insert(line.substr(0, 2));
+    }
+  }
+  return records;
+}
+
 TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
-  // vmem is read as hex words, so found as hex; the others as themselves.
+  // vmem is read as hex words, so found as hex; the others as themselves. The formats of
+  // records are written also at an offset, with other record lengths and address widths:
+  // `data` is then the records' one length and their types.
+  const auto at = [](std::uint32_t offset, std::size_t length, SrecType type) {
+    return Placement{offset, length, type};
+  };
+  const Placement zero;
   const struct {
     ImageFormat written;
     ImageFormat recognised;
-  } cases[] = {{ImageFormat::kHex, ImageFormat::kHex},   {ImageFormat::kBin, ImageFormat::kBin},
-               {ImageFormat::kIhex, ImageFormat::kIhex}, {ImageFormat::kSrec, ImageFormat::kSrec},
-               {ImageFormat::kVmem, ImageFormat::kHex},  {ImageFormat::kMif, ImageFormat::kMif}};
+    Placement placement;
+    std::string types = "";  // of the data records, as data_records shows them
+  } cases[] = {
+      {ImageFormat::kHex, ImageFormat::kHex, zero},
+      {ImageFormat::kBin, ImageFormat::kBin, zero},
+      {ImageFormat::kIhex, ImageFormat::kIhex, zero, ":00"},
+      {ImageFormat::kIhex, ImageFormat::kIhex, at(0x8000, 0, SrecType::kSmallest), ":00"},
+      {ImageFormat::kIhex, ImageFormat::kIhex, at(0xFF00, 255, SrecType::kSmallest), ":00"},
+      {ImageFormat::kIhex, ImageFormat::kIhex, at(0x123456, 7, SrecType::kSmallest), ":00"},
+      {ImageFormat::kSrec, ImageFormat::kSrec, zero, "S1"},
+      {ImageFormat::kSrec, ImageFormat::kSrec, at(0xFFF1, 5, SrecType::kSmallest), "S2"},
+      {ImageFormat::kSrec, ImageFormat::kSrec, at(0x10000, 0, SrecType::kSmallest), "S2"},
+      {ImageFormat::kSrec, ImageFormat::kSrec, at(0, 250, SrecType::kS37), "S3"},
+      {ImageFormat::kSrec, ImageFormat::kSrec, at(0x8000, 1, SrecType::kS28), "S2"},
+      {ImageFormat::kVmem, ImageFormat::kHex, zero},
+      {ImageFormat::kVmemb, ImageFormat::kVmemb, zero},
+      {ImageFormat::kMif, ImageFormat::kMif, zero},
+      {ImageFormat::kCoe, ImageFormat::kCoe, zero},
+      {ImageFormat::kLogisim, ImageFormat::kLogisim, zero},
+  };
+  // Every readable row has its cases.
+  std::set<ImageFormat> covered;
+  for (const auto& c : cases) covered.insert(c.written);
+  for (const FormatEntry& entry : image_formats())
+    EXPECT_EQ(covered.count(entry.format), entry.read ? 1u : 0u) << entry.name;
   for (const auto& c : cases) {
     const FormatEntry& entry = format_entry(c.written);
+    const std::size_t offset = c.placement.offset;
     for (const std::vector<std::uint8_t>& bytes : patterns()) {
-      SCOPED_TRACE(std::string(entry.name) + ", " + std::to_string(bytes.size()) + " bytes");
-      const Result<std::string> text = entry.write(bytes, "A title");
+      SCOPED_TRACE(std::string(entry.name) + " at " + std::to_string(offset) + ", records of " +
+                   std::to_string(c.placement.record_length) + ", " + std::to_string(bytes.size()) +
+                   " bytes");
+      const Result<std::string> text = entry.write(bytes, "A title", c.placement);
       ASSERT_TRUE(text.ok()) << text.failure().message;
       const ImageFile file{written(std::string("image.") + std::string(entry.name), *text),
                            "IMAGE"};
-      // Every address given, strictly read, and found from the contents as a format that
-      // reads it alike, and from the name as itself.
+      // Every address given from the offset on, none before it, strictly read, and found
+      // from the contents as a format that reads it alike, and from the name as itself.
       const Result<ReadImage> read = entry.read(file, Strictness::kStrict);
       ASSERT_TRUE(read.ok()) << read.failure().message;
-      EXPECT_EQ(read->bytes, bytes);
-      EXPECT_EQ(read->present, std::vector<bool>(bytes.size(), true));
+      ASSERT_EQ(read->bytes.size(), offset + bytes.size());
+      EXPECT_EQ(std::vector<std::uint8_t>(read->bytes.begin() + static_cast<long>(offset),
+                                          read->bytes.end()),
+                bytes);
+      std::vector<bool> present(offset, false);
+      present.resize(offset + bytes.size(), true);
+      EXPECT_EQ(read->present, present);
       EXPECT_TRUE(read->warnings.empty());
+      if (!c.types.empty()) {
+        const Records records = data_records(*text);
+        std::string types;
+        for (const std::string& type : records.types) types += (types.empty() ? "" : " ") + type;
+        EXPECT_EQ(types, c.types);
+        // Every record full but the last of a run.
+        if (c.placement.record_length > 0 && bytes.size() > c.placement.record_length * 2) {
+          EXPECT_EQ(*std::max_element(records.lengths.begin(), records.lengths.end()),
+                    c.placement.record_length);
+        }
+        for (const std::size_t length : records.lengths)
+          EXPECT_LE(length, c.placement.record_length > 0 ? c.placement.record_length : 255u);
+      }
       const Result<SideFormat> found = detect_side_format(file);
       ASSERT_TRUE(found.ok()) << found.failure().message;
       EXPECT_EQ(*found, (SideFormat{SideKind::kImage, c.recognised}));
       const Result<ReadImage> again = format_entry(c.recognised).read(file, Strictness::kStrict);
       ASSERT_TRUE(again.ok()) << again.failure().message;
-      EXPECT_EQ(again->bytes, bytes);
+      EXPECT_EQ(again->bytes, read->bytes);
       const Result<SideFormat> named =
           detect_side_format({file.path, "IMAGE" + std::string(entry.extension)});
       ASSERT_TRUE(named.ok()) << named.failure().message;
       EXPECT_EQ(*named, (SideFormat{SideKind::kImage, c.written}));
     }
+  }
+}
+
+TEST_F(Formats, ImagesPast64KiBReadBack) {
+  // Past 16-bit addresses: Intel HEX needs a type 04 record, S-records S2 data; the others
+  // only more of the same. Runs of every length, for the formats that write runs.
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t run = 1; bytes.size() < 70000; ++run)
+    bytes.insert(bytes.end(), run % 300, static_cast<std::uint8_t>(run * 13));
+  for (const FormatEntry& entry : image_formats()) {
+    SCOPED_TRACE(entry.name);
+    const Result<std::string> text = entry.write(bytes, "A title", Placement{});
+    ASSERT_TRUE(text.ok()) << text.failure().message;
+    const Result<ReadImage> read =
+        entry.read({written("big." + std::string(entry.name), *text), "BIG"}, Strictness::kStrict);
+    ASSERT_TRUE(read.ok()) << read.failure().message;
+    EXPECT_EQ(read->bytes, bytes);
+    if (entry.format == ImageFormat::kIhex) {
+      EXPECT_NE(text->find("\n:02000004"), std::string::npos);
+    }
+    if (entry.format == ImageFormat::kSrec) {
+      EXPECT_EQ(data_records(*text).types, std::set<std::string>{"S2"});
+    }
+  }
+}
+
+TEST(FormatWriters, RefuseWhatTheirRecordsCannotHold) {
+  const std::vector<std::uint8_t> bytes(0x100, 0x5A);
+  const struct {
+    ImageFormat format;
+    Placement placement;
+    const char* refusal;
+  } cases[] = {
+      {ImageFormat::kSrec,
+       {0xFF80, 0, SrecType::kS19},
+       "the image ends at 0x1007F, past the addresses of S19 (0xFFFF); take S28 or leave "
+       "--srec-type out"},
+      {ImageFormat::kSrec,
+       {0xFFFFFF01, 0, SrecType::kSmallest},
+       "the image ends at 0x100000000, past the 32-bit addresses of S37"},
+      {ImageFormat::kSrec,
+       {0, 252, SrecType::kS28},
+       "--record-length 252 is too long for S28 records (at most 251)"},
+      {ImageFormat::kIhex,
+       {0xFFFFFF80, 0, SrecType::kSmallest},
+       "the image ends at 0x10000007F, past the 32-bit addresses of Intel HEX"},
+  };
+  for (const auto& c : cases) {
+    const Result<std::string> text = format_entry(c.format).write(bytes, "", c.placement);
+    ASSERT_FALSE(text.ok()) << c.refusal;
+    EXPECT_EQ(text.failure().message, c.refusal);
   }
 }
 
@@ -178,6 +305,9 @@ TEST_F(Formats, ReadersNameTheFileAsTyped) {
                {ImageFormat::kIhex, ":10000000ZZ\n"},
                {ImageFormat::kSrec, "S1ZZ\n"},
                {ImageFormat::kMif, "CONTENT BEGIN\nzz\n"},
+               {ImageFormat::kVmemb, "@0\n2\n"},
+               {ImageFormat::kCoe, "memory_initialization_radix=16;\nzz\n"},
+               {ImageFormat::kLogisim, "v2.0 raw\nzz\n"},
                {ImageFormat::kBin, nullptr}};
   for (const auto& c : cases) {
     const FormatEntry& entry = format_entry(c.format);
@@ -222,8 +352,9 @@ TEST(FormatTable, RowsFitTogether) {
     EXPECT_EQ(format_named(entry.name), entry.format);
     EXPECT_NE(entry.write, nullptr);
     // A format tried by its first bytes has a test of them, and is read once found.
-    const bool tried =
-        entry.recognition == Recognition::kMarked || entry.recognition == Recognition::kByLook;
+    const bool tried = entry.recognition == Recognition::kMarked ||
+                       entry.recognition == Recognition::kByLook ||
+                       entry.recognition == Recognition::kByCloserLook;
     EXPECT_EQ(entry.looks_like != nullptr, tried);
     if (entry.recognition != Recognition::kNever) {
       EXPECT_NE(entry.read, nullptr);

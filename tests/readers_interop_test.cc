@@ -1,12 +1,14 @@
 // The readers against the tools a designer already has: images that srec_cat and objcopy
-// write are read as the bytes they were made from, and hex words are read as a Verilog
-// simulator's $readmemh reads them, left-out addresses and all. A tool that is not
+// write are read as the bytes they were made from, the images we write at an offset are
+// read by them as the bytes, and hex and binary words are read as a Verilog simulator's
+// $readmemh and $readmemb read them, left-out addresses and all. A tool that is not
 // installed skips its part.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +69,8 @@ TEST_F(ReadersAndTools, ImagesTheyWriteReadAsTheirBytes) {
       {"srec_cat", "srec_cat IMG.bin -binary -o OUT.s37 -motorola -address-length=4", "OUT.s37",
        ImageFormat::kSrec},
       {"srec_cat", "srec_cat IMG.bin -binary -o OUT.mif -mif", "OUT.mif", ImageFormat::kMif},
+      {"srec_cat", "srec_cat IMG.bin -binary -o OUT.logisim -logisim", "OUT.logisim",
+       ImageFormat::kLogisim},
       {"objcopy", "objcopy -I binary -O ihex IMG.bin OUT.ihex", "OUT.ihex", ImageFormat::kIhex},
       {"objcopy", "objcopy -I binary -O srec IMG.bin OUT.srec", "OUT.srec", ImageFormat::kSrec},
       {"objcopy", "objcopy -I binary -O verilog IMG.bin OUT.vmem", "OUT.vmem", ImageFormat::kVmem},
@@ -90,6 +94,89 @@ TEST_F(ReadersAndTools, ImagesTheyWriteReadAsTheirBytes) {
   }
   if (!skipped.empty())
     GTEST_SKIP() << "not installed:" << skipped << " (Debian srecord, binutils)";
+}
+
+TEST_F(ReadersAndTools, ImagesWeWriteTheyRead) {
+  std::vector<std::uint8_t> bytes(3000);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  const std::string expected(bytes.begin(), bytes.end());
+  // Each image placed as a CPU finds it, back to raw bytes from its offset on.
+  const struct {
+    const char* tool;
+    ImageFormat format;
+    Placement placement;
+    const char* command;  // OUT is the file written
+  } cases[] = {
+      {"srec_cat",
+       ImageFormat::kIhex,
+       {0x18000, 7, SrecType::kSmallest},
+       "srec_cat OUT -intel -offset -0x18000 -o IN.bin -binary"},
+      {"srec_cat",
+       ImageFormat::kSrec,
+       {0xFFF0, 0, SrecType::kSmallest},
+       "srec_cat OUT -motorola -offset -0xFFF0 -o IN.bin -binary"},
+      {"srec_cat",
+       ImageFormat::kSrec,
+       {0x8000, 250, SrecType::kS37},
+       "srec_cat OUT -motorola -offset -0x8000 -o IN.bin -binary"},
+      {"objcopy",
+       ImageFormat::kIhex,
+       {0x123400, 0, SrecType::kSmallest},
+       "objcopy -I ihex -O binary OUT IN.bin"},
+      {"objcopy",
+       ImageFormat::kSrec,
+       {0x20000, 16, SrecType::kS28},
+       "objcopy -I srec -O binary OUT IN.bin"},
+  };
+  std::string skipped;
+  for (const auto& c : cases) {
+    if (!have(c.tool)) {
+      skipped += std::string(" ") + c.tool;
+      continue;
+    }
+    SCOPED_TRACE(c.command);
+    const Result<std::string> text = format_entry(c.format).write(bytes, "T", c.placement);
+    ASSERT_TRUE(text.ok()) << text.failure().message;
+    std::ofstream(path("OUT"), std::ios::binary) << *text;
+    run(c.command);
+    std::ifstream in(path("IN.bin"), std::ios::binary);
+    const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(read, expected);
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "not installed:" << skipped << " (Debian srecord, binutils)";
+}
+
+TEST_F(ReadersAndTools, BinaryWordsReadAsReadmembReadsThem) {
+  if (!have("iverilog") || !have("vvp")) GTEST_SKIP() << "iverilog is not installed";
+  // Our own text, and one with comments, '_', short words and addresses left out.
+  std::vector<std::uint8_t> bytes(20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
+  const Result<std::string> own = format_entry(ImageFormat::kVmemb).write(bytes, "T", {});
+  ASSERT_TRUE(own.ok());
+  const std::string texts[] = {
+      *own, "// a title\n@00 1 10 /* three\n words: */ 1111_0000\n@0a 00000101 //\n@1F 1\n"};
+  std::ofstream(path("w.v")) << "module w;\n  reg [7:0] m [0:31];\n  integer a;\n"
+                                "  initial begin\n    $readmemb(\"W.memb\", m);\n"
+                                "    for (a = 0; a < 32; a = a + 1) $display(\"%h\", m[a]);\n"
+                                "  end\nendmodule\n";
+  for (const std::string& text : texts) {
+    std::ofstream(path("W.memb"), std::ios::binary) << text;
+    const std::string simulated =
+        run("iverilog -g2005 -o sim w.v && vvp -n sim | grep -v '^WARNING'");
+    const Result<ReadImage> read =
+        format_entry(ImageFormat::kVmemb).read({path("W.memb"), "W.memb"}, Strictness::kStrict);
+    ASSERT_TRUE(read.ok()) << read.failure().message;
+    std::ostringstream ours;
+    for (std::size_t address = 0; address < 32; ++address) {
+      char value[4];
+      std::snprintf(value, sizeof value, "%02x",
+                    address < read->bytes.size() ? read->bytes[address] : 0);
+      ours << (address < read->bytes.size() && read->present[address] ? value : "xx") << "\n";
+    }
+    EXPECT_EQ(ours.str(), simulated) << text;
+  }
 }
 
 TEST_F(ReadersAndTools, HexWordsReadAsReadmemhReadsThem) {

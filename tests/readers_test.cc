@@ -222,6 +222,86 @@ TEST_F(Readers, SRecords) {
   });
 }
 
+TEST_F(Readers, BinaryWords) {
+  constexpr ImageFormat kVmemb = ImageFormat::kVmemb;
+  check({
+      {kVmemb, "// t\n@0\n00000000 11111111\n0000_0001 10\n", "00 FF 01 02"},
+      {kVmemb, "@2 00000101 @0 1\n", "01 -- 05"},
+      {kVmemb, "00000002\n", "F:1: '00000002' is not a binary word\n", "--",
+       "F:1: warning: '00000002' is not a binary word\n"},
+      {kVmemb, "100000000\n", "F:1: '100000000' is more than a byte (11111111)\n"},
+      {kVmemb, "0000000x\n",
+       "F:1: '0000000x' has an unknown digit (x or z), which a memory cannot hold\n"},
+      {kVmemb, "0b0101\n",
+       "F:1: '0b0101' is not a binary word: the digits are written without 0b\n"},
+      {kVmemb, "@1 1\n@1 0\n", "F:2: address 0x01 is given 0x00 here but 0x01 before\n"},
+  });
+}
+
+TEST_F(Readers, CoeFiles) {
+  constexpr ImageFormat kCoe = ImageFormat::kCoe;
+  const std::string hex = "memory_initialization_radix=16;\n";
+  const std::string vector = hex + "memory_initialization_vector=\n";
+  check({
+      {kCoe, vector + "00, 01,\r\nff;\n", "00 01 FF"},
+      {kCoe,
+       "; a title\nMEMORY_INITIALIZATION_RADIX = 2; ; two\n"
+       "Memory_Initialization_Vector = 0 1 10\n\n11111111;  ; done\n; the end\n",
+       "00 01 02 FF"},
+      {kCoe, "memory_initialization_radix=10;memory_initialization_vector=255,0;", "FF 00"},
+      {kCoe, vector + ";\n", ""},
+      {kCoe, vector + "00, 1g, 02;\n", "F:3: '1g' is not a value in radix 16\n", "00 -- 02",
+       "F:3: warning: '1g' is not a value in radix 16\n"},
+      {kCoe, vector + "100;\n", "F:3: '100' is more than a byte (FF)\n"},
+      {kCoe, "memory_initialization_radix=10;memory_initialization_vector=256;",
+       "F:1: '256' is more than a byte (255)\n"},
+      {kCoe, vector + "00,,01;\n", "F:3: two commas with no value between them\n", "00 -- 01",
+       "F:3: warning: two commas with no value between them\n"},
+      {kCoe, vector + "00,\n;\n", "F:4: a comma with no value after it ends the vector\n"},
+      {kCoe, vector + "00, 01\n", "F:2: the vector that starts here has no end (';')\n", "00 01",
+       "F:2: warning: the vector that starts here has no end (';')\n"},
+      {kCoe, "memory_initialization_vector=00;\n",
+       "F:1: the vector comes before memory_initialization_radix, which says how to read it\n"},
+      {kCoe, "memory_initialization_radix=8;\n",
+       "F:1: '8' is not a radix of COE files (2, 10 or 16)\n"},
+      {kCoe, hex + hex + "memory_initialization_vector=0;\n",
+       "F:2: the radix is given a second time\n"},
+      {kCoe, "radix=16;\n",
+       "F:1: 'radix' is not a keyword of a memory's COE file (memory_initialization_radix, "
+       "memory_initialization_vector)\n"},
+      {kCoe, "memory_initialization_radix 16;\n", "F:1: '=' is missing after the keyword\n"},
+      {kCoe, vector + "00;\n" + hex,
+       "F:4: 'memory_initialization_ra...' after the vector, which ends at line 3\n", "00",
+       "F:4: warning: 'memory_initialization_ra...' after the vector, which ends at line 3\n"},
+      {kCoe, vector + "00 # 01;\n", "F:3: '#' has no place in a COE file\n"},
+      {kCoe, hex, "F:1: the file ends without memory_initialization_vector\n"},
+  });
+}
+
+TEST_F(Readers, LogisimRaw) {
+  constexpr ImageFormat kLogisim = ImageFormat::kLogisim;
+  check({
+      {kLogisim, "v2.0 raw\n\n3*0 1 ff\n2*A # a run\n# the end\n", "00 00 00 01 FF 0A 0A"},
+      {kLogisim, "v2.0 raw   # mine\r\n1*00\r\n\x1a", "00"},
+      {kLogisim, "v2.0 raw\n", ""},
+      {kLogisim, "v2.0 raw\n00 0g 02\n", "F:2: '0g' is not a value in hex\n", "00 -- 02",
+       "F:2: warning: '0g' is not a value in hex\n"},
+      {kLogisim, "v2.0 raw\n100\n", "F:2: '100' is more than a byte (FF)\n"},
+      {kLogisim, "v2.0 raw\n0*1\n",
+       "F:2: '0*1' does not start with a count of values in decimal, from 1\n"},
+      {kLogisim, "v2.0 raw\nA*1\n",
+       "F:2: 'A*1' does not start with a count of values in decimal, from 1\n"},
+      {kLogisim, "v2.0 raw\n2*\n", "F:2: '2*' is not a value in hex\n"},
+      {kLogisim, "v3.0 hex words plain\n00\n", "F:1: the file does not start with 'v2.0 raw'\n",
+       "00", "F:1: warning: the file does not start with 'v2.0 raw'\n"},
+      {kLogisim, "", "F: the file is empty: it does not start with 'v2.0 raw'\n"},
+      {kLogisim, "v2.0 raw\n16777215*0 1 2\n",
+       "F:2: address 0x1000000 is past the largest image (16M)\n"},
+      {kLogisim, "v2.0 raw\n99999999999999999999*0\n",
+       "F:2: address 0x1000000 is past the largest image (16M)\n"},
+  });
+}
+
 TEST_F(Readers, Binary) {
   check({
       {ImageFormat::kBin, std::string("\0\x01:", 3), "00 01 3A"},

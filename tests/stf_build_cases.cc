@@ -74,7 +74,9 @@ std::vector<StfCase> build_cases() {
                                                         {"ihex", "SMALL.ihx"},
                                                         {"srec", "SMALL.s19"},
                                                         {"vmem", "SMALL.mem"},
+                                                        {"vmemb", "SMALL.memb"},
                                                         {"mif", "SMALL.mif"},
+                                                        {"coe", "SMALL.coe"},
                                                         {"logisim", "SMALL.logisim"}})
     cases.push_back({"Format_" + format,
                      {small},
@@ -84,6 +86,67 @@ std::vector<StfCase> build_cases() {
                      "",
                      "",
                      {{"SMALL.STF", kSmall}, {file, expected_file(file)}}});
+  // Records placed at a CPU's address, in records of another length, S2 past 64 KiB, an
+  // address record (type 04) at once past it.
+  for (const auto& [name, arguments, file] :
+       std::vector<std::tuple<std::string, std::vector<std::string>, std::string>>{
+           {"SrecAtAnOffset",
+            {"-f", "srec", "--offset", "0x8000", "--record-length", "8"},
+            "SMALL-8000.s19"},
+           {"IhexPast64K", {"-f", "ihex", "--offset", "98304"}, "SMALL-18000.ihx"}}) {
+    std::vector<std::string> command{"build", "SMALL.STF", "-o", file};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    cases.push_back({"Format_" + name,
+                     {small},
+                     command,
+                     "",
+                     0,
+                     "",
+                     "",
+                     {{"SMALL.STF", kSmall}, {file, expected_file(file)}}});
+  }
+  // An option the format has no use for, or a value out of its range, is a usage error.
+  for (const auto& [name, arguments, err] :
+       std::vector<std::tuple<std::string, std::vector<std::string>, std::string>>{
+           {"OffsetOfHex",
+            {"--offset", "0x8000"},
+            "--offset: does not apply to -f hex (only to ihex, srec)\n"},
+           {"RecordLengthOfMif",
+            {"-f", "mif", "--record-length", "8"},
+            "--record-length: does not apply to -f mif (only to ihex, srec)\n"},
+           {"SrecTypeOfIhex",
+            {"-f", "ihex", "--srec-type", "28"},
+            "--srec-type: does not apply to -f ihex (only to srec)\n"},
+           {"SrecTypeOfNone",
+            {"-f", "srec", "--srec-type", "29"},
+            "--srec-type: 29 not in {19,28,37}\n"},
+           {"RecordLengthZero",
+            {"-f", "ihex", "--record-length", "0"},
+            "--record-length: Value 0 not in range 1 to 255\n"},
+           {"OffsetNotAnAddress",
+            {"-f", "srec", "--offset", "0x1_0000_0000"},
+            "--offset: '0x1_0000_0000' is not an address (decimal, 0x..., below 2^32)\n"}}) {
+    std::vector<std::string> command{"build", "SMALL.STF"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    cases.push_back({"Usage_" + name,
+                     {small},
+                     command,
+                     "",
+                     2,
+                     "",
+                     err + "Run with --help for more information.\n",
+                     {{"SMALL.STF", kSmall}}});
+  }
+  // What the records cannot hold is told, and nothing is written.
+  cases.push_back({"SrecTooNarrow",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "srec", "--srec-type", "19", "--offset", "0xFFF8"},
+                   "",
+                   2,
+                   "",
+                   "stf build: the image ends at 0x10007, past the addresses of S19 (0xFFFF); "
+                   "take S28 or leave --srec-type out\n",
+                   {{"SMALL.STF", kSmall}}});
   cases.push_back({"HexIsTheDefault",
                    {small},
                    {"build", "SMALL.STF"},
@@ -303,7 +366,9 @@ std::vector<StfCase> build_cases() {
     std::vector<std::string> arguments;
     const char* message;
   } empty_values[] = {
-      {"EmptyOutputName", {"build", "SMALL.STF", "-o", ""}, "--output: an empty name names no file"},
+      {"EmptyOutputName",
+       {"build", "SMALL.STF", "-o", ""},
+       "--output: an empty name names no file"},
       {"EmptyTableName", {"build", ""}, "TABLE: an empty name names no file"},
       {"EmptySize", {"build", "SMALL.STF", "--size", ""}, "--size: an empty value says nothing"},
   };
@@ -353,7 +418,7 @@ std::vector<StfCase> build_cases() {
                    "",
                    2,
                    "",
-                   "--format: elf not in {hex,bin,ihex,srec,vmem,mif,logisim}\n"
+                   "--format: elf not in {hex,bin,ihex,srec,vmem,vmemb,mif,coe,logisim}\n"
                    "Run with --help for more information.\n",
                    {{"SMALL.STF", kSmall}}});
   cases.push_back({"NoCommand",

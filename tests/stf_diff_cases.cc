@@ -57,8 +57,8 @@ std::vector<StfCase> diff_cases() {
 
   // The small table against each image stf build makes of it.
   const std::pair<std::string, std::string> small{"SMALL.STF", kStfSmall};
-  for (const char* image :
-       {"SMALL.HEX", "SMALL.bin", "SMALL.ihx", "SMALL.s19", "SMALL.mem", "SMALL.mif"}) {
+  for (const char* image : {"SMALL.HEX", "SMALL.bin", "SMALL.ihx", "SMALL.s19", "SMALL.mem",
+                            "SMALL.memb", "SMALL.mif", "SMALL.coe", "SMALL.logisim"}) {
     const std::pair<std::string, std::string> file{image, repository_file("tests/expected", image)};
     cases.push_back({std::string("OwnImage_") + (image + 6),
                      {small, file},
@@ -68,6 +68,93 @@ std::vector<StfCase> diff_cases() {
                      "0 of 16 addresses differ\n",
                      "",
                      kept({small, file})});
+  }
+
+  // Images placed at a CPU's address: compared from there on, the images' offset or a
+  // side's own; off by one, each address takes its neighbour's value; a table has no
+  // offset of its own.
+  const std::pair<std::string, std::string> at_8000{
+      "SMALL-8000.s19", repository_file("tests/expected", "SMALL-8000.s19")};
+  const std::pair<std::string, std::string> at_18000{
+      "SMALL-18000.ihx", repository_file("tests/expected", "SMALL-18000.ihx")};
+  const std::pair<std::string, std::string> at_8000000{
+      "SMALL-8000000.ihx", repository_file("tests/expected", "SMALL-8000000.ihx")};
+  const std::pair<std::string, std::string> bin{"SMALL.bin",
+                                                repository_file("tests/expected", "SMALL.bin")};
+  const std::string from_8000 = "note: SMALL-8000.s19 is compared from 0x8000 on, as address 0\n";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } offsets[] = {
+      {"OffsetOfTheImage",
+       {small, at_8000},
+       {"--offset", "0x8000", "SMALL.STF", "SMALL-8000.s19"},
+       0,
+       from_8000 + "0 of 16 addresses differ\n",
+       ""},
+      {"OffsetOfOneSide",
+       {bin, at_18000},
+       {"SMALL.bin", "SMALL-18000.ihx", "--b-offset", "0x18000"},
+       0,
+       "note: SMALL-18000.ihx is compared from 0x18000 on, as address 0\n"
+       "0 of 16 addresses differ\n",
+       ""},
+      {"OffsetOfEachImage",
+       {at_8000, at_18000},
+       {"--a-offset", "0x8000", "--b-offset", "98304", "SMALL-8000.s19", "SMALL-18000.ihx"},
+       0,
+       from_8000 + "note: SMALL-18000.ihx is compared from 0x18000 on, as address 0\n"
+                   "0 of 16 addresses differ\n",
+       ""},
+      {"OffsetOffByOne",
+       {small, at_8000},
+       {"--offset", "0x7FFF", "SMALL.STF", "SMALL-8000.s19"},
+       1,
+       "note: SMALL-8000.s19 is compared from 0x7FFF on, as address 0\n"
+       "0x00: not in SMALL-8000.s19\n"
+       "0x08 1000: 0x01 (line 4) | 0x00\n"
+       "0x0C 1100: 0x02 (line 5) | 0x01\n"
+       "0x10: 0x02 in SMALL-8000.s19, not 0xFF\n"
+       "SMALL-8000.s19 has 1 more bytes (0x10-0x10), not all 0xFF\n"
+       "3 of 16 addresses differ\n",
+       ""},
+      {"OffsetPast16M",
+       {small, at_8000000},
+       {"--offset", "0x08000000", "SMALL.STF", "SMALL-8000000.ihx"},
+       0,
+       "note: SMALL-8000000.ihx is compared from 0x8000000 on, as address 0\n"
+       "0 of 16 addresses differ\n",
+       ""},
+      {"OffsetLeftOut", {small, at_8000}, {"SMALL.STF", "SMALL-8000.s19", "-q"}, 1, "", ""},
+      {"OffsetOfATable",
+       {small, at_8000},
+       {"--a-offset", "0x8000", "SMALL.STF", "SMALL-8000.s19"},
+       2,
+       "",
+       "stf diff: SMALL.STF is a table, whose addresses start at 0: --a-offset applies to an "
+       "image\n"},
+      {"OffsetOfTwoTables",
+       {small, {"B.STF", kStfSmall}},
+       {"--offset", "1", "SMALL.STF", "B.STF"},
+       2,
+       "",
+       "stf diff: both sides are tables, whose addresses start at 0: --offset applies to "
+       "images\n"},
+      {"OffsetNotAnAddress",
+       {small, at_8000},
+       {"--offset", "8000h", "SMALL.STF", "SMALL-8000.s19"},
+       2,
+       "",
+       "--offset: '8000h' is not an address (decimal, 0x..., below 2^32)\n"
+       "Run with --help for more information.\n"},
+  };
+  for (const auto& o : offsets) {
+    std::vector<std::string> command{"diff"};
+    command.insert(command.end(), o.arguments.begin(), o.arguments.end());
+    cases.push_back({o.name, o.files, command, "", o.status, o.out, o.err, kept(o.files)});
   }
 
   // Records out of order with a hole at 0x04-0x07: a difference, at its place; with
@@ -144,13 +231,18 @@ std::vector<StfCase> diff_cases() {
                    "3 of 16 addresses differ\n",
                    "",
                    kept({small, {"CHIP.BIN", chip}})});
-  cases.push_back({"ChipOnStandardInput", {small}, {"diff", "SMALL.STF", "-"}, chip, 1,
+  cases.push_back({"ChipOnStandardInput",
+                   {small},
+                   {"diff", "SMALL.STF", "-"},
+                   chip,
+                   1,
                    "0x0002 0010: 0x00 (default) | 0x80\n"
                    "0x0009 1001: 0x01 (line 4) | 0x00\n"
                    "0x000F 1111: 0x02 (line 5) | 0xFF\n"
                    "note: <stdin> has 32752 more bytes (0x0010-0x7FFF), all 0xFF\n"
                    "3 of 16 addresses differ\n",
-                   "", kept({small})});
+                   "",
+                   kept({small})});
   std::string programmed = kStfSmallBin + std::string(32768 - 16, '\xff');
   programmed[20000] = '\x00';
   cases.push_back({"ExtraBytesNotErased",
@@ -184,25 +276,30 @@ std::vector<StfCase> diff_cases() {
     std::vector<std::string> arguments{"diff", "SMALL.STF", file};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const std::pair<std::string, std::string> side{file, text};
-    return StfCase{std::move(name), {small, side}, arguments, "", status,
-                   std::move(out), std::move(err), kept({small, side})};
+    return StfCase{std::move(name), {small, side},  arguments,      "",
+                   status,          std::move(out), std::move(err), kept({small, side})};
   };
   cases.push_back(one_side("HolesDiffer", "PART.ihx", half_ihx, {}, 1,
                            "0x08-0x0F: not in PART.ihx\n8 of 16 addresses differ\n", ""));
-  cases.push_back(one_side("HolesTakenAsFill", "PART.ihx", half_ihx, {"--holes=fill", "--fill", "01"},
-                           1, "0x0C-0x0F 11XX: 0x02 (line 5) | 0x01\n4 of 16 addresses differ\n",
-                           ""));
+  cases.push_back(one_side("HolesTakenAsFill", "PART.ihx", half_ihx,
+                           {"--holes=fill", "--fill", "01"}, 1,
+                           "0x0C-0x0F 11XX: 0x02 (line 5) | 0x01\n4 of 16 addresses differ\n", ""));
   cases.push_back(one_side("ShortImageLeavesAddressesOut", "SHORT.bin", kStfSmallBin.substr(0, 12),
                            {}, 1, "0x0C-0x0F: not in SHORT.bin\n4 of 16 addresses differ\n", ""));
   const std::vector<std::pair<std::string, std::string>> sparse{{"A.mem", "00 @3 00\n"},
-                                                                 {"B.mem", "00 00 @3 00\n"}};
-  cases.push_back({"HolesOnBothSides", sparse, {"diff", "A.mem", "B.mem"}, "", 1,
+                                                                {"B.mem", "00 00 @3 00\n"}};
+  cases.push_back({"HolesOnBothSides",
+                   sparse,
+                   {"diff", "A.mem", "B.mem"},
+                   "",
+                   1,
                    "0x01: not in A.mem\n0x02: not in A.mem or B.mem\n2 of 4 addresses differ\n",
-                   "", kept(sparse)});
-  cases.push_back(one_side("LenientReadsOnPastAGarbageLine", "G.ihx",
-                           edited(repository_file("tests/expected", "SMALL.ihx"), "\n:", "\nhello\n:"),
-                           {"--lenient"}, 0, "0 of 16 addresses differ\n",
-                           "G.ihx:2: warning: 'hello' is not an Intel HEX record\n"));
+                   "",
+                   kept(sparse)});
+  cases.push_back(one_side(
+      "LenientReadsOnPastAGarbageLine", "G.ihx",
+      edited(repository_file("tests/expected", "SMALL.ihx"), "\n:", "\nhello\n:"), {"--lenient"}, 0,
+      "0 of 16 addresses differ\n", "G.ihx:2: warning: 'hello' is not an Intel HEX record\n"));
 
   // Files that read as their format, the one their name gives: line ends, marks and
   // comments that are allowed, and bytes that only look like text.
@@ -214,11 +311,10 @@ std::vector<StfCase> diff_cases() {
       "C : 2 2 2 2;\nEND;\n";
   cases.push_back(one_side("HexWordsWithMarksAndComments", "CHIP.txt", sound_words, {}, 0,
                            "0 of 16 addresses differ\n", ""));
-  cases.push_back(one_side("MifWithRanges", "CHIP.MIF", sound_mif, {}, 0,
-                           "0 of 16 addresses differ\n", ""));
+  cases.push_back(
+      one_side("MifWithRanges", "CHIP.MIF", sound_mif, {}, 0, "0 of 16 addresses differ\n", ""));
   cases.push_back(one_side("BytesThatStartAsARecord", "CHIP.rom", ":" + kStfSmallBin.substr(1), {},
-                           1, "0x00 0000: 0x00 (default) | 0x3A\n1 of 16 addresses differs\n",
-                           ""));
+                           1, "0x00 0000: 0x00 (default) | 0x3A\n1 of 16 addresses differs\n", ""));
 
   // Files refused at the line, and the reason.
   const std::string small_ihx = repository_file("tests/expected", "SMALL.ihx");
@@ -255,7 +351,7 @@ std::vector<StfCase> diff_cases() {
        "V.mif:4: '100' is wider than WIDTH = 8\n"},
       {"TextOfNoFormat", "NOTES", "one bad line\n",
        "stf diff: NOTES: text of no format read here; name its format (hex, bin, ihex, srec, "
-       "vmem, mif) with --a-format or --b-format\n"},
+       "vmem, vmemb, mif, coe, logisim) with --a-format or --b-format\n"},
   };
   for (const auto& r : refused) cases.push_back(one_side(r.name, r.file, r.text, {}, 2, "", r.err));
 
