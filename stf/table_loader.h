@@ -13,6 +13,7 @@
 #include "recordio/descriptor.h"
 #include "stf/diagnostic.h"
 #include "table/image_table.h"
+#include "table/language_table.h"
 
 namespace stf {
 
@@ -55,6 +56,9 @@ struct LoadedTable {
   Keep keep = Keep::kImage;  ///< what was kept
   LineFacts facts;           ///< beyond Keep::kImage
   Descriptor reread;         ///< the table's bytes, to read lines again (beyond Keep::kImage)
+  /// A table in the language (`stf 2`): its files and rows; the image's deciders are then
+  /// row numbers, and `state_lines` counts rows. Null for a plain table.
+  std::shared_ptr<const LanguageTable> language;
 };
 
 /// Reads the table at `path` ("-" for standard input), adding its errors to `report`.
