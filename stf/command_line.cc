@@ -14,6 +14,7 @@
 #include "stf/diff_command.h"
 #include "stf/explain_command.h"
 #include "stf/graph_command.h"
+#include "stf/lower_command.h"
 #include "stf/output.h"
 #include "stf/warnings.h"
 
@@ -28,6 +29,7 @@ constexpr Command kCommands[] = {
      setup_explain},
     {"diff", "Compare two memories: tables or images", setup_diff},  // and the formats it reads
     {"graph", "Draw a state machine table as its state diagram", setup_graph},
+    {"lower", "Write a table in the language as the plain table stf2hex reads", setup_lower},
 };
 
 // What CLI11 would print for a parse that ends early (help, version, a usage error),
