@@ -1,6 +1,5 @@
 #include "stf/language_loader.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,61 +9,30 @@
 
 namespace stf {
 
-namespace {
-
-// Where a place comes in reading order: the lines of the includes that lead to it, then
-// its own line and column.
-std::vector<std::int64_t> reading_order(const LanguageTable& language, const Place& place) {
-  std::vector<std::int64_t> key{place.line, place.column};
-  for (int s = place.source; s > 0;) {
-    const Source& source = language.sources[static_cast<std::size_t>(s)];
-    key.insert(key.begin(), source.parent_line);
-    s = source.parent;
-  }
-  return key;
-}
-
-}  // namespace
-
 void report_language(const LanguageTable& language, Report& report) {
-  // Errors are found in two passes (reading, then working out): they are told in the
-  // order of the table, each with its notes.
-  std::vector<std::pair<std::vector<std::int64_t>, std::vector<const LanguageDiagnostic*>>> groups;
   for (const LanguageDiagnostic& d : language.diagnostics) {
-    if (d.note && !groups.empty()) {
-      groups.back().second.push_back(&d);
-      continue;
-    }
-    groups.push_back({reading_order(language, d.place), {&d}});
-  }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (const auto& group : groups)
-    for (const LanguageDiagnostic* each : group.second) {
-      const LanguageDiagnostic& d = *each;
-      const Source& source = language.sources[static_cast<std::size_t>(d.place.source)];
-      Diagnostic diagnostic;
-      diagnostic.severity = d.note ? Severity::kNote : Severity::kError;
-      diagnostic.line = d.place.line;
-      diagnostic.column = d.place.column;
-      diagnostic.message = d.message;
-      diagnostic.has_source =
-          d.place.line >= 1 && static_cast<std::size_t>(d.place.line) <= source.starts.size();
-      if (diagnostic.has_source) diagnostic.source = std::string(source.line_text(d.place.line));
-      if (d.place.source != 0) {
-        diagnostic.file = source.name;
-        for (int s = d.place.source; s > 0;) {
-          const Source& inner = language.sources[static_cast<std::size_t>(s)];
-          const int parent = inner.parent;
-          diagnostic.included.push_back(
-              (parent == 0 ? report.file
-                           : language.sources[static_cast<std::size_t>(parent)].name) +
-              ":" + std::to_string(inner.parent_line));
-          s = parent;
-        }
+    const Source& source = language.sources[static_cast<std::size_t>(d.place.source)];
+    Diagnostic diagnostic;
+    diagnostic.severity = d.note ? Severity::kNote : Severity::kError;
+    diagnostic.line = d.place.line;
+    diagnostic.column = d.place.column;
+    diagnostic.message = d.message;
+    diagnostic.has_source =
+        d.place.line >= 1 && static_cast<std::size_t>(d.place.line) <= source.starts.size();
+    if (diagnostic.has_source) diagnostic.source = std::string(source.line_text(d.place.line));
+    if (d.place.source != 0) {
+      diagnostic.file = source.name;
+      for (int s = d.place.source; s > 0;) {
+        const Source& inner = language.sources[static_cast<std::size_t>(s)];
+        const int parent = inner.parent;
+        diagnostic.included.push_back(
+            (parent == 0 ? report.file : language.sources[static_cast<std::size_t>(parent)].name) +
+            ":" + std::to_string(inner.parent_line));
+        s = parent;
       }
-      add(report, std::move(diagnostic));
     }
+    add(report, std::move(diagnostic));
+  }
 }
 
 std::string row_place(const LanguageTable& language, std::int64_t row) {

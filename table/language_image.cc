@@ -227,7 +227,8 @@ class ImageMaker {
     std::vector<bool> member(std::size_t{1} << n_, false);
     for (const Cube& cube : product) {
       const std::uint32_t free = all & ~cube.care;
-      for (std::uint32_t s = free;; s = (s - 1) & free) {
+      // Lowest address first, so that a problem is told at the first address it meets.
+      for (std::uint32_t s = 0;; s = (s - free) & free) {
         const std::uint32_t address = cube.ones | s;
         evaluator_.at(address);
         const std::optional<std::int64_t> holds = evaluator_.value(conditions.guard);
@@ -236,7 +237,7 @@ class ImageMaker {
           if (out_of_budget_) return {};
         }
         member[address] = holds && *holds != 0;
-        if (s == 0) break;
+        if (s == free) break;
       }
     }
     std::int64_t steps = 0;
@@ -279,7 +280,9 @@ class ImageMaker {
 }  // namespace
 
 bool make_language_image(LanguageTable& table, ImageTable& image) {
-  return ImageMaker(table, image).make();
+  const bool made = ImageMaker(table, image).make();
+  order_diagnostics(table);
+  return made;
 }
 
 }  // namespace stf

@@ -640,7 +640,7 @@ class Parser {
       const bool two = std::string_view(function) == "min" || std::string_view(function) == "max";
       int left = expression(nesting + 1);
       if (!two) {
-        expect(")", std::string("')': ") + function + " takes one value");
+        expect(")", std::string("')' (") + function + " takes one value)");
         Node node;
         node.kind = NodeKind::kFunction;
         node.op = function;
@@ -648,7 +648,7 @@ class Parser {
         node.place = place(token);
         return add_node(node, 1 + depth(left));
       }
-      expect(",", std::string("',': ") + function + " takes two values or more");
+      expect(",", std::string("',' (") + function + " takes two values or more)");
       for (;;) {
         const int right = expression(nesting + 1);
         Node node;

@@ -1,5 +1,8 @@
 #include "table/language_table.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace stf {
 
 std::string_view Source::line_text(std::int64_t line) const {
@@ -30,6 +33,38 @@ void language_error(LanguageTable& table, Place place, std::string message) {
 
 void language_note(LanguageTable& table, Place place, std::string message) {
   table.diagnostics.push_back({place, std::move(message), true});
+}
+
+namespace {
+
+// Where a place comes in reading order: the lines of the includes that lead to it, then
+// its own line and column.
+std::vector<std::int64_t> reading_order(const LanguageTable& table, const Place& place) {
+  std::vector<std::int64_t> key{place.line, place.column};
+  for (int s = place.source; s > 0;) {
+    const Source& source = table.sources[static_cast<std::size_t>(s)];
+    key.insert(key.begin(), source.parent_line);
+    s = source.parent;
+  }
+  return key;
+}
+
+}  // namespace
+
+void order_diagnostics(LanguageTable& table) {
+  std::vector<std::pair<std::vector<std::int64_t>, std::vector<LanguageDiagnostic>>> groups;
+  for (LanguageDiagnostic& d : table.diagnostics) {
+    if (d.note && !groups.empty()) {
+      groups.back().second.push_back(std::move(d));
+      continue;
+    }
+    groups.push_back({reading_order(table, d.place), {std::move(d)}});
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  table.diagnostics.clear();
+  for (auto& group : groups)
+    for (LanguageDiagnostic& d : group.second) table.diagnostics.push_back(std::move(d));
 }
 
 int find_symbol(const LanguageTable& table, const std::string& name) {

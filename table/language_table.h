@@ -153,6 +153,10 @@ void language_error(LanguageTable& table, Place place, std::string message);
 /// Adds a note at `place` on the error before it.
 void language_note(LanguageTable& table, Place place, std::string message);
 
+/// Puts the diagnostics in the order of the table (as it is read, includes in place),
+/// each note after its error: they are found in two passes, reading and working out.
+void order_diagnostics(LanguageTable& table);
+
 /// The symbol named `name`, or -1.
 [[nodiscard]] int find_symbol(const LanguageTable& table, const std::string& name);
 
