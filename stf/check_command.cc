@@ -28,7 +28,9 @@ Result<ExitStatus> run_check(const CheckOptions& options) {
       worst = ExitStatus::kTrouble;
       continue;
     }
-    if (status == LoadStatus::kSound) {
+    // A table in the language has its errors told; the warnings, which name plain lines,
+    // are looked for in plain tables so far.
+    if (status == LoadStatus::kSound && !table.language) {
       if (const Done checked = check_table(table, options.warnings, report); !checked.ok()) {
         (void)tell("check", trouble(report.file + ": " + checked.failure().message));
         worst = ExitStatus::kTrouble;

@@ -22,6 +22,11 @@ Result<LoadedTable> load_for_command(const std::string& path, Keep keep,
   report.error_limit = error_limit;
   switch (load_table(path, table, report, keep)) {
     case LoadStatus::kSound:
+      // What names addresses by their lines (the checks, explain, diff, graph) reads
+      // plain tables so far; a table in the language goes there through its plain form.
+      if (table.language && keep != Keep::kImage)
+        return trouble(report.file + " is a table in the language, which this command does not " +
+                       "read yet: 'stf lower " + report.file + "' writes its plain form");
       return table;
     case LoadStatus::kUnreadable:
       return trouble(report.file + ": " + table.failure);

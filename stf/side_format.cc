@@ -1,12 +1,16 @@
 #include "stf/side_format.h"
 
+#include "table/language_table.h"
 #include "table/state_line.h"
 
 namespace stf {
 namespace {
 
-// A table: its third line is a sound parameter line, and the head is text.
+// A table: its third line is a sound parameter line, and the head is text; or its first
+// line marks a table in the language.
 bool is_table(std::string_view head) {
+  if (is_language_line(std::string(head.substr(0, std::min(head.find('\n'), head.size())))))
+    return true;
   const std::size_t first = head.find('\n');
   const std::size_t second = first == std::string_view::npos ? first : head.find('\n', first + 1);
   if (second == std::string_view::npos || head.find('\0') != std::string_view::npos) return false;
