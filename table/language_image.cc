@@ -193,7 +193,7 @@ class ImageMaker {
           error_once(condition.place,
                      name + " is above the table's address lines (N = " + std::to_string(n_) +
                          ": A0 to A" + std::to_string(n_ - 1) + ")");
-          continue;
+          return {};  // a row with a wrong condition matches nothing
         }
         bool in_field = false;
         for (const Symbol& field : t_.symbols)
@@ -203,7 +203,7 @@ class ImageMaker {
                        name + " is part of the field '" + field.name + "': name the field");
             in_field = true;
           }
-        if (in_field) continue;
+        if (in_field) return {};
       }
       std::vector<Cube> next;
       for (const Cube& cube : field_cubes(condition, width, name)) {

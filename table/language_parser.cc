@@ -340,12 +340,15 @@ class Parser {
         fail(file, "'" + file.text + "' makes a cycle of includes: it is " +
                        t_.sources[static_cast<std::size_t>(s)].name + ", which leads here");
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without waiting: a pipe or a device would hold the reading up, and only a file is
+    // taken.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) fail(file, "cannot include '" + file.text + "': " + std::strerror(errno));
     Descriptor owned(fd);
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
       fail(file, "cannot include '" + file.text + "': it is a directory");
+    if (!S_ISREG(info.st_mode)) fail(file, "cannot include '" + file.text + "': it is not a file");
     std::string bytes;
     const std::size_t room = kMaxLanguageBytes - std::min(kMaxLanguageBytes, total_bytes());
     if (const int error = read_all(fd, bytes, room); error != 0)
