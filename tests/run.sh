@@ -87,7 +87,7 @@ run_tests build-check
 
 if [ "$fuzz" = ON ]; then
   # Each target with the seed corpus it starts from.
-  for pair in table:table fields:fields typed:typed stf_table:table; do
+  for pair in table:table fields:fields typed:typed stf_table:table language:language; do
     target=${pair%%:*}
     seeds=${pair#*:}
     echo "== fuzz_$target for ${fuzz_seconds}s"
