@@ -21,9 +21,13 @@ Evaluator::Evaluator(const LanguageTable& table, std::int64_t& budget)
     : table_(table),
       budget_(budget),
       fixed_(table.symbols.size()),
+      here_(table.symbols.size(), {0, 0}),
       depends_(table.symbols.size(), -1) {}
 
-void Evaluator::at(std::optional<std::uint32_t> address) { address_ = address; }
+void Evaluator::at(std::optional<std::uint32_t> address) {
+  address_ = address;
+  ++round_;
+}
 
 std::int64_t Evaluator::field_value(int symbol) const {
   const Symbol& field = table_.symbols[static_cast<std::size_t>(symbol)];
@@ -78,10 +82,18 @@ std::optional<std::int64_t> Evaluator::value(int node) {
                                    "the address");
         return field_value(n.symbol);
       }
+      // Each constant is worked out once (once per address when it depends on it), so
+      // that constants built of constants cost no more than their text.
       std::optional<std::int64_t>& fixed = fixed_[static_cast<std::size_t>(n.symbol)];
       if (fixed) return fixed;
+      std::pair<std::uint64_t, std::int64_t>& here = here_[static_cast<std::size_t>(n.symbol)];
+      if (here.first == round_) return here.second;
       const std::optional<std::int64_t> v = value(symbol.expression);
-      if (v && !depends_on_address(node)) fixed = v;  // the symbol's answer is kept
+      if (!v) return v;
+      if (depends_on_address(node))
+        here = {round_, *v};
+      else
+        fixed = v;
       return v;
     }
     case NodeKind::kIndex: {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/language_table.h"
@@ -14,7 +15,7 @@
 namespace stf {
 
 /// Steps of working out a table's expressions and patterns before it is refused.
-inline constexpr std::int64_t kEvaluationBudget = 60'000'000;
+inline constexpr std::int64_t kEvaluationBudget = 1'000'000'000;
 
 /// Why an expression has no value.
 struct EvaluationError {
@@ -54,6 +55,9 @@ class Evaluator {
   EvaluationError error_;
   // Constants that do not depend on the address, worked out once.
   std::vector<std::optional<std::int64_t>> fixed_;
+  // Constants that do, worked out once per address: `round_` counts the addresses.
+  std::vector<std::pair<std::uint64_t, std::int64_t>> here_;
+  std::uint64_t round_ = 1;
   std::vector<signed char> depends_;  // per symbol: -1 unknown, 0 no, 1 yes
 
   std::optional<std::int64_t> fail(Place place, std::string message);
