@@ -67,6 +67,11 @@ class Parser {
       const std::string_view text = t_.sources[static_cast<std::size_t>(source)].line_text(line);
       tokens_ = lex_line(text);
       at_ = 0;
+      if (source != 0 && line == 1 && is_language_line(std::string(text))) {
+        language_error(t_, {source, 1, 1},
+                       "an included file holds declarations and rows, without the 'stf 2' line");
+        continue;
+      }
       try {
         statement(text, depth);
       } catch (const Stop&) {

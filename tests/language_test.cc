@@ -244,6 +244,23 @@ TEST(LanguageEvaluator, BudgetEndsTheWork) {
   EXPECT_NE(evaluator.error().message.find("too long"), std::string::npos);
 }
 
+TEST(LanguageEvaluator, ConstantsOfConstantsAreWorkedOutOncePerAddress) {
+  // Each constant doubles the one before: worked out afresh at each use, it would take
+  // 2^40 steps.
+  std::string body = "stf 2\nin v A3-A0\nlet c0 = v\n";
+  for (int i = 1; i <= 40; ++i)
+    body += "let c" + std::to_string(i) + " = c" + std::to_string(i - 1) + " + c" +
+            std::to_string(i - 1) + "\n";
+  LanguageTable table = parse_language("T", "T", body);
+  ASSERT_EQ(table.errors, 0);
+  std::int64_t budget = 1000;
+  Evaluator evaluator(table, budget);
+  for (std::uint32_t address : {5u, 3u}) {
+    evaluator.at(address);
+    EXPECT_EQ(evaluator.value(table.symbols.back().expression), std::int64_t{address} << 40);
+  }
+}
+
 TEST(LanguageEvaluator, NestingIsBounded) {
   std::string deep = "let E = " + std::string(300, '(') + "1" + std::string(300, ')') + "\n";
   std::string chain = "let E = 1";

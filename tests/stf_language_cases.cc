@@ -113,6 +113,30 @@ std::vector<StfCase> language_cases() {
                    "",
                    "",
                    {{"L.stf", kLamps}, {"L.hex", kLampsHex}}});
+  cases.push_back({"VerboseCountsRows",
+                   {lamps},
+                   {"build", "L.stf", "-o", "L.img", "-f", "bin", "-v"},
+                   "",
+                   0,
+                   "L.stf: N = 4, 2 rows, 16 values written to L.img\n",
+                   "",
+                   {{"L.stf", kLamps},
+                    {"L.img", std::string("\x02\x02\x02\x02\x42\x83\x83\x83\x82\xC3\xC3\xC3"
+                                          "\xC2\xC2\xC2\xC2")}}});
+  cases.push_back(
+      {"IncludedFileWithoutTheFirstLine",
+       {{"T.stf", "stf 2\ninclude \"more.stf\"\n"}, {"more.stf", "stf 2\nin a A3-A0\n"}},
+       {"build", "T.stf"},
+       "",
+       1,
+       "",
+       "in file included from T.stf:2\n"
+       "more.stf:1:1: error: an included file holds declarations and rows, without the "
+       "'stf 2' line\n"
+       "    stf 2\n"
+       "    ^\n"
+       "T.stf: 1 error, no image written\n",
+       {{"T.stf", "stf 2\ninclude \"more.stf\"\n"}, {"more.stf", "stf 2\nin a A3-A0\n"}}});
   cases.push_back(
       {"FromStandardInput", {}, {"build", "-", "-o", "-"}, kLamps, 0, kLampsHex, "", {}});
   cases.push_back({"LowerToStandardOutput",
