@@ -100,6 +100,8 @@ std::optional<std::int64_t> Evaluator::value(int node) {
       const Symbol& list = table_.symbols[static_cast<std::size_t>(n.symbol)];
       const std::optional<std::int64_t> index = value(n.a);
       if (!index) return std::nullopt;
+      if (list.elements.empty())
+        return fail(n.place, "the list '" + list.name + "' is empty: no index is inside it");
       if (*index < 0 || static_cast<std::uint64_t>(*index) >= list.elements.size())
         return fail(n.place,
                     "index " + std::to_string(*index) + " is outside the list '" + list.name +

@@ -134,6 +134,8 @@ TEST(LanguageParser, EachProblemAtItsLineAndColumn) {
       {kFields + "* : o=4%(s-2)\n", "6:8: remainder by zero at address 0x4 (s=2 b=0)"},
       {kFields + "let L = [1, 2]\n* : o=L[s]\n",
        "7:7: index 2 is outside the list 'L' (0 to 1) at address 0x4 (s=2 b=0)"},
+      {kFields + "let E = []\n* : o=E[s]\n",
+       "7:7: the list 'E' is empty: no index is inside it at address 0x0 (s=0 b=0)"},
       {kFields + "* if s / b : o=1\n", "6:8: division by zero at address 0x0 (s=0 b=0)"},
       {kFields + "* : o=1 << 64\n",
        "6:9: a shift by 64 (shifts are by 0 to 63) at address 0x0 (s=0 b=0)"},
