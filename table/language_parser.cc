@@ -42,8 +42,8 @@ int line_number(const Token& token, char which) {
   if (token.kind != TokenKind::kName || token.text.size() < 2 || token.text[0] != which) return -1;
   int k = 0;
   for (std::size_t i = 1; i < token.text.size(); ++i) {
-    if (token.text[i] < '0' || token.text[i] > '9' || k > 1000) return -1;
-    k = k * 10 + (token.text[i] - '0');
+    if (token.text[i] < '0' || token.text[i] > '9') return -1;
+    k = std::min(k * 10 + (token.text[i] - '0'), 1000);  // any number of digits names a line
   }
   return k;
 }

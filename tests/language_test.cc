@@ -95,6 +95,8 @@ TEST(LanguageParser, EachProblemAtItsLineAndColumn) {
       {"in a A1\nlet a = 2\n", "3:5: 'a' is declared twice"},
       {"in title A1\n", "2:4: 'title' is a keyword, not a name"},
       {"in A7 A1\n", "2:4: 'A7' names a line: A<k> and D<k> are not names"},
+      {"let D123456789 = 1\n", "2:5: 'D123456789' names a line: A<k> and D<k> are not names"},
+      {"in a A99999999999\n", "2:6: address lines are A0 to A13, found A99999999999"},
       {"in abs A1\n", "2:4: 'abs' is a function, not a name"},
       {"title a\ntitle b\ntitle c\n", "4:1: a table has at most two titles"},
       {"let x = 1 +\n", "2:12: expected a value, found the end of the line"},
