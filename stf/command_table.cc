@@ -15,7 +15,8 @@ std::string with_extension(const std::string& path, std::string_view extension) 
 }
 
 Result<LoadedTable> load_for_command(const std::string& path, Keep keep,
-                                     std::string_view not_done, std::size_t error_limit) {
+                                     std::string_view not_done, std::size_t error_limit,
+                                     Language language) {
   LoadedTable table;
   Report report;
   report.file = shown_name(path);
@@ -24,7 +25,7 @@ Result<LoadedTable> load_for_command(const std::string& path, Keep keep,
     case LoadStatus::kSound:
       // What names addresses by their lines (the checks, explain, diff, graph) reads
       // plain tables so far; a table in the language goes there through its plain form.
-      if (table.language && keep != Keep::kImage)
+      if (table.language && keep != Keep::kImage && language == Language::kRefused)
         return trouble(report.file + " is a table in the language, which this command does not " +
                        "read yet: 'stf lower " + report.file + "' writes its plain form");
       return table;

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "stf/address_set.h"
+#include "stf/language_explain.h"
 #include "stf/lines_again.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
@@ -113,9 +114,15 @@ class Explainer {
 }  // namespace
 
 Result<ExitStatus> run_explain(const ExplainOptions& options) {
-  const Result<LoadedTable> table =
-      load_for_command(options.table, Keep::kEveryLine, "nothing to explain");
+  const Result<LoadedTable> table = load_for_command(options.table, Keep::kEveryLine,
+                                                     "nothing to explain", 20, Language::kTaken);
   if (!table.ok()) return table.failure();
+  if (table->language) {
+    const Result<std::string> explained = explain_language(*table, options);
+    if (!explained.ok()) return explained.failure();
+    if (const Done written = put(Stream::kOut, *explained); !written.ok()) return written.failure();
+    return ExitStatus::kSuccess;
+  }
   const Explainer explainer(*table);
   const std::uint32_t last = static_cast<std::uint32_t>(table->image->last_address);
   std::string text;

@@ -28,6 +28,20 @@ class ImageMaker {
   ImageMaker(LanguageTable& table, ImageTable& image)
       : t_(table), image_(image), evaluator_(table, budget_), n_(table.address_lines) {}
 
+  // The addresses where one row's conditions and guard hold.
+  std::vector<bool> addresses_of(const Conditions& conditions) {
+    const std::uint32_t all = (std::uint32_t{1} << n_) - 1;
+    std::vector<bool> marked(std::size_t{all} + 1, false);
+    for (const Cube& cube : cubes_of(conditions)) {
+      const std::uint32_t free = all & ~cube.care;
+      for (std::uint32_t s = free;; s = (s - 1) & free) {
+        marked[cube.ones | s] = true;
+        if (s == 0) break;
+      }
+    }
+    return marked;
+  }
+
   bool make() {
     check_constants();
     set_address_lines(image_, n_, Deciders::kTracked);
@@ -278,6 +292,11 @@ class ImageMaker {
 };
 
 }  // namespace
+
+std::vector<bool> row_addresses(LanguageTable& table, std::size_t row) {
+  ImageTable unused_image;
+  return ImageMaker(table, unused_image).addresses_of(table.rows[row].conditions);
+}
 
 bool make_language_image(LanguageTable& table, ImageTable& image) {
   const bool made = ImageMaker(table, image).make();

@@ -7,6 +7,9 @@
 // zero) go into the table's diagnostics.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "table/image_table.h"
 #include "table/language_table.h"
 
@@ -16,5 +19,9 @@ namespace stf {
 /// and per address the row that decides it (its number in table.rows) or kDefaultDecider.
 /// False, with the problems added to table.diagnostics, when the table has errors.
 [[nodiscard]] bool make_language_image(LanguageTable& table, ImageTable& image);
+
+/// The addresses where row `row` of a sound table matches (its conditions and guard),
+/// marked by address, for telling what a row does.
+[[nodiscard]] std::vector<bool> row_addresses(LanguageTable& table, std::size_t row);
 
 }  // namespace stf

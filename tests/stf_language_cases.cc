@@ -254,9 +254,61 @@ std::vector<StfCase> language_cases() {
                    "01 01 01 01 01 01 01 01 02 02 02 02 02 02 02 02\r\n\r\n",
                    "",
                    {{"P.stf", almost}}});
-  for (const std::string command : {"explain", "diff", "graph"}) {
+  // explain names rows by their lines: the deciding row, the earlier ones it overrides.
+  cases.push_back({"ExplainAddresses",
+                   {lamps},
+                   {"explain", "L.stf", "5", "0xC"},
+                   "",
+                   0,
+                   "address 5 = 0x5 = 0101: 0x83 = 10000011\n"
+                   "  decided by line 11: s=1..2 if go || btn : n=s+1, lamp\n"
+                   "  over line 10: * : n=s\n"
+                   "  over the default word\n"
+                   "\n"
+                   "address 12 = 0xC = 1100: 0xC2 = 11000010\n"
+                   "  no row decides it: the default word\n",
+                   "",
+                   kept({lamps})});
+  cases.push_back({"ExplainARow",
+                   {lamps},
+                   {"explain", "L.stf", "--line", "10"},
+                   "",
+                   0,
+                   "line 10: * : n=s\n"
+                   "  matches 16 addresses: XXXX\n"
+                   "  decides 6: X000, 00XX and 0X00\n"
+                   "  unused takes 4: 11XX\n"
+                   "  line 11 takes 6: 01X1, 011X, 10X1 and 101X\n",
+                   "",
+                   kept({lamps})});
+  cases.push_back({"ExplainALineWithoutARow",
+                   {lamps},
+                   {"explain", "L.stf", "--line", "2"},
+                   "",
+                   2,
+                   "",
+                   "stf explain: line 2 of L.stf holds no row\n",
+                   kept({lamps})});
+  const std::vector<std::pair<std::string, std::string>> listed = {
+      {"T.stf", "stf 2\nin a A3-A0\nout o D7-D1\n* : o=1\ninclude \"rows.stf\"\n"},
+      {"rows.stf", "out p D0\na=0b1XXX : o=2 p\nunused a=15\n"}};
+  cases.push_back({"ExplainListing",
+                   listed,
+                   {"explain", "T.stf", "--listing"},
+                   "",
+                   0,
+                   "0x0 0000 0x02 00000010 line 4\n0x1 0001 0x02 00000010 line 4\n"
+                   "0x2 0010 0x02 00000010 line 4\n0x3 0011 0x02 00000010 line 4\n"
+                   "0x4 0100 0x02 00000010 line 4\n0x5 0101 0x02 00000010 line 4\n"
+                   "0x6 0110 0x02 00000010 line 4\n0x7 0111 0x02 00000010 line 4\n"
+                   "0x8 1000 0x05 00000101 rows.stf:2\n0x9 1001 0x05 00000101 rows.stf:2\n"
+                   "0xA 1010 0x05 00000101 rows.stf:2\n0xB 1011 0x05 00000101 rows.stf:2\n"
+                   "0xC 1100 0x05 00000101 rows.stf:2\n0xD 1101 0x05 00000101 rows.stf:2\n"
+                   "0xE 1110 0x05 00000101 rows.stf:2\n0xF 1111 0x00 00000000 default\n",
+                   "",
+                   kept(listed)});
+  for (const std::string command : {"diff", "graph"}) {
     std::vector<std::string> arguments{command, "L.stf"};
-    if (command == "explain") arguments.push_back("3");
     if (command == "diff") arguments.push_back("L.stf");
     if (command == "graph") arguments.insert(arguments.end(), {"--state", "A3-A2:D7-D6"});
     cases.push_back({"Refused_" + command,
