@@ -105,7 +105,8 @@ class LanguageExplainer {
   const std::vector<bool>& matches(std::int64_t row) {
     if (matches_.empty()) matches_.resize(language_.rows.size());
     std::vector<bool>& marked = matches_[static_cast<std::size_t>(row)];
-    if (marked.empty()) marked = row_addresses(language_, static_cast<std::size_t>(row));
+    if (marked.empty())
+      marked = addresses_where(language_, language_.rows[static_cast<std::size_t>(row)].conditions);
     return marked;
   }
 };

@@ -293,9 +293,9 @@ class ImageMaker {
 
 }  // namespace
 
-std::vector<bool> row_addresses(LanguageTable& table, std::size_t row) {
+std::vector<bool> addresses_where(LanguageTable& table, const Conditions& conditions) {
   ImageTable unused_image;
-  return ImageMaker(table, unused_image).addresses_of(table.rows[row].conditions);
+  return ImageMaker(table, unused_image).addresses_of(conditions);
 }
 
 bool make_language_image(LanguageTable& table, ImageTable& image) {

@@ -20,8 +20,8 @@ namespace stf {
 /// False, with the problems added to table.diagnostics, when the table has errors.
 [[nodiscard]] bool make_language_image(LanguageTable& table, ImageTable& image);
 
-/// The addresses where row `row` of a sound table matches (its conditions and guard),
-/// marked by address, for telling what a row does.
-[[nodiscard]] std::vector<bool> row_addresses(LanguageTable& table, std::size_t row);
+/// The addresses where conditions of a sound table (a row's, or `unused`'s) hold, guard
+/// included, marked by address, for telling what a row does.
+[[nodiscard]] std::vector<bool> addresses_where(LanguageTable& table, const Conditions& conditions);
 
 }  // namespace stf

@@ -190,6 +190,43 @@ std::vector<StfCase> language_cases() {
                    "",
                    kMistakesReport + "E.stf: 14 errors, no image written\n",
                    {{"E.stf", kMistakes}, {"E.hex", std::nullopt}}});
+  // The warnings of check, each at its row: one shadowed in an included file, addresses
+  // left to the default that `unused` does not name.
+  const std::vector<std::pair<std::string, std::string>> warned = {
+      {"W.stf",
+       "stf 2\nin a A3-A0\nout o D7-D0\ndefault o=7\ninclude \"w.stf\"\n"
+       "a=0..11 if a != 3 : o=2\nunused a=12..14\n"},
+      {"w.stf", "a=1 : o=3\n"}};
+  cases.push_back({"CheckWarnsOfRowsAndTheDefault",
+                   warned,
+                   {"check", "W.stf"},
+                   "",
+                   0,
+                   "",
+                   "W.stf:4:9: warning: 2 addresses hold the default word and no 'unused' names "
+                   "them: 0011 and 1111 [-Wdefault]\n"
+                   "    default o=7\n"
+                   "            ^\n"
+                   "in file included from W.stf:5\n"
+                   "w.stf:1:1: warning: w.stf:1 never takes effect: every address it matches is "
+                   "decided by line 6 [-Wshadowed]\n"
+                   "    a=1 : o=3\n"
+                   "    ^\n"
+                   "W.stf: 0 errors, 2 warnings\n",
+                   kept(warned)});
+  cases.push_back({"CheckWarningsMadeErrors",
+                   warned,
+                   {"check", "W.stf", "-Werror", "-Wno-default"},
+                   "",
+                   1,
+                   "",
+                   "in file included from W.stf:5\n"
+                   "w.stf:1:1: error: w.stf:1 never takes effect: every address it matches is "
+                   "decided by line 6 [-Werror=shadowed]\n"
+                   "    a=1 : o=3\n"
+                   "    ^\n"
+                   "W.stf: 1 error, 0 warnings\n",
+                   kept(warned)});
   cases.push_back({"CheckTellsTheErrors",
                    {{"E.stf", kMistakes}},
                    {"check", "E.stf"},
