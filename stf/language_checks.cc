@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stf/address_set.h"
+#include "stf/language_loader.h"
 #include "table/language_image.h"
 
 namespace stf {
@@ -17,34 +18,13 @@ void check_language(const LoadedTable& table, const WarningOptions& options, Rep
       options.are == WarningsAre::kErrors ? Severity::kError : Severity::kWarning;
   const auto warn = [&](Warning warning, const Place& place, std::string message) {
     if (!would_show(report, severity)) return count_unshown(report, severity);
-    const Source& source = language.sources[static_cast<std::size_t>(place.source)];
-    Diagnostic diagnostic{severity,
-                          place.line,
-                          place.column,
-                          std::move(message),
-                          std::string(source.line_text(place.line)),
-                          true,
-                          std::string(options.are == WarningsAre::kErrors ? "error=" : "") +
-                              std::string(warning_name(warning))};
-    if (place.source != 0) {
-      diagnostic.file = source.name;
-      for (int s = place.source; s > 0; s = language.sources[static_cast<std::size_t>(s)].parent) {
-        const Source& inner = language.sources[static_cast<std::size_t>(s)];
-        diagnostic.included.push_back(
-            (inner.parent == 0 ? report.file
-                               : language.sources[static_cast<std::size_t>(inner.parent)].name) +
-            ":" + std::to_string(inner.parent_line));
-      }
-    }
+    Diagnostic diagnostic =
+        language_diagnostic(language, severity, place, std::move(message), report.file);
+    diagnostic.name = std::string(options.are == WarningsAre::kErrors ? "error=" : "") +
+                      std::string(warning_name(warning));
     add(report, std::move(diagnostic));
   };
-  const auto where = [&](std::int64_t row) {
-    const Place& place = language.rows[static_cast<std::size_t>(row)].place;
-    return (place.source == 0
-                ? std::string("line ")
-                : language.sources[static_cast<std::size_t>(place.source)].name + ":") +
-           std::to_string(place.line);
-  };
+  const auto where = [&](std::int64_t row) { return row_place(language, row); };
   if (options.on(Warning::kDefault)) {
     // Addresses that fall to the default without being declared unused.
     std::vector<bool> left(size, false);

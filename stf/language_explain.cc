@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stf/address_set.h"
+#include "stf/language_loader.h"
 #include "stf/option_values.h"
 #include "stf/text_form.h"
 #include "table/bits.h"
@@ -87,13 +88,7 @@ class LanguageExplainer {
   const int digits_;
   std::vector<std::vector<bool>> matches_;
 
-  // "line L", or "FILE:L" for a row of an included file.
-  std::string where(std::int64_t row) const {
-    const Place& place = language_.rows[static_cast<std::size_t>(row)].place;
-    if (place.source == 0) return "line " + std::to_string(place.line);
-    return language_.sources[static_cast<std::size_t>(place.source)].name + ":" +
-           std::to_string(place.line);
-  }
+  std::string where(std::int64_t row) const { return row_place(language_, row); }
   // The row's place and its text, without the comment's blanks at its end.
   std::string row_named(std::int64_t row) const {
     const Place& place = language_.rows[static_cast<std::size_t>(row)].place;

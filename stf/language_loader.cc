@@ -9,30 +9,35 @@
 
 namespace stf {
 
-void report_language(const LanguageTable& language, Report& report) {
-  for (const LanguageDiagnostic& d : language.diagnostics) {
-    const Source& source = language.sources[static_cast<std::size_t>(d.place.source)];
-    Diagnostic diagnostic;
-    diagnostic.severity = d.note ? Severity::kNote : Severity::kError;
-    diagnostic.line = d.place.line;
-    diagnostic.column = d.place.column;
-    diagnostic.message = d.message;
-    diagnostic.has_source =
-        d.place.line >= 1 && static_cast<std::size_t>(d.place.line) <= source.starts.size();
-    if (diagnostic.has_source) diagnostic.source = std::string(source.line_text(d.place.line));
-    if (d.place.source != 0) {
-      diagnostic.file = source.name;
-      for (int s = d.place.source; s > 0;) {
-        const Source& inner = language.sources[static_cast<std::size_t>(s)];
-        const int parent = inner.parent;
-        diagnostic.included.push_back(
-            (parent == 0 ? report.file : language.sources[static_cast<std::size_t>(parent)].name) +
-            ":" + std::to_string(inner.parent_line));
-        s = parent;
-      }
+Diagnostic language_diagnostic(const LanguageTable& language, Severity severity, const Place& place,
+                               std::string message, const std::string& table_name) {
+  const Source& source = language.sources[static_cast<std::size_t>(place.source)];
+  Diagnostic diagnostic;
+  diagnostic.severity = severity;
+  diagnostic.line = place.line;
+  diagnostic.column = place.column;
+  diagnostic.message = std::move(message);
+  diagnostic.has_source =
+      place.line >= 1 && static_cast<std::size_t>(place.line) <= source.starts.size();
+  if (diagnostic.has_source) diagnostic.source = std::string(source.line_text(place.line));
+  if (place.source != 0) {
+    diagnostic.file = source.name;
+    for (int s = place.source; s > 0;) {
+      const Source& inner = language.sources[static_cast<std::size_t>(s)];
+      const int parent = inner.parent;
+      diagnostic.included.push_back(
+          (parent == 0 ? table_name : language.sources[static_cast<std::size_t>(parent)].name) +
+          ":" + std::to_string(inner.parent_line));
+      s = parent;
     }
-    add(report, std::move(diagnostic));
   }
+  return diagnostic;
+}
+
+void report_language(const LanguageTable& language, Report& report) {
+  for (const LanguageDiagnostic& d : language.diagnostics)
+    add(report, language_diagnostic(language, d.note ? Severity::kNote : Severity::kError, d.place,
+                                    d.message, report.file));
 }
 
 std::string row_place(const LanguageTable& language, std::int64_t row) {

@@ -19,6 +19,12 @@ namespace stf {
                                              const std::string& path, LoadedTable& table,
                                              Report& report);
 
+/// A diagnostic at a place of a language table: its line echoed, and for an included
+/// file its name and the chain of includes from the table (named `table_name`).
+[[nodiscard]] Diagnostic language_diagnostic(const LanguageTable& language, Severity severity,
+                                             const Place& place, std::string message,
+                                             const std::string& table_name);
+
 /// The problems of a parsed table added to `report` (its own file under report.file).
 void report_language(const LanguageTable& language, Report& report);
 
