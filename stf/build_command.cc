@@ -76,9 +76,12 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
   const std::string shown = output == "-" ? "<stdout>" : escaped(output);
   std::string text;
   if (options.verbosity == Verbosity::kVerbose)
-    text += shown_name(options.table) +
-            ": N = " + std::to_string(table->parameters.address_line_count) + ", " +
-            counted(table->state_lines, "state table line", "state table lines") + ", " +
+    text += shown_name(options.table) + ": N = " +
+            std::to_string(table->parameters.address_line_count) + ", " +
+            (table->language
+                 ? counted(table->state_lines, "row", "rows")
+                 : counted(table->state_lines, "state table line", "state table lines")) +
+            ", " +
             counted(static_cast<std::int64_t>(bytes.size()), "value", "values") + " written to " +
             shown + "\n";
   if (options.checksums == Checksums::kShow) text += checksum_line(shown, bytes);

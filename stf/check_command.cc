@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "stf/language_checks.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/table_loader.h"
@@ -28,7 +29,8 @@ Result<ExitStatus> run_check(const CheckOptions& options) {
       worst = ExitStatus::kTrouble;
       continue;
     }
-    if (status == LoadStatus::kSound) {
+    if (status == LoadStatus::kSound && table.language) check_language(table, options.warnings, report);
+    if (status == LoadStatus::kSound && !table.language) {
       if (const Done checked = check_table(table, options.warnings, report); !checked.ok()) {
         (void)tell("check", trouble(report.file + ": " + checked.failure().message));
         worst = ExitStatus::kTrouble;

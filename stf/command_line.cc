@@ -15,6 +15,7 @@
 #include "stf/diff_command.h"
 #include "stf/explain_command.h"
 #include "stf/graph_command.h"
+#include "stf/lower_command.h"
 #include "stf/output.h"
 #include "stf/warnings.h"
 
@@ -31,6 +32,7 @@ constexpr Command kCommands[] = {
     {"graph", "Draw a state machine table as its state diagram", setup_graph},
     {"decompile", "Write an image back as a short state table that builds to exactly it",
      setup_decompile},
+    {"lower", "Write a table in the language as the plain table stf2hex reads", setup_lower},
 };
 
 // What CLI11 would print for a parse that ends early (help, version, a usage error),

@@ -15,7 +15,7 @@ std::string with_extension(const std::string& path, std::string_view extension) 
 
 Result<LoadedTable> load_for_command(
     const std::string& path, Keep keep, std::string_view not_done, std::size_t error_limit,
-    std::function<void(const LoadedTable&, const LineBatch&)> watch) {
+    Language language, std::function<void(const LoadedTable&, const LineBatch&)> watch) {
   LoadedTable table;
   table.watch = std::move(watch);
   Report report;
@@ -24,6 +24,11 @@ Result<LoadedTable> load_for_command(
   switch (load_table(path, table, report, keep)) {
     case LoadStatus::kSound:
       table.watch = nullptr;  // it may hold what the caller lets go of
+      // What names addresses by their lines (the checks, explain, diff, graph) reads
+      // plain tables so far; a table in the language goes there through its plain form.
+      if (table.language && keep != Keep::kImage && language == Language::kRefused)
+        return trouble(report.file + " is a table in the language, which this command does not " +
+                       "read yet: 'stf lower " + report.file + "' writes its plain form");
       return table;
     case LoadStatus::kUnreadable:
       return trouble(report.file + ": " + table.failure);

@@ -59,7 +59,9 @@ bool would_show(const Report& report, Severity severity) {
 }
 
 std::string format_diagnostic(std::string_view file, const Diagnostic& diagnostic) {
-  std::string text(file);
+  std::string text;
+  for (const std::string& from : diagnostic.included) text += "in file included from " + from + "\n";
+  text += diagnostic.file.empty() ? std::string(file) : diagnostic.file;
   if (diagnostic.line > 0) text += ":" + std::to_string(diagnostic.line);
   if (diagnostic.line > 0 && diagnostic.column > 0) text += ":" + std::to_string(diagnostic.column);
   text += ": ";

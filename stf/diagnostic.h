@@ -21,6 +21,8 @@ struct Diagnostic {
   std::string source;                    ///< the line's text, echoed when `has_source`
   bool has_source = false;               ///< whether the line exists to be echoed
   std::string name;                      ///< the warning's name, shown as [-Wname]
+  std::string file = {};                 ///< the file it is in, when not the report's own
+  std::vector<std::string> included = {};  ///< "FILE:LINE" of each include leading to `file`
 };
 
 /// The diagnostics of one table: the first ones in full, the rest only counted.

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "stf/address_set.h"
+#include "stf/language_explain.h"
 #include "stf/lines_again.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
@@ -176,9 +177,15 @@ Result<ExitStatus> run_explain(const ExplainOptions& options) {
         if (packed_pattern(batch.lines[i]).matches(m.address, n))
           m.add(batch.first + static_cast<std::int64_t>(i));
   };
-  const Result<LoadedTable> table =
-      load_for_command(options.table, Keep::kChecks, "nothing to explain", 20, watch);
+  const Result<LoadedTable> table = load_for_command(options.table, Keep::kChecks,
+                                                     "nothing to explain", 20, Language::kTaken, watch);
   if (!table.ok()) return table.failure();
+  if (table->language) {
+    const Result<std::string> explained = explain_language(*table, options);
+    if (!explained.ok()) return explained.failure();
+    if (const Done written = put(Stream::kOut, *explained); !written.ok()) return written.failure();
+    return ExitStatus::kSuccess;
+  }
   const Explainer explainer(*table, matches, line);
   const std::uint32_t last = static_cast<std::uint32_t>(table->image->last_address);
   std::string text;

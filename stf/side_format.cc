@@ -5,14 +5,18 @@
 #include <memory>
 
 #include "recordio/text_file.h"
+#include "table/language_table.h"
 #include "table/state_line.h"
 
 namespace stf {
 namespace {
 
-// A table: its third line, read as the table reader reads it, is a sound parameter line,
-// and no NUL comes before it (padding after the lines is a table's too).
+// A table: its first line marks a table in the language; or its third line, read as the
+// table reader reads it, is a sound parameter line, and no NUL comes before it (padding
+// after the lines is a table's too).
 bool is_table(const ImageFile& file, std::string_view head) {
+  if (is_language_line(std::string(head.substr(0, std::min(head.find('\n'), head.size())))))
+    return true;
   std::size_t end = 0;
   for (int line = 0; line < 3 && end != std::string_view::npos; ++line)
     end = head.find('\n', end == 0 && line == 0 ? 0 : end + 1);

@@ -13,6 +13,7 @@
 #include "recordio/text_file.h"
 #include "stf/input_copy.h"
 #include "stf/line_beneath.h"
+#include "stf/language_loader.h"
 #include "stf/repeat_finder.h"
 #include "table/state_line.h"
 #include "table/state_line_reader.h"
@@ -244,6 +245,10 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
       status = LoadStatus::kUnreadable;
       break;
     }
+    if (line_number == 1 && is_language_line(std::string(record))) {
+      status = load_language_table(input, record, path, table, report);
+      break;
+    }
     if (line_number < kParameterLine) table.titles[line_number - 1] = std::string(record);
   }
   if (line_number == kFirstStateLine) {
@@ -258,7 +263,7 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
       status = read_state_lines(input, table, report, keep);
     }
   }
-  if (keep == Keep::kChecks || keep == Keep::kEveryLine) table.reread = Descriptor(::dup(input.fd));
+  if ((keep == Keep::kChecks || keep == Keep::kEveryLine) && !table.language) table.reread = Descriptor(::dup(input.fd));
   if (input.fd != STDIN_FILENO) (void)close(input);  // standard input is not ours to close
   return status;
 }

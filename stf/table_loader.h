@@ -13,6 +13,7 @@
 #include "recordio/descriptor.h"
 #include "stf/diagnostic.h"
 #include "table/image_table.h"
+#include "table/language_table.h"
 
 namespace stf {
 
@@ -59,6 +60,9 @@ struct LoadedTable {
   /// Set before reading, beyond Keep::kDeciders: shown each sound line once, in batches,
   /// with the table being read.
   std::function<void(const LoadedTable&, const LineBatch&)> watch;
+  /// A table in the language (`stf 2`): its files and rows; the image's deciders are then
+  /// row numbers, and `state_lines` counts rows. Null for a plain table.
+  std::shared_ptr<const LanguageTable> language;
 };
 
 /// Reads the table at `path` ("-" for standard input), adding its errors to `report`.

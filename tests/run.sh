@@ -89,7 +89,7 @@ if [ "$fuzz" = ON ]; then
   # Each target with the seed corpus it starts from.
   for pair in table:table fields:fields typed:typed stf_table:table read_hex:images \
     read_bin:images read_ihex:images read_srec:images read_vmemb:images read_mif:images \
-    read_coe:images read_logisim:images; do
+    read_coe:images read_logisim:images language:language; do
     target=${pair%%:*}
     seeds=${pair#*:}
     echo "== fuzz_$target for ${fuzz_seconds}s"

@@ -52,6 +52,9 @@ std::vector<StfCase> graph_cases();
 /// Every case of stf decompile.
 std::vector<StfCase> decompile_cases();
 
+/// Every case of tables in the language (build, lower, and the other commands).
+std::vector<StfCase> language_cases();
+
 /// The small table the cases use.
 extern const std::string kStfSmall;
 

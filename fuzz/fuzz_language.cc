@@ -1,0 +1,72 @@
+// Any bytes as a table in the language (the `stf 2` line put in front when they lack
+// it): never a crash or a hang, one outcome (an image exactly when there are no errors),
+// every diagnostic inside the file it names, and a sound table's plain form, read the
+// plain way, giving the same image.
+#include "fuzz/fuzz_check.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "stf/table_loader.h"
+#include "table/language_image.h"
+#include "table/language_lower.h"
+#include "table/language_parser.h"
+
+namespace {
+
+using namespace stf;
+
+struct TemporaryFile {
+  std::string path;
+  TemporaryFile() {
+    char name[] = "/tmp/stf-fuzz-language-XXXXXX";
+    ::close(::mkstemp(name));
+    path = name;
+  }
+  ~TemporaryFile() { ::unlink(path.c_str()); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static TemporaryFile plain_file;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  if (!is_language_line(text.substr(0, text.find('\n')))) text = "stf 2\n" + text;
+  LanguageTable table = parse_language(plain_file.path + ".stf", "T.stf", text);
+  auto image = std::make_unique<ImageTable>();
+  const bool made = make_language_image(table, *image);
+  std::int64_t errors = 0;
+  for (const LanguageDiagnostic& d : table.diagnostics) {
+    errors += !d.note;
+    if (d.place.source < 0 || static_cast<std::size_t>(d.place.source) >= table.sources.size())
+      fail("a diagnostic names no file");
+    const Source& source = table.sources[static_cast<std::size_t>(d.place.source)];
+    if (d.place.line < 1 || static_cast<std::size_t>(d.place.line) > source.starts.size() + 1)
+      fail("a diagnostic's line is outside its file");
+    if (d.place.column < 0 ||
+        static_cast<std::size_t>(d.place.column) > source.line_text(d.place.line).size() + 1)
+      fail("a diagnostic's column is outside its line");
+  }
+  if (errors != table.errors) fail("errors counted and told disagree");
+  if (made != (table.errors == 0)) fail("outcome and errors disagree");
+  if (!made || image->address_line_count < kMinAddressLines) return 0;
+  std::string why;
+  const std::string plain = lower_language(table, *image, why);
+  if (plain.empty()) return 0;  // a title that reads as the language
+  if (std::FILE* out = std::fopen(plain_file.path.c_str(), "wb")) {
+    std::fwrite(plain.data(), 1, plain.size(), out);
+    std::fclose(out);
+  }
+  LoadedTable lowered;
+  Report report;
+  if (load_table(plain_file.path, lowered, report) != LoadStatus::kSound)
+    fail("the plain form does not read");
+  for (std::int32_t a = 0; a <= image->last_address; ++a)
+    if (lowered.image->values[static_cast<std::size_t>(a)] !=
+        image->values[static_cast<std::size_t>(a)])
+      fail("the plain form gives another image");
+  return 0;
+}

@@ -1,0 +1,139 @@
+#include "stf/language_explain.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "stf/address_set.h"
+#include "stf/language_loader.h"
+#include "stf/option_values.h"
+#include "stf/text_form.h"
+#include "table/bits.h"
+#include "table/language_image.h"
+
+namespace stf {
+namespace {
+
+class LanguageExplainer {
+ public:
+  explicit LanguageExplainer(const LoadedTable& table)
+      : table_(table),
+        language_(*table.language),
+        n_(table.parameters.address_line_count),
+        digits_((n_ + 3) / 4) {}
+
+  std::string address(std::uint32_t address) {
+    const std::uint8_t value = table_.image->values[address];
+    std::string text = "address " + std::to_string(address) + " = " + hex(address, digits_) +
+                       " = " + bits_text(address, n_) + ": " + hex(value, 2) + " = " +
+                       bits_text(value, 8) + "\n";
+    const std::int64_t by = table_.image->deciders[address];
+    if (by == kDefaultDecider) return text + "  no row decides it: the default word\n";
+    text += "  decided by " + row_named(by) + "\n";
+    for (std::int64_t k = by; k-- > 0;)
+      if (matches(k)[address]) text += "  over " + row_named(k) + "\n";
+    return text + "  over the default word\n";
+  }
+
+  std::string row(std::int64_t row) {
+    const std::vector<bool>& matched = matches(row);
+    const std::size_t size = matched.size();
+    std::vector<bool> decided(size);
+    std::int64_t match_count = 0, decide_count = 0;
+    std::vector<std::int64_t> later;
+    for (std::uint32_t a = 0; a < size; ++a) {
+      if (!matched[a]) continue;
+      ++match_count;
+      const std::int64_t by = table_.image->deciders[a];
+      if (by == row) {
+        decided[a] = true;
+        ++decide_count;
+      } else {
+        later.push_back(by);
+      }
+    }
+    std::sort(later.begin(), later.end());
+    later.erase(std::unique(later.begin(), later.end()), later.end());
+    std::string text = row_named(row) + "\n  matches " + std::to_string(match_count) +
+                       (match_count == 1 ? " address: " : " addresses: ") +
+                       joined(cover(matched, n_), 8) + "\n";
+    text += decide_count == 0 ? std::string("  decides none of them\n")
+                              : "  decides " + std::to_string(decide_count) + ": " +
+                                    joined(cover(decided, n_), 8) + "\n";
+    for (std::int64_t other : later) {
+      std::vector<bool> taken(size);
+      std::int64_t count = 0;
+      for (std::uint32_t a = 0; a < size; ++a)
+        if (matched[a] && table_.image->deciders[a] == other) taken[a] = true, ++count;
+      text += "  " + (other == kDefaultDecider ? std::string("unused") : where(other)) + " takes " +
+              std::to_string(count) + ": " + joined(cover(taken, n_), 8) + "\n";
+    }
+    return text;
+  }
+
+  std::string listing() const {
+    std::string text;
+    for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table_.image->last_address); ++a) {
+      const std::uint8_t value = table_.image->values[a];
+      const std::int64_t by = table_.image->deciders[a];
+      text += hex(a, digits_) + " " + bits_text(a, n_) + " " + hex(value, 2) + " " +
+              bits_text(value, 8) + " " + (by == kDefaultDecider ? "default" : where(by)) + "\n";
+    }
+    return text;
+  }
+
+ private:
+  const LoadedTable& table_;
+  LanguageTable language_;  // a copy: working a row out again may note problems
+  const int n_;
+  const int digits_;
+  std::vector<std::vector<bool>> matches_;
+
+  std::string where(std::int64_t row) const { return row_place(language_, row); }
+  // The row's place and its text, without the comment's blanks at its end.
+  std::string row_named(std::int64_t row) const {
+    const Place& place = language_.rows[static_cast<std::size_t>(row)].place;
+    std::string text(
+        language_.sources[static_cast<std::size_t>(place.source)].line_text(place.line));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return where(row) + ": " + text;
+  }
+  const std::vector<bool>& matches(std::int64_t row) {
+    if (matches_.empty()) matches_.resize(language_.rows.size());
+    std::vector<bool>& marked = matches_[static_cast<std::size_t>(row)];
+    if (marked.empty())
+      marked = addresses_where(language_, language_.rows[static_cast<std::size_t>(row)].conditions);
+    return marked;
+  }
+};
+
+}  // namespace
+
+Result<std::string> explain_language(const LoadedTable& table, const ExplainOptions& options) {
+  LanguageExplainer explainer(table);
+  const std::string name = options.table == "-" ? "<stdin>" : options.table;
+  switch (options.what) {
+    case ExplainWhat::kListing:
+      return explainer.listing();
+    case ExplainWhat::kLine: {
+      const std::vector<Row>& rows = table.language->rows;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].place.source == 0 && rows[r].place.line == options.line)
+          return explainer.row(static_cast<std::int64_t>(r));
+      return trouble("line " + std::to_string(options.line) + " of " + name + " holds no row");
+    }
+    case ExplainWhat::kAddresses:
+      break;
+  }
+  const std::uint32_t last = static_cast<std::uint32_t>(table.image->last_address);
+  std::string text;
+  for (const std::string& typed : options.addresses) {
+    const std::optional<std::uint32_t> address = parse_address(typed);
+    if (!address || *address > last)
+      return trouble("'" + typed + "' is not an address of " + name + " (0 to " +
+                     std::to_string(last) + "; decimal, 0x hex or 0b binary)");
+    text += (text.empty() ? "" : "\n") + explainer.address(*address);
+  }
+  return text;
+}
+
+}  // namespace stf

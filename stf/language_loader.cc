@@ -1,0 +1,78 @@
+#include "stf/language_loader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "recordio/descriptor.h"
+#include "table/language_image.h"
+#include "table/language_parser.h"
+
+namespace stf {
+
+Diagnostic language_diagnostic(const LanguageTable& language, Severity severity, const Place& place,
+                               std::string message, const std::string& table_name) {
+  const Source& source = language.sources[static_cast<std::size_t>(place.source)];
+  Diagnostic diagnostic;
+  diagnostic.severity = severity;
+  diagnostic.line = place.line;
+  diagnostic.column = place.column;
+  diagnostic.message = std::move(message);
+  diagnostic.has_source =
+      place.line >= 1 && static_cast<std::size_t>(place.line) <= source.starts.size();
+  if (diagnostic.has_source) diagnostic.source = std::string(source.line_text(place.line));
+  if (place.source != 0) {
+    diagnostic.file = source.name;
+    for (int s = place.source; s > 0;) {
+      const Source& inner = language.sources[static_cast<std::size_t>(s)];
+      const int parent = inner.parent;
+      diagnostic.included.push_back(
+          (parent == 0 ? table_name : language.sources[static_cast<std::size_t>(parent)].name) +
+          ":" + std::to_string(inner.parent_line));
+      s = parent;
+    }
+  }
+  return diagnostic;
+}
+
+void report_language(const LanguageTable& language, Report& report) {
+  for (const LanguageDiagnostic& d : language.diagnostics)
+    add(report, language_diagnostic(language, d.note ? Severity::kNote : Severity::kError, d.place,
+                                    d.message, report.file));
+}
+
+std::string row_place(const LanguageTable& language, std::int64_t row) {
+  const Place& place = language.rows[static_cast<std::size_t>(row)].place;
+  if (place.source == 0) return "line " + std::to_string(place.line);
+  return language.sources[static_cast<std::size_t>(place.source)].name + ":" +
+         std::to_string(place.line);
+}
+
+LoadStatus load_language_table(TextFile& input, std::string_view first_line,
+                               const std::string& path, LoadedTable& table, Report& report) {
+  // The parser numbers lines from the first: it is put back in front of the rest.
+  std::string text(first_line);
+  text += '\n';
+  const std::string_view ahead = buffered(input);
+  text += ahead;
+  consume(input, ahead.size());
+  if (!input.at_end) {
+    if (const int error = read_all(input.fd, text, kMaxLanguageBytes + 1); error != 0) {
+      table.failure = std::strerror(error);
+      return LoadStatus::kUnreadable;
+    }
+  }
+  auto language = std::make_shared<LanguageTable>(
+      parse_language(path == "-" ? "" : path, report.file, std::move(text)));
+  // The rows that were read are worked out even when others were not: every error at once.
+  (void)make_language_image(*language, *table.image);
+  report_language(*language, report);
+  for (std::size_t t = 0; t < language->titles.size() && t < 2; ++t)
+    table.titles[t] = language->titles[t];
+  table.parameters.address_line_count = language->address_lines;
+  table.parameters.default_value = 0;
+  table.state_lines = static_cast<std::int64_t>(language->rows.size());
+  table.language = std::move(language);
+  return report.errors == 0 ? LoadStatus::kSound : LoadStatus::kTableErrors;
+}
+
+}  // namespace stf

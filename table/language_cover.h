@@ -1,0 +1,27 @@
+// Sets of addresses as few patterns: what a range, a set or a guard of the table language
+// becomes before the image method takes it, and what `stf lower` writes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace stf {
+
+/// A pattern over address bits: bit k of each mask stands for address line A<k>.
+struct Cube {
+  std::uint32_t care = 0;  ///< lines that hold a value
+  std::uint32_t ones = 0;  ///< of those, the lines that hold 1
+};
+
+/// Patterns over `bits` bits (at most 14) that match exactly the values `member` marks
+/// (indexed by value): a bit is left X wherever both halves agree, and the set is split
+/// on its highest other bit, so that a product of fields, a range or a run of values
+/// comes out as the few patterns a designer would write. `steps` counts the work.
+[[nodiscard]] std::vector<Cube> cover(const std::vector<bool>& member, int bits,
+                                      std::int64_t& steps);
+
+/// The patterns of the values low to high (inclusive) over `bits` bits: the aligned
+/// blocks that tile the range, the largest first.
+[[nodiscard]] std::vector<Cube> range_cover(std::uint32_t low, std::uint32_t high, int bits);
+
+}  // namespace stf

@@ -1,0 +1,189 @@
+#include "table/language_eval.h"
+
+#include <cstring>
+#include <limits>
+
+#include "table/bits.h"
+
+namespace stf {
+namespace {
+
+// Wrapping arithmetic: 64-bit two's complement, as the machines it describes would do,
+// and without the undefined behaviour of signed overflow.
+std::int64_t wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
+std::uint64_t bits_of(std::int64_t value) { return static_cast<std::uint64_t>(value); }
+
+bool is(const char* op, const char* text) { return std::strcmp(op, text) == 0; }
+
+}  // namespace
+
+Evaluator::Evaluator(const LanguageTable& table, std::int64_t& budget)
+    : table_(table),
+      budget_(budget),
+      fixed_(table.symbols.size()),
+      here_(table.symbols.size(), {0, 0}),
+      depends_(table.symbols.size(), -1) {}
+
+void Evaluator::at(std::optional<std::uint32_t> address) {
+  address_ = address;
+  ++round_;
+}
+
+std::int64_t Evaluator::field_value(int symbol) const {
+  const Symbol& field = table_.symbols[static_cast<std::size_t>(symbol)];
+  const std::uint32_t address = address_.value_or(0);
+  return (address >> field.low) & ((std::uint32_t{1} << field.width()) - 1);
+}
+
+std::optional<std::int64_t> Evaluator::fail(Place place, std::string message) {
+  error_ = {place, std::move(message)};
+  return std::nullopt;
+}
+
+bool Evaluator::spend(std::int64_t steps, Place place) {
+  budget_ -= steps;
+  if (budget_ >= 0) return true;
+  error_ = {place, "the table takes too long to work out (more than " +
+                       std::to_string(kEvaluationBudget) + " steps)"};
+  return false;
+}
+
+bool Evaluator::depends_on_address(int node) {
+  const Node& n = table_.nodes[static_cast<std::size_t>(node)];
+  bool depends = false;
+  if (n.kind == NodeKind::kName || n.kind == NodeKind::kIndex) {
+    const std::size_t s = static_cast<std::size_t>(n.symbol);
+    if (depends_[s] < 0) {
+      const Symbol& symbol = table_.symbols[s];
+      bool d = symbol.kind == SymbolKind::kInField;
+      if (symbol.kind == SymbolKind::kConstant) d = depends_on_address(symbol.expression);
+      for (int element : symbol.elements) d = d || depends_on_address(element);
+      depends_[s] = d ? 1 : 0;
+    }
+    depends = depends_[s] == 1;
+  }
+  for (int child : {n.a, n.b, n.c})
+    if (child >= 0) depends = depends || depends_on_address(child);
+  return depends;
+}
+
+std::optional<std::int64_t> Evaluator::value(int node) {
+  const Node& n = table_.nodes[static_cast<std::size_t>(node)];
+  if (!spend(1, n.place)) return std::nullopt;
+  switch (n.kind) {
+    case NodeKind::kNumber:
+      return n.value;
+    case NodeKind::kName: {
+      const Symbol& symbol = table_.symbols[static_cast<std::size_t>(n.symbol)];
+      if (symbol.kind == SymbolKind::kInField) {
+        if (!address_)
+          return fail(n.place, "'" + symbol.name +
+                                   "' is an address field: a condition's value must not depend on "
+                                   "the address");
+        return field_value(n.symbol);
+      }
+      // Each constant is worked out once (once per address when it depends on it), so
+      // that constants built of constants cost no more than their text.
+      std::optional<std::int64_t>& fixed = fixed_[static_cast<std::size_t>(n.symbol)];
+      if (fixed) return fixed;
+      std::pair<std::uint64_t, std::int64_t>& here = here_[static_cast<std::size_t>(n.symbol)];
+      if (here.first == round_) return here.second;
+      const std::optional<std::int64_t> v = value(symbol.expression);
+      if (!v) return v;
+      if (depends_on_address(node))
+        here = {round_, *v};
+      else
+        fixed = v;
+      return v;
+    }
+    case NodeKind::kIndex: {
+      const Symbol& list = table_.symbols[static_cast<std::size_t>(n.symbol)];
+      const std::optional<std::int64_t> index = value(n.a);
+      if (!index) return std::nullopt;
+      if (list.elements.empty())
+        return fail(n.place, "the list '" + list.name + "' is empty: no index is inside it");
+      if (*index < 0 || static_cast<std::uint64_t>(*index) >= list.elements.size())
+        return fail(n.place,
+                    "index " + std::to_string(*index) + " is outside the list '" + list.name +
+                        "' (0 to " +
+                        std::to_string(static_cast<std::int64_t>(list.elements.size()) - 1) + ")");
+      return value(list.elements[static_cast<std::size_t>(*index)]);
+    }
+    case NodeKind::kUnary: {
+      const std::optional<std::int64_t> a = value(n.a);
+      if (!a) return std::nullopt;
+      if (is(n.op, "-")) return wrap(0 - bits_of(*a));
+      if (is(n.op, "~")) return wrap(~bits_of(*a));
+      if (is(n.op, "!")) return *a == 0 ? 1 : 0;
+      return a;
+    }
+    case NodeKind::kTernary: {
+      const std::optional<std::int64_t> a = value(n.a);
+      if (!a) return std::nullopt;
+      return value(*a != 0 ? n.b : n.c);
+    }
+    case NodeKind::kFunction: {
+      const std::optional<std::int64_t> a = value(n.a);
+      if (!a) return std::nullopt;
+      if (is(n.op, "abs")) return *a < 0 ? wrap(0 - bits_of(*a)) : *a;
+      if (is(n.op, "msb")) {
+        if (*a == 0) return -1;
+        int top = 63;
+        while (!((bits_of(*a) >> top) & 1)) --top;
+        return top;
+      }
+      if (is(n.op, "popcount")) return count_bits(bits_of(*a));
+      const std::optional<std::int64_t> b = value(n.b);
+      if (!b) return std::nullopt;
+      return is(n.op, "min") ? std::min(*a, *b) : std::max(*a, *b);
+    }
+    case NodeKind::kBinary:
+      break;
+  }
+  const std::optional<std::int64_t> a = value(n.a);
+  if (!a) return std::nullopt;
+  // && and || look at their right side only when it decides, as in C.
+  if (is(n.op, "&&") && *a == 0) return 0;
+  if (is(n.op, "||") && *a != 0) return 1;
+  const std::optional<std::int64_t> b = value(n.b);
+  if (!b) return std::nullopt;
+  const std::int64_t x = *a, y = *b;
+  const std::string_view op = n.op;
+  if (op == "&&" || op == "||") return y != 0 ? 1 : 0;
+  if (op == "+") return wrap(bits_of(x) + bits_of(y));
+  if (op == "-") return wrap(bits_of(x) - bits_of(y));
+  if (op == "*") return wrap(bits_of(x) * bits_of(y));
+  if (op == "/" || op == "%") {
+    if (y == 0)
+      return fail(n.place, std::string(op == "/" ? "division" : "remainder") + " by zero");
+    if (x == std::numeric_limits<std::int64_t>::min() && y == -1) return op == "/" ? x : 0;
+    return op == "/" ? x / y : x % y;
+  }
+  if (op == "<<" || op == ">>") {
+    if (y < 0 || y > 63)
+      return fail(n.place, "a shift by " + std::to_string(y) + " (shifts are by 0 to 63)");
+    return op == "<<" ? wrap(bits_of(x) << y) : x >> y;  // >> keeps the sign, as in C
+  }
+  if (op == "&") return x & y;
+  if (op == "|") return x | y;
+  if (op == "^") return x ^ y;
+  if (op == "==") return x == y;
+  if (op == "!=") return x != y;
+  if (op == "<") return x < y;
+  if (op == "<=") return x <= y;
+  if (op == ">") return x > y;
+  return x >= y;
+}
+
+std::string fields_at(const LanguageTable& table, std::uint32_t address) {
+  std::string text;
+  for (const Symbol& symbol : table.symbols) {
+    if (symbol.kind != SymbolKind::kInField) continue;
+    if (!text.empty()) text += ' ';
+    text += symbol.name + "=" +
+            std::to_string((address >> symbol.low) & ((std::uint32_t{1} << symbol.width()) - 1));
+  }
+  return text;
+}
+
+}  // namespace stf

@@ -1,0 +1,69 @@
+// Working out the table language's expressions: 64-bit signed integers, with the
+// operators and functions of C where they overlap (division truncates toward zero), at
+// one address (whose in fields have their values there) or at none (for the values of
+// conditions). Every step counts against a budget, so that no table runs on for long.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "table/language_table.h"
+
+namespace stf {
+
+/// Steps of working out a table's expressions and patterns before it is refused.
+inline constexpr std::int64_t kEvaluationBudget = 1'000'000'000;
+
+/// Why an expression has no value.
+struct EvaluationError {
+  Place place;          ///< the operator or name at fault
+  std::string message;  ///< what went wrong
+};
+
+/// Works out expressions of one table.
+class Evaluator {
+ public:
+  /// An evaluator of `table`'s expressions, taking its steps from `budget`.
+  Evaluator(const LanguageTable& table, std::int64_t& budget);
+
+  /// Works out expressions at `address` from now on; none: at no address, where an in
+  /// field has no value.
+  void at(std::optional<std::uint32_t> address);
+
+  /// The value of node `node`, or none with error() telling why.
+  [[nodiscard]] std::optional<std::int64_t> value(int node);
+
+  /// The value of an in field at the present address.
+  [[nodiscard]] std::int64_t field_value(int symbol) const;
+
+  /// Why the last value() gave none.
+  [[nodiscard]] const EvaluationError& error() const { return error_; }
+
+  /// Whether node `node`'s value may differ from one address to another.
+  [[nodiscard]] bool depends_on_address(int node);
+
+  /// Takes `steps` from the budget; false (with error() set at `place`) when it runs out.
+  [[nodiscard]] bool spend(std::int64_t steps, Place place);
+
+ private:
+  const LanguageTable& table_;
+  std::int64_t& budget_;
+  std::optional<std::uint32_t> address_;
+  EvaluationError error_;
+  // Constants that do not depend on the address, worked out once.
+  std::vector<std::optional<std::int64_t>> fixed_;
+  // Constants that do, worked out once per address: `round_` counts the addresses.
+  std::vector<std::pair<std::uint64_t, std::int64_t>> here_;
+  std::uint64_t round_ = 1;
+  std::vector<signed char> depends_;  // per symbol: -1 unknown, 0 no, 1 yes
+
+  std::optional<std::int64_t> fail(Place place, std::string message);
+};
+
+/// The fields' values at `address`, as messages show them: "state=5 timer=1".
+[[nodiscard]] std::string fields_at(const LanguageTable& table, std::uint32_t address);
+
+}  // namespace stf

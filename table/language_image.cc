@@ -1,0 +1,307 @@
+#include "table/language_image.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <tuple>
+
+#include "table/bits.h"
+#include "table/language_cover.h"
+#include "table/language_eval.h"
+
+namespace stf {
+namespace {
+
+std::string hex_address(std::uint32_t address, int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", (n + 3) / 4, address);
+  return text;
+}
+
+std::string lines_range(std::int64_t width) {
+  return std::to_string(width) + (width == 1 ? " line" : " lines") + ": 0 to " +
+         std::to_string((std::int64_t{1} << width) - 1);
+}
+
+class ImageMaker {
+ public:
+  ImageMaker(LanguageTable& table, ImageTable& image)
+      : t_(table), image_(image), evaluator_(table, budget_), n_(table.address_lines) {}
+
+  // The addresses where one row's conditions and guard hold.
+  std::vector<bool> addresses_of(const Conditions& conditions) {
+    const std::uint32_t all = (std::uint32_t{1} << n_) - 1;
+    std::vector<bool> marked(std::size_t{all} + 1, false);
+    for (const Cube& cube : cubes_of(conditions)) {
+      const std::uint32_t free = all & ~cube.care;
+      for (std::uint32_t s = free;; s = (s - 1) & free) {
+        marked[cube.ones | s] = true;
+        if (s == 0) break;
+      }
+    }
+    return marked;
+  }
+
+  bool make() {
+    check_constants();
+    set_address_lines(image_, n_, Deciders::kTracked);
+    fill_default(image_, 0);
+    // The patterns of row i are numbered from starts[i] on; those past the last row's are
+    // `unused`, which gives the default back. Each row's go to the image as they are made.
+    std::vector<std::int64_t> starts;
+    std::int64_t count = 0;
+    const auto apply = [&](const std::vector<Cube>& cubes) {
+      for (const Cube& cube : cubes) {
+        StateLine line;
+        line.care = reverse_bits(cube.care, n_);
+        line.ones = reverse_bits(cube.ones, n_);
+        line.address_line_count = n_;
+        apply_line(image_, line);
+        ++count;
+      }
+    };
+    for (std::size_t i = 0; i < t_.rows.size() && !out_of_budget_; ++i) {
+      starts.push_back(count);
+      apply(cubes_of(t_.rows[i].conditions));
+    }
+    starts.push_back(count);
+    for (std::size_t i = 0; i < t_.unused.size() && !out_of_budget_; ++i)
+      apply(cubes_of(t_.unused[i]));
+    resolve_image(image_);
+    const std::int64_t unused_from = starts.back();
+    for (std::uint32_t address = 0; address <= static_cast<std::uint32_t>(image_.last_address);
+         ++address) {
+      std::int64_t& decider = image_.deciders[address];
+      if (decider >= unused_from) decider = kDefaultDecider;
+      if (decider != kDefaultDecider)
+        decider = std::upper_bound(starts.begin(), starts.end(), decider) - starts.begin() - 1;
+      const std::vector<Assignment>& assignments =
+          decider == kDefaultDecider ? t_.default_word
+                                     : t_.rows[static_cast<std::size_t>(decider)].assignments;
+      image_.values[address] = word(assignments, address);
+      if (out_of_budget_) break;
+    }
+    return t_.errors == 0;
+  }
+
+ private:
+  LanguageTable& t_;
+  ImageTable& image_;
+  std::int64_t budget_ = kEvaluationBudget;
+  Evaluator evaluator_;
+  int n_;
+  bool out_of_budget_ = false;
+  std::set<std::tuple<int, std::int64_t, int>> reported_;
+
+  // One error per place: an expression that fails at one address fails at many.
+  void error_once(Place place, std::string message) {
+    if (!reported_.insert({place.source, place.line, place.column}).second) return;
+    language_error(t_, place, std::move(message));
+  }
+  void evaluation_failed(std::optional<std::uint32_t> address) {
+    const EvaluationError& e = evaluator_.error();
+    if (e.message.find("too long") != std::string::npos) {
+      if (!out_of_budget_) language_error(t_, e.place, e.message);
+      out_of_budget_ = true;
+      return;
+    }
+    std::string message = e.message;
+    if (address)
+      message += " at address " + hex_address(*address, n_) + " (" + fields_at(t_, *address) + ")";
+    error_once(e.place, message);
+  }
+
+  // Constants and list elements that do not depend on the address are worked out once,
+  // used or not, so that a division by zero in one is found where it is written.
+  void check_constants() {
+    evaluator_.at(std::nullopt);
+    for (const Symbol& symbol : t_.symbols) {
+      std::vector<int> nodes = symbol.elements;
+      if (symbol.kind == SymbolKind::kConstant) nodes.push_back(symbol.expression);
+      for (int node : nodes) {
+        if (out_of_budget_ || evaluator_.depends_on_address(node)) continue;
+        if (!evaluator_.value(node)) evaluation_failed(std::nullopt);
+      }
+    }
+  }
+
+  // The values a condition allows, as patterns over the field's own bits.
+  std::vector<Cube> field_cubes(const Condition& condition, int width, const std::string& name) {
+    const std::uint32_t all = (std::uint32_t{1} << width) - 1;
+    std::vector<bool> member;
+    std::vector<Cube> cubes;
+    const auto fixed = [&](int node) -> std::optional<std::int64_t> {
+      evaluator_.at(std::nullopt);
+      const std::optional<std::int64_t> v = evaluator_.value(node);
+      if (!v) evaluation_failed(std::nullopt);
+      return v;
+    };
+    const auto fits = [&](std::int64_t v, Place place) {
+      if (v >= 0 && v <= static_cast<std::int64_t>(all)) return true;
+      error_once(place,
+                 std::to_string(v) + " does not fit '" + name + "' (" + lines_range(width) + ")");
+      return false;
+    };
+    for (const ValueSpec& value : condition.values) {
+      std::vector<Cube> these;
+      if (value.kind == ValueSpec::Kind::kPattern) {
+        if (value.digits != width && condition.kind == Condition::Kind::kField) {
+          error_once(value.place, "the pattern has " + std::to_string(value.digits) +
+                                      " digits but '" + name + "' has " + std::to_string(width) +
+                                      (width == 1 ? " line" : " lines"));
+          continue;
+        }
+        these.push_back({static_cast<std::uint32_t>(value.care) & all,
+                         static_cast<std::uint32_t>(value.ones) & all});
+      } else if (value.kind == ValueSpec::Kind::kValue) {
+        const std::optional<std::int64_t> v = fixed(value.low);
+        if (!v || !fits(*v, value.place)) continue;
+        these.push_back({all, static_cast<std::uint32_t>(*v)});
+      } else {
+        const std::optional<std::int64_t> low = fixed(value.low), high = fixed(value.high);
+        if (!low || !high) continue;
+        const Place high_place = t_.nodes[static_cast<std::size_t>(value.high)].place;
+        if (!fits(*low, value.place) || !fits(*high, high_place)) continue;
+        if (*low > *high) {
+          error_once(value.place, "the range " + std::to_string(*low) + ".." +
+                                      std::to_string(*high) +
+                                      " is reversed (write the low bound first)");
+          continue;
+        }
+        these =
+            range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width);
+      }
+      if (condition.values.size() == 1) return these;
+      if (member.empty()) member.assign(std::size_t{1} << width, false);
+      for (const Cube& cube : these) {
+        const std::uint32_t free = all & ~cube.care;
+        for (std::uint32_t s = free;; s = (s - 1) & free) {
+          member[cube.ones | s] = true;
+          if (s == 0) break;
+        }
+      }
+    }
+    if (member.empty()) return cubes;
+    std::int64_t steps = 0;
+    cubes = cover(member, width, steps);
+    if (!evaluator_.spend(steps, condition.place)) evaluation_failed(std::nullopt);
+    return cubes;
+  }
+
+  // The patterns of a row's or `unused`'s conditions over the address lines.
+  std::vector<Cube> cubes_of(const Conditions& conditions) {
+    std::vector<Cube> product{{0, 0}};
+    for (const Condition& condition : conditions.all) {
+      if (condition.kind == Condition::Kind::kAll) continue;
+      int low = 0, width = 1;
+      std::string name;
+      if (condition.kind == Condition::Kind::kField) {
+        const Symbol& field = t_.symbols[static_cast<std::size_t>(condition.symbol)];
+        low = field.low;
+        width = field.width();
+        name = field.name;
+      } else {
+        low = condition.line;
+        name = "A" + std::to_string(low);
+        if (low >= n_) {
+          error_once(condition.place,
+                     name + " is above the table's address lines (N = " + std::to_string(n_) +
+                         ": A0 to A" + std::to_string(n_ - 1) + ")");
+          return {};  // a row with a wrong condition matches nothing
+        }
+        bool in_field = false;
+        for (const Symbol& field : t_.symbols)
+          if (field.kind == SymbolKind::kInField && field.low <= low && low <= field.high &&
+              !in_field) {
+            error_once(condition.place,
+                       name + " is part of the field '" + field.name + "': name the field");
+            in_field = true;
+          }
+        if (in_field) return {};
+      }
+      std::vector<Cube> next;
+      for (const Cube& cube : field_cubes(condition, width, name)) {
+        const Cube shifted{cube.care << low, cube.ones << low};
+        for (const Cube& so_far : product) {
+          const std::uint32_t both = so_far.care & shifted.care;
+          if ((so_far.ones & both) != (shifted.ones & both)) continue;
+          next.push_back({so_far.care | shifted.care, so_far.ones | shifted.ones});
+        }
+      }
+      if (!evaluator_.spend(static_cast<std::int64_t>(next.size()), condition.place)) {
+        evaluation_failed(std::nullopt);
+        return {};
+      }
+      product = std::move(next);
+    }
+    if (conditions.guard < 0 || t_.errors > 0) return product;
+    // The guard at every address the conditions match; the addresses where it holds as
+    // patterns.
+    const std::uint32_t all = (std::uint32_t{1} << n_) - 1;
+    std::vector<bool> member(std::size_t{1} << n_, false);
+    for (const Cube& cube : product) {
+      const std::uint32_t free = all & ~cube.care;
+      // Lowest address first, so that a problem is told at the first address it meets.
+      for (std::uint32_t s = 0;; s = (s - free) & free) {
+        const std::uint32_t address = cube.ones | s;
+        evaluator_.at(address);
+        const std::optional<std::int64_t> holds = evaluator_.value(conditions.guard);
+        if (!holds) {
+          evaluation_failed(address);
+          if (out_of_budget_) return {};
+        }
+        member[address] = holds && *holds != 0;
+        if (s == free) break;
+      }
+    }
+    std::int64_t steps = 0;
+    std::vector<Cube> cubes = cover(member, n_, steps);
+    if (!evaluator_.spend(steps, conditions.place)) evaluation_failed(std::nullopt);
+    return cubes;
+  }
+
+  // The word of `assignments` at `address`: each out field's value on its lines (an
+  // active-low field's lines inverted), fields not assigned 0.
+  std::uint8_t word(const std::vector<Assignment>& assignments, std::uint32_t address) {
+    std::uint32_t word = 0;
+    for (const Symbol& field : t_.symbols)
+      if (field.kind == SymbolKind::kOutField && field.active_low)
+        word |= ((std::uint32_t{1} << field.width()) - 1) << field.low;
+    evaluator_.at(address);
+    for (const Assignment& assignment : assignments) {
+      const Symbol& field = t_.symbols[static_cast<std::size_t>(assignment.symbol)];
+      const std::optional<std::int64_t> v = evaluator_.value(assignment.expression);
+      if (!v) {
+        evaluation_failed(address);
+        if (out_of_budget_) return 0;
+        continue;
+      }
+      const std::int64_t mask = (std::int64_t{1} << field.width()) - 1;
+      if (*v < 0 || *v > mask) {
+        error_once(assignment.place, "'" + field.name + "' = " + std::to_string(*v) +
+                                         " does not fit (" + lines_range(field.width()) +
+                                         ") at address " + hex_address(address, n_) + " (" +
+                                         fields_at(t_, address) + ")");
+        continue;
+      }
+      const std::uint32_t lines = static_cast<std::uint32_t>(field.active_low ? ~*v & mask : *v);
+      word = (word & ~(static_cast<std::uint32_t>(mask) << field.low)) | lines << field.low;
+    }
+    return static_cast<std::uint8_t>(word);
+  }
+};
+
+}  // namespace
+
+std::vector<bool> addresses_where(LanguageTable& table, const Conditions& conditions) {
+  ImageTable unused_image;
+  return ImageMaker(table, unused_image).addresses_of(conditions);
+}
+
+bool make_language_image(LanguageTable& table, ImageTable& image) {
+  const bool made = ImageMaker(table, image).make();
+  order_diagnostics(table);
+  return made;
+}
+
+}  // namespace stf

@@ -1,0 +1,148 @@
+#include "table/language_lexer.h"
+
+#include <limits>
+
+#include "table/bits.h"
+
+namespace stf {
+namespace {
+
+bool name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
+
+// The two-character operators; any other punctuation of the language is one character.
+constexpr std::string_view kPairs[] = {"..", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||"};
+constexpr std::string_view kSingles = "+-*/%&|^~!<>?:()[]{},=";
+
+Token bad(int column, int length, std::string why) {
+  Token token;
+  token.kind = TokenKind::kBad;
+  token.text = std::move(why);
+  token.column = column;
+  token.length = length;
+  return token;
+}
+
+// A number starting at `at`: its digits, its radix, its value, or why it is not one.
+Token number(std::string_view line, std::size_t at) {
+  std::size_t end = at;
+  while (end < line.size() && name_char(line[end])) ++end;
+  const std::string_view text = line.substr(at, end - at);
+  const int column = static_cast<int>(at) + 1;
+  const int length = static_cast<int>(text.size());
+  Token token;
+  token.kind = TokenKind::kNumber;
+  token.text = std::string(text);
+  token.column = column;
+  token.length = length;
+  int base = 10;
+  std::string_view digits = text;
+  if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'b')) {
+    base = text[1] == 'x' ? 16 : 2;
+    digits = text.substr(2);
+  }
+  if (digits.empty()) return bad(column, length, "'" + token.text + "' has no digits");
+  if (base == 2) {
+    if (digits.size() > 64) return bad(column, length, "'" + token.text + "' has too many digits");
+    for (char c : digits) {
+      if (c != '0' && c != '1' && c != 'X')
+        return bad(column, length, "'" + token.text + "' is not a binary number or pattern");
+      token.care = token.care << 1 | (c != 'X');
+      token.value = token.value << 1 | (c == '1');
+      token.pattern |= c == 'X';
+    }
+    token.digits = static_cast<int>(digits.size());
+    return token;
+  }
+  const std::optional<std::uint64_t> value = parse_digits(digits, base);
+  if (!value) {
+    for (char c : digits)
+      if (digit_value(c, base) < 0)
+        return bad(column, length,
+                   "'" + token.text + "' is not a " + (base == 16 ? "hex" : "decimal") + " number");
+  }
+  if (!value || *value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return bad(column, length, "'" + token.text + "' does not fit in 64 bits");
+  token.value = *value;
+  token.care = ~std::uint64_t{0};
+  return token;
+}
+
+}  // namespace
+
+int comment_column(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == '#' && !quoted) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+std::vector<Token> lex_line(std::string_view line) {
+  std::vector<Token> tokens;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const char c = line[at];
+    const int column = static_cast<int>(at) + 1;
+    if (c == ' ' || c == '\t') {
+      ++at;
+      continue;
+    }
+    if (c == '#') break;
+    if (name_start(c)) {
+      std::size_t end = at;
+      while (end < line.size() && name_char(line[end])) ++end;
+      Token token;
+      token.kind = TokenKind::kName;
+      token.text = std::string(line.substr(at, end - at));
+      token.column = column;
+      token.length = static_cast<int>(end - at);
+      tokens.push_back(std::move(token));
+      at = end;
+      continue;
+    }
+    if (c >= '0' && c <= '9') {
+      tokens.push_back(number(line, at));
+      at += static_cast<std::size_t>(tokens.back().length);
+      continue;
+    }
+    if (c == '"') {
+      const std::size_t close = line.find('"', at + 1);
+      if (close == std::string_view::npos) {
+        tokens.push_back(
+            bad(column, static_cast<int>(line.size() - at), "the string has no closing '\"'"));
+        at = line.size();
+        continue;
+      }
+      Token token;
+      token.kind = TokenKind::kString;
+      token.text = std::string(line.substr(at + 1, close - at - 1));
+      token.column = column;
+      token.length = static_cast<int>(close - at + 1);
+      tokens.push_back(std::move(token));
+      at = close + 1;
+      continue;
+    }
+    Token token;
+    token.kind = TokenKind::kOperator;
+    token.column = column;
+    for (std::string_view pair : kPairs)
+      if (line.substr(at, 2) == pair) token.text = std::string(pair);
+    if (token.text.empty() && kSingles.find(c) != std::string_view::npos) token.text = c;
+    if (token.text.empty()) {
+      tokens.push_back(bad(column, 1, "unexpected character"));
+      ++at;
+      continue;
+    }
+    token.length = static_cast<int>(token.text.size());
+    at += token.text.size();
+    tokens.push_back(std::move(token));
+  }
+  Token end;
+  end.column = static_cast<int>(at) + 1;
+  tokens.push_back(end);
+  return tokens;
+}
+
+}  // namespace stf

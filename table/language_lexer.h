@@ -1,0 +1,47 @@
+// The words of a line of the table language: names, numbers (with the X digits of a
+// pattern), strings and operators, each with its column, so that every message can point
+// at the character it is about. The language is made of lines, so a line is cut alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stf {
+
+/// What a token is.
+enum class TokenKind {
+  kName,      ///< letters, digits and '_', not starting with a digit
+  kNumber,    ///< decimal, 0x... or 0b... (X digits allowed after 0b: a pattern)
+  kString,    ///< "..." without its quotes
+  kOperator,  ///< punctuation: one or two characters
+  kEnd,       ///< the end of the line (or a comment)
+  kBad,       ///< a character or number that cannot be read; `text` says why
+};
+
+/// One token of a line.
+struct Token {
+  TokenKind kind = TokenKind::kEnd;  ///< what it is
+  std::string text;                  ///< as written (a string: its contents; kBad: why)
+  int column = 1;                    ///< 1-based column of its first character
+  int length = 0;                    ///< characters it spans in the line
+  std::uint64_t value = 0;           ///< a number's value (a pattern: its ones)
+  std::uint64_t care = 0;            ///< a 0b number's bits that are not X
+  int digits = 0;                    ///< a 0b number's digit count
+  bool pattern = false;              ///< a 0b number with an X digit
+
+  /// Whether it is the operator `op`.
+  [[nodiscard]] bool is(std::string_view op) const {
+    return kind == TokenKind::kOperator && text == op;
+  }
+};
+
+/// The tokens of one line (without its line end), ending in one kEnd token placed just
+/// past the last character read; a `#` starts a comment to the end of the line.
+[[nodiscard]] std::vector<Token> lex_line(std::string_view line);
+
+/// The column of a line's comment `#` outside a string, or 0 when it has none.
+[[nodiscard]] int comment_column(std::string_view line);
+
+}  // namespace stf

@@ -1,0 +1,83 @@
+#include "table/language_lower.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "table/bits.h"
+#include "table/language_cover.h"
+#include "table/state_line.h"
+
+namespace stf {
+namespace {
+
+// What a plain line of a row says it comes from.
+std::string origin(const LanguageTable& table, std::int64_t decider) {
+  if (decider == kDefaultDecider) return "default";
+  const Place& place = table.rows[static_cast<std::size_t>(decider)].place;
+  if (place.source == 0) return "line " + std::to_string(place.line);
+  return table.sources[static_cast<std::size_t>(place.source)].name + ":" +
+         std::to_string(place.line);
+}
+
+}  // namespace
+
+std::string lower_language(const LanguageTable& table, const ImageTable& image, std::string& why) {
+  const int n = image.address_line_count;
+  if (n < kMinAddressLines) {
+    why = "the table has " + std::to_string(n) + (n == 1 ? " address line" : " address lines") +
+          " and a plain table has 4 to 14: declare a field for the pins up to A3";
+    return "";
+  }
+  std::string titles[2];
+  for (std::size_t t = 0; t < table.titles.size() && t < 2; ++t) titles[t] = table.titles[t];
+  if (is_language_line(titles[0])) {
+    why = "its first title would make the plain table read as the language";
+    return "";
+  }
+  const std::uint32_t last = static_cast<std::uint32_t>(image.last_address);
+  // The default of the plain table: the word most addresses the default decides hold.
+  std::map<std::uint8_t, std::int64_t> default_words;
+  for (std::uint32_t a = 0; a <= last; ++a)
+    if (image.deciders[a] == kDefaultDecider) ++default_words[image.values[a]];
+  std::uint8_t plain_default = 0;
+  std::int64_t most = 0;
+  for (const auto& [word, count] : default_words)
+    if (count > most) plain_default = word, most = count;
+  // The addresses of each row and word, in row order; the default's other words last.
+  std::map<std::pair<std::int64_t, std::uint8_t>, std::vector<bool>> groups;
+  for (std::uint32_t a = 0; a <= last; ++a) {
+    std::int64_t decider = image.deciders[a];
+    if (decider == kDefaultDecider && image.values[a] == plain_default) continue;
+    if (decider == kDefaultDecider) decider = std::numeric_limits<std::int64_t>::max();
+    std::vector<bool>& member = groups[{decider, image.values[a]}];
+    if (member.empty()) member.assign(std::size_t{last} + 1, false);
+    member[a] = true;
+  }
+  std::string text = titles[0] + "\r\n" + titles[1] + "\r\n";
+  char parameter[16];
+  std::snprintf(parameter, sizeof parameter, "%2d ", n);
+  text += parameter + bits_text(plain_default, 8) + "\r\n";
+  std::int64_t lines = 0;
+  for (const auto& [key, member] : groups) {
+    std::int64_t steps = 0;
+    const std::string from = origin(
+        table, key.first == std::numeric_limits<std::int64_t>::max() ? kDefaultDecider : key.first);
+    for (const Cube& cube : cover(member, n, steps)) {
+      std::string conditions;
+      for (int k = n - 1; k >= 0; --k)
+        conditions += (cube.care >> k) & 1 ? ((cube.ones >> k) & 1 ? '1' : '0') : 'X';
+      text += conditions + " " + bits_text(key.second, 8) + "   " + from + "\r\n";
+      ++lines;
+    }
+  }
+  // A plain table has at least one line: every address holds the default.
+  if (lines == 0)
+    text += std::string(static_cast<std::size_t>(n), 'X') + " " + bits_text(plain_default, 8) +
+            "   default\r\n";
+  return text;
+}
+
+}  // namespace stf

@@ -1,0 +1,18 @@
+// Reading a table in the language: a recursive-descent parser over the tokens of each
+// line (language_lexer), with included files read in place. Every problem is kept with
+// its file, line and column, and reading goes on at the next line, so that one run shows
+// them all. Names are resolved as they are read: a name is used after its declaration.
+#pragma once
+
+#include <string>
+
+#include "table/language_table.h"
+
+namespace stf {
+
+/// Reads the table whose bytes are `text`, named `name` in messages and opened at `path`
+/// (includes are found relative to it), with its files, declarations, rows and problems.
+[[nodiscard]] LanguageTable parse_language(const std::string& path, const std::string& name,
+                                           std::string text);
+
+}  // namespace stf

@@ -1,0 +1,167 @@
+// A table in the language (`stf 2` on its first line) as the parser leaves it: the files
+// it was read from, its fields, constants and lists, its rows with their conditions and
+// assignments, and the expressions they use, kept in one pool so that a row refers to
+// its parts by number. The image is made from this (language_image).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stf {
+
+/// Most address lines a language table may declare (A0 to A13).
+inline constexpr int kLanguageAddressLines = 14;
+/// Data lines of a word (D0 to D7).
+inline constexpr int kLanguageDataLines = 8;
+/// Deepest chain of included files.
+inline constexpr int kMaxIncludeDepth = 16;
+
+/// A place in one of the table's files.
+struct Place {
+  int source = 0;         ///< index into LanguageTable::sources
+  std::int64_t line = 0;  ///< 1-based line of that file
+  int column = 0;         ///< 1-based column; 0 for the line as a whole
+};
+
+/// Bytes a table and its included files may hold together: what keeps the memory of
+/// reading any input bounded.
+inline constexpr std::size_t kMaxLanguageBytes = std::size_t{256} << 10;
+
+/// One file the table was read from: the table itself (0) or an included one.
+struct Source {
+  std::string name;                   ///< as messages name it
+  std::string path;                   ///< as opened
+  std::string text;                   ///< its bytes
+  std::vector<std::uint32_t> starts;  ///< where each line starts in `text`
+  int parent = -1;                    ///< the including file, or -1 for the table
+  std::int64_t parent_line = 0;       ///< the line of the include in that file
+
+  /// Line `line` (1-based) without its line end or a CR before it; empty past the end.
+  [[nodiscard]] std::string_view line_text(std::int64_t line) const;
+};
+
+/// One problem found in the table.
+struct LanguageDiagnostic {
+  Place place;          ///< where
+  std::string message;  ///< what is wrong, and what was expected
+  bool note = false;    ///< a note on the error before it
+};
+
+/// What an expression node is.
+enum class NodeKind {
+  kNumber,    ///< `value`
+  kName,      ///< the symbol `symbol`: a constant or an in field's value at the address
+  kIndex,     ///< the list `symbol` at index `a`
+  kUnary,     ///< `op` applied to `a`
+  kBinary,    ///< `a` `op` `b`
+  kTernary,   ///< `a` ? `b` : `c`
+  kFunction,  ///< `op` (a function name) of `a` and, for min and max, `b`
+};
+
+/// One node of an expression.
+struct Node {
+  NodeKind kind = NodeKind::kNumber;  ///< what it is
+  const char* op = "";                ///< the operator or function name (a literal)
+  std::int64_t value = 0;             ///< a number's value
+  int symbol = -1;                    ///< the name's symbol
+  int a = -1, b = -1, c = -1;         ///< operands, as node numbers
+  Place place;                        ///< its operator's or name's place
+};
+
+/// What a name stands for.
+enum class SymbolKind { kInField, kOutField, kConstant, kList };
+
+/// One declared name.
+struct Symbol {
+  std::string name;                         ///< as declared
+  SymbolKind kind = SymbolKind::kConstant;  ///< what it is
+  Place place;                              ///< where it is declared
+  int high = 0, low = 0;                    ///< a field's lines, high first
+  bool active_low = false;                  ///< an out field declared with '!'
+  int expression = -1;                      ///< a constant's value
+  std::vector<int> elements;                ///< a list's elements
+
+  /// A field's width in lines.
+  [[nodiscard]] int width() const { return high - low + 1; }
+};
+
+/// One value a field condition allows.
+struct ValueSpec {
+  enum class Kind { kValue, kPattern, kRange } kind = Kind::kValue;  ///< what it is
+  int low = -1;            ///< kValue: the value; kRange: the low bound (expressions)
+  int high = -1;           ///< kRange: the high bound
+  std::uint64_t care = 0;  ///< kPattern: its bits that are not X
+  std::uint64_t ones = 0;  ///< kPattern: its ones
+  int digits = 0;          ///< kPattern: its digit count
+  Place place;             ///< where it is written
+};
+
+/// One condition of a row or of `unused`.
+struct Condition {
+  enum class Kind { kField, kLine, kAll } kind = Kind::kAll;  ///< what it tests
+  int symbol = -1;                                            ///< kField: the in field
+  int line = -1;                                              ///< kLine: the address line
+  std::vector<ValueSpec> values;  ///< kField: any of these; kLine: its one value
+  Place place;                    ///< where it is written
+};
+
+/// One assignment of a row or of `default`.
+struct Assignment {
+  int symbol = -1;      ///< the out field
+  int expression = -1;  ///< its value
+  Place place;          ///< where it is written
+};
+
+/// Conditions that hold together, with an optional guard.
+struct Conditions {
+  std::vector<Condition> all;  ///< every one must hold
+  int guard = -1;              ///< `if` expression, or -1
+  Place place;                 ///< where the first one is written
+};
+
+/// One row: where its conditions hold, the address takes its assignments.
+struct Row {
+  Conditions conditions;                ///< where it applies
+  std::vector<Assignment> assignments;  ///< what it sets
+  Place place;                          ///< its first token
+};
+
+/// A whole table in the language.
+struct LanguageTable {
+  std::vector<Source> sources;                  ///< the table, then each included file
+  std::vector<std::string> titles;              ///< at most two
+  std::vector<Symbol> symbols;                  ///< fields, constants, lists
+  std::vector<Node> nodes;                      ///< every expression's nodes
+  std::vector<Row> rows;                        ///< in order, includes in place
+  std::vector<Assignment> default_word;         ///< `default` assignments
+  std::vector<Conditions> unused;               ///< `unused` conditions
+  int clock_in = -1, clock_out = -1;            ///< `clock` fields, or -1
+  int address_lines = 1;                        ///< N
+  std::vector<LanguageDiagnostic> diagnostics;  ///< every problem, in the order found
+  std::int64_t errors = 0;                      ///< diagnostics that are not notes
+};
+
+/// Splits `text` into the source's lines (LF ends a line, a CR before it is dropped).
+void set_source_text(Source& source, std::string text);
+
+/// Adds an error at `place`.
+void language_error(LanguageTable& table, Place place, std::string message);
+
+/// Adds a note at `place` on the error before it.
+void language_note(LanguageTable& table, Place place, std::string message);
+
+/// Puts the diagnostics in the order of the table (as it is read, includes in place),
+/// each note after its error: they are found in two passes, reading and working out.
+void order_diagnostics(LanguageTable& table);
+
+/// The symbol named `name`, or -1.
+[[nodiscard]] int find_symbol(const LanguageTable& table, const std::string& name);
+
+/// Whether a file's first line marks it as a table in the language: `stf 2`, then
+/// nothing but blanks and a CR.
+[[nodiscard]] bool is_language_line(const std::string& first_line);
+
+}  // namespace stf

@@ -1,0 +1,87 @@
+// The examples in the language: traffic.stf and sevenseg.stf build the bytes of their
+// plain tables, the display decoder shows what it should at the addresses that matter,
+// and each one's lowered form, compiled by the console compiler, gives the same image.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/program_runner.h"
+
+namespace stf::testing {
+namespace {
+
+const std::string kExamplesDir = std::string(STF2HEX_SOURCE_DIR) + "/examples";
+
+std::string example(const std::string& name) {
+  std::string bytes;
+  EXPECT_TRUE(read_file(kExamplesDir, name, bytes)) << name;
+  return bytes;
+}
+
+// The image `stf build` makes of an example, in the format asked for.
+std::string built(const std::string& name, const std::string& format) {
+  RunDirectory dir;
+  write_file(dir.path, name, example(name));
+  const RunResult result = run_program({.directory = dir.path,
+                                        .program = Program::kStf,
+                                        .arguments = {"build", name, "-f", format, "-o", "-"}});
+  EXPECT_EQ(result.exit_status, 0) << name << ": " << result.err;
+  return result.out;
+}
+
+TEST(LanguageExamples, BuildThePlainTablesBytes) {
+  EXPECT_EQ(built("traffic.stf", "hex"), example("TRAFFIC.HEX"));
+  EXPECT_EQ(built("sevenseg.stf", "hex"), example("SEVENSEG.HEX"));
+}
+
+TEST(LanguageExamples, DisplayShowsEachDigitAndTheSign) {
+  const std::string image = built("display.stf", "bin");
+  ASSERT_EQ(image.size(), 2048u);
+  constexpr int kSigned = 1 << 10;
+  const auto digit = [](int d) { return d << 8; };
+  const struct {
+    int address;
+    unsigned char segments;
+    const char* what;
+  } cases[] = {
+      {digit(0) | 0, 0x3F, "0: ones"},
+      {digit(1) | 0, 0x00, "0: no leading zero"},
+      {digit(0) | 255, 0x6D, "255: ones 5"},
+      {digit(1) | 255, 0x6D, "255: tens 5"},
+      {digit(2) | 255, 0x5B, "255: hundreds 2"},
+      {digit(3) | 255, 0x00, "255 unsigned: no sign"},
+      {kSigned | digit(0) | 255, 0x06, "-1: ones 1"},
+      {kSigned | digit(1) | 255, 0x00, "-1: no tens"},
+      {kSigned | digit(3) | 255, 0x40, "-1: minus"},
+      {kSigned | digit(0) | 128, 0x7F, "-128: ones 8"},
+      {kSigned | digit(1) | 128, 0x5B, "-128: tens 2"},
+      {kSigned | digit(2) | 128, 0x06, "-128: hundreds 1"},
+      {kSigned | digit(3) | 127, 0x00, "127: no sign"},
+      {kSigned | digit(2) | 100, 0x06, "100: hundreds 1"},
+      {kSigned | digit(1) | 100, 0x3F, "100: tens 0 inside the number"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<unsigned char>(image[static_cast<std::size_t>(c.address)]), c.segments)
+        << c.what;
+}
+
+TEST(LanguageExamples, LoweredFormCompilesToTheSameImage) {
+  for (const std::string base : {"traffic", "sevenseg", "display"}) {
+    RunDirectory dir;
+    write_file(dir.path, base + ".stf", example(base + ".stf"));
+    const RunResult lowered =
+        run_program({.directory = dir.path,
+                     .program = Program::kStf,
+                     .arguments = {"lower", base + ".stf", "-o", "PLAIN.STF"}});
+    ASSERT_EQ(lowered.exit_status, 0) << base << ": " << lowered.err;
+    const RunResult compiled = run_program({.directory = dir.path, .typed = "PLAIN\n"});
+    ASSERT_NE(compiled.out.find("Program completed without error."), std::string::npos)
+        << base << ": " << compiled.out;
+    std::string image;
+    ASSERT_TRUE(read_file(dir.path, "PLAIN.HEX", image)) << base;
+    EXPECT_EQ(image, built(base + ".stf", "hex")) << base;
+  }
+}
+
+}  // namespace
+}  // namespace stf::testing
