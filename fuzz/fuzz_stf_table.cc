@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stf/table_loader.h"
+#include "table/language_table.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(out);
   }
   const std::vector<std::string> lines = lines_of(bytes);
+  // A table in the language has its own target and its own rules for lines.
+  if (!lines.empty() && is_language_line(lines[0])) return 0;
   LoadedTable table;
   Report report;
   report.error_limit = 1000000;
