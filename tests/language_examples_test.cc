@@ -1,4 +1,4 @@
-// The examples in the language: traffic.stf and sevenseg.stf build the bytes of their
+// The examples in the language: traffic2.stf and sevenseg2.stf build the bytes of their
 // plain tables, the display decoder shows what it should at the addresses that matter,
 // and each one's lowered form, compiled by the console compiler, gives the same image.
 #include <string>
@@ -30,8 +30,8 @@ std::string built(const std::string& name, const std::string& format) {
 }
 
 TEST(LanguageExamples, BuildThePlainTablesBytes) {
-  EXPECT_EQ(built("traffic.stf", "hex"), example("TRAFFIC.HEX"));
-  EXPECT_EQ(built("sevenseg.stf", "hex"), example("SEVENSEG.HEX"));
+  EXPECT_EQ(built("traffic2.stf", "hex"), example("TRAFFIC.HEX"));
+  EXPECT_EQ(built("sevenseg2.stf", "hex"), example("SEVENSEG.HEX"));
 }
 
 TEST(LanguageExamples, DisplayShowsEachDigitAndTheSign) {
@@ -66,7 +66,7 @@ TEST(LanguageExamples, DisplayShowsEachDigitAndTheSign) {
 }
 
 TEST(LanguageExamples, LoweredFormCompilesToTheSameImage) {
-  for (const std::string base : {"traffic", "sevenseg", "display"}) {
+  for (const std::string base : {"traffic2", "sevenseg2", "display"}) {
     RunDirectory dir;
     write_file(dir.path, base + ".stf", example(base + ".stf"));
     const RunResult lowered =
