@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include <srecord/crc32.h>
 #include <CLI/CLI.hpp>
 
 #include "stf/diagnostic.h"
+#include "stf/made_table_text.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/output_file.h"
@@ -26,14 +26,7 @@ std::string title_of(const LoadedTable& table) {
 
 // The 16-bit byte sum and the CRC-32 of the bytes, as the one line `--checksum` prints.
 std::string checksum_line(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  unsigned sum = 0;
-  for (std::uint8_t byte : bytes) sum += byte;
-  srecord::crc32 crc;
-  crc.nextbuf(bytes.data(), bytes.size());
-  char text[96];
-  std::snprintf(text, sizeof text, "%zu bytes, sum 0x%04X, CRC-32 0x%08lX", bytes.size(),
-                sum & 0xFFFF, crc.get() & 0xFFFFFFFFUL);
-  return name + ": " + text + "\n";
+  return name + ": " + checksum_text(bytes) + "\n";
 }
 
 }  // namespace

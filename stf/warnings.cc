@@ -84,8 +84,9 @@ std::string warning_names(WarningCommand command) {
   std::string text;
   for (const WarningInfo& info : kWarnings) {
     if (info.command != command) continue;
-    text += (text.empty() ? "" : ", ") + std::string(info.name) +
-            (info.by_default == ByDefault::kOff ? " (off by default)" : "");
+    if (!text.empty()) text += ", ";
+    text += info.name;
+    if (info.by_default == ByDefault::kOff) text += " (off by default)";
   }
   return text;
 }

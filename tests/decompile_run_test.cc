@@ -10,16 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures.h"
 #include "tests/program_runner.h"
 
 namespace stf::testing {
 namespace {
 
 #if defined(STF2HEX_SANITIZED)
-constexpr long kMemoryBoundKib = 1L << 40;  // the sanitizers' own memory would count
-constexpr double kSecondsBound = 60;        // and their checks their own time
+constexpr double kSecondsBound = 60;  // the sanitizers' checks take their own time
 #else
-constexpr long kMemoryBoundKib = 64 * 1024;
 constexpr double kSecondsBound = 2;
 #endif
 

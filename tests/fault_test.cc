@@ -11,17 +11,6 @@
 namespace stf::testing {
 namespace {
 
-#if defined(STF2HEX_SANITIZED)
-constexpr long kMemoryBoundKib = 1L << 40;  // the sanitizers' own memory would count
-#else
-constexpr long kMemoryBoundKib = 64 * 1024;
-#endif
-
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 const std::string kSmall = "First\r\nSecond\r\n" + kSmallLines;
 
 TEST(ExistingImage, UntouchedByEveryFailureBeforeWriting) {
@@ -51,7 +40,7 @@ TEST(ExistingImage, UntouchedByEveryFailureBeforeWriting) {
     if (c.table) write_file(dir.path, "T.STF", *c.table);
     write_file(dir.path, "T.HEX", "precious image\r\n");
     RunResult result = run_program({.directory = dir.path, .typed = c.typed});
-    EXPECT_TRUE(ends_with(result.out, std::string("\r\n") + c.message + CLOSING)) << c.name;
+    EXPECT_TRUE(result.out.ends_with(std::string("\r\n") + c.message + CLOSING)) << c.name;
     EXPECT_EQ(result.exit_status, 0) << c.name;
     std::string image, table;
     ASSERT_TRUE(read_file(dir.path, "T.HEX", image)) << c.name;
@@ -81,7 +70,7 @@ TEST(HostileInput, RandomBytesEndInOneSpecifiedWay) {
           << round;
     } else {
       EXPECT_EQ(result.exit_status, 0) << round;
-      EXPECT_TRUE(ends_with(result.out, CLOSING)) << round;
+      EXPECT_TRUE(result.out.ends_with(CLOSING)) << round;
       EXPECT_EQ(result.err, "") << round;
     }
     std::string table;
@@ -106,7 +95,7 @@ TEST(HostileInput, NulBytesInsideLines) {
     RunDirectory dir;
     write_file(dir.path, "T.STF", c.table);
     RunResult result = run_program({.directory = dir.path, .typed = "T\n"});
-    EXPECT_TRUE(ends_with(result.out, "\r\n" + c.message + CLOSING)) << c.message;
+    EXPECT_TRUE(result.out.ends_with("\r\n" + c.message + CLOSING)) << c.message;
   }
   RunDirectory dir;
   write_file(dir.path, "T.STF", cases[0].table);
@@ -123,7 +112,7 @@ TEST(HugeInput, LineOf200MegabytesIsPassedOver) {
   table.clear();
   table.shrink_to_fit();
   RunResult result = run_program({.directory = dir.path, .typed = "T\n"});
-  EXPECT_TRUE(ends_with(result.out, "\r\nProgram completed without error." CLOSING));
+  EXPECT_TRUE(result.out.ends_with("\r\nProgram completed without error." CLOSING));
   std::string image;
   ASSERT_TRUE(read_file(dir.path, "T.HEX", image));
   EXPECT_EQ(image, "00 00 00 00 00 00 00 00 01 01 01 01 02 02 02 02\r\n\r\n");
@@ -157,7 +146,7 @@ TEST(HugeInput, FiveMillionLinesInBoundedMemory) {
   table.shrink_to_fit();
   RunResult result = run_program({.directory = dir.path, .typed = "T\n"});
   EXPECT_NE(result.out.find("\r\n**** state table lines processed."), std::string::npos);
-  EXPECT_TRUE(ends_with(result.out, "\r\nProgram completed without error." CLOSING));
+  EXPECT_TRUE(result.out.ends_with("\r\nProgram completed without error." CLOSING));
   std::string image;
   ASSERT_TRUE(read_file(dir.path, "T.HEX", image));
   EXPECT_EQ(image, hex_image(memory));
@@ -196,7 +185,7 @@ TEST(TypedInput, NameWithoutLineEndIsTheLastTypedLine) {
   RunDirectory dir;
   write_file(dir.path, "T.STF", kSmall);
   RunResult result = run_program({.directory = dir.path, .typed = "T"});
-  EXPECT_TRUE(ends_with(result.out, "\r\nProgram completed without error." CLOSING));
+  EXPECT_TRUE(result.out.ends_with("\r\nProgram completed without error." CLOSING));
   EXPECT_EQ(result.exit_status, 0);
 }
 

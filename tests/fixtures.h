@@ -1,5 +1,5 @@
 // What several tests share: the small table every run test uses and the image it gives,
-// and the lines that close every console run.
+// the lines that close every console run, and the bound on a run's memory.
 #pragma once
 
 #include <string>
@@ -11,6 +11,14 @@ inline const std::string kSmallLines = " 4 00000000\r\n1XXX 00000001\r\n11XX 000
 
 /// The hex image the small table gives.
 inline const std::string kSmallImage = "00 00 00 00 00 00 00 00 01 01 01 01 02 02 02 02\r\n\r\n";
+
+/// The most memory a program may take on any input, in KiB; the sanitizers' own memory
+/// would count, so under them there is no bound.
+#if defined(STF2HEX_SANITIZED)
+inline constexpr long kMemoryBoundKib = 1L << 40;
+#else
+inline constexpr long kMemoryBoundKib = 64 * 1024;
+#endif
 
 }  // namespace stf::testing
 

@@ -6,21 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures.h"
 #include "tests/program_runner.h"
 
 namespace stf::testing {
 namespace {
-
-#if defined(STF2HEX_SANITIZED)
-constexpr long kMemoryBoundKib = 1L << 40;  // the sanitizers' own memory would count
-#else
-constexpr long kMemoryBoundKib = 64 * 1024;
-#endif
-
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 TEST(DiffMemory, LargestImagesAndMostProblemsInBoundedMemory) {
   RunDirectory dir;
@@ -55,7 +45,7 @@ TEST(DiffMemory, LargestImagesAndMostProblemsInBoundedMemory) {
     const RunResult result =
         run_program({.directory = dir.path, .program = Program::kStf, .arguments = c.arguments});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_TRUE(ends_with(result.out, c.out_ends)) << result.out.substr(0, 300);
+    EXPECT_TRUE(result.out.ends_with(c.out_ends)) << result.out.substr(0, 300);
     EXPECT_EQ(static_cast<std::size_t>(std::count(result.err.begin(), result.err.end(), '\n')),
               c.err_lines)
         << result.err.substr(0, 300);

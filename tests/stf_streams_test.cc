@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures.h"
 #include "tests/program_runner.h"
 #include "tests/stf_cases.h"
 
@@ -75,12 +76,6 @@ TEST(Streams, AFifoReadsAsTheSameBytesInAFile) {
 namespace stf::testing {
 namespace {
 
-#if defined(STF2HEX_SANITIZED)
-constexpr long kMemoryBound = 1L << 40;  // the sanitizers' own memory would count
-#else
-constexpr long kMemoryBound = 64 * 1024;  // KiB
-#endif
-
 // Three million lines that all match every address: what a command keeps per line, or per
 // earlier matching line, would pass the bound; what it needs of them must not.
 TEST(Streams, LongTablesInBoundedMemory) {
@@ -98,7 +93,7 @@ TEST(Streams, LongTablesInBoundedMemory) {
     const RunResult result =
         run_program({.directory = dir.path, .program = Program::kStf, .arguments = arguments});
     EXPECT_LE(result.exit_status, 1) << arguments[0] << ": " << result.err.substr(0, 200);
-    EXPECT_LT(result.peak_kib, kMemoryBound) << arguments[0];
+    EXPECT_LT(result.peak_kib, kMemoryBoundKib) << arguments[0];
   }
 }
 
