@@ -1,5 +1,6 @@
 #include "stf/field_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace stf {
@@ -13,7 +14,7 @@ std::string pattern_text(const Cube& cube, int width) {
 }
 
 // One pattern of a field's values as the shortest of its number, its range (when its X
-// bits are the lowest ones) or itself.
+// bits are the lowest ones; also when no longer, as numbers read more easily) or itself.
 std::string item_text(const Cube& cube, int width) {
   const std::uint32_t all = (std::uint32_t{1} << width) - 1;
   const std::uint32_t free = all & ~cube.care;
@@ -22,7 +23,7 @@ std::string item_text(const Cube& cube, int width) {
   if ((free & (free + 1)) != 0) return pattern;
   std::string range =
       std::to_string(cube.ones & ~free) + ".." + std::to_string((cube.ones & ~free) | free);
-  return range.size() < pattern.size() ? range : pattern;
+  return range.size() <= pattern.size() ? range : pattern;
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -36,6 +37,71 @@ std::size_t joined_size(const std::vector<std::string>& items) {
   std::size_t size = items.size() == 1 ? 0 : 2 * items.size();
   for (const std::string& item : items) size += item.size();
   return size;
+}
+
+// Widest field whose values are listed and covered again by patterns (a set, a cover split
+// on the highest bit, and one grown greedily): wider ones keep the patterns they have, so
+// that the work per row stays small.
+constexpr int kGrownWidth = 10;
+
+bool within(const std::vector<bool>& member, const Cube& cube, std::uint32_t all) {
+  const std::uint32_t free = all & ~cube.care;
+  for (std::uint32_t s = free;; s = (s - 1) & free) {
+    if (!member[cube.ones | s]) return false;
+    if (s == 0) break;
+  }
+  return true;
+}
+
+// Patterns that may overlap, as a designer writes them: from each value not yet covered,
+// the pattern grown over every bit that keeps it inside the set, the lowest bit first;
+// then those whose values the others all cover are dropped.
+std::vector<Cube> grown_cover(const std::vector<bool>& member, int width) {
+  const std::uint32_t all = (std::uint32_t{1} << width) - 1;
+  std::vector<Cube> cubes;
+  std::vector<int> covered(member.size(), 0);
+  for (std::uint32_t v = 0; v <= all; ++v) {
+    if (!member[v] || covered[v] != 0) continue;
+    Cube cube{all, v};
+    for (int bit = 0; bit < width; ++bit) {
+      const Cube wider{cube.care & ~(1u << bit), cube.ones & ~(1u << bit)};
+      if (within(member, wider, all)) cube = wider;
+    }
+    const std::uint32_t free = all & ~cube.care;
+    for (std::uint32_t s = free;; s = (s - 1) & free) {
+      ++covered[cube.ones | s];
+      if (s == 0) break;
+    }
+    cubes.push_back(cube);
+  }
+  std::vector<Cube> kept;
+  for (const Cube& cube : cubes) {
+    const std::uint32_t free = all & ~cube.care;
+    bool needed = false;
+    for (std::uint32_t s = free;; s = (s - 1) & free) {
+      needed |= covered[cube.ones | s] == 1;
+      if (s == 0) break;
+    }
+    if (needed) {
+      kept.push_back(cube);
+      continue;
+    }
+    for (std::uint32_t s = free;; s = (s - 1) & free) {
+      --covered[cube.ones | s];
+      if (s == 0) break;
+    }
+  }
+  return kept;
+}
+
+// A word field's value: in decimal up to four lines, in hex past them.
+std::string number_text(std::uint32_t value, int width) {
+  char number[16];
+  if (width <= 4)
+    std::snprintf(number, sizeof number, "%u", value);
+  else
+    std::snprintf(number, sizeof number, "0x%0*X", (width + 3) / 4, value);
+  return number;
 }
 
 }  // namespace
@@ -66,6 +132,19 @@ std::string values_text(const Dimension& part, const std::vector<Cube>& values) 
     if (part.kind == DimensionKind::kLine) return part.name + (cube.ones != 0 ? "=1" : "=0");
     return (cube.ones != 0 ? "" : "!") + part.name;
   }
+  const auto as_items = [&](std::vector<Cube> cubes, std::vector<std::string>& best) {
+    std::sort(cubes.begin(), cubes.end(),
+              [](const Cube& a, const Cube& b) { return (a.ones & a.care) < (b.ones & b.care); });
+    std::vector<std::string> items;
+    for (const Cube& cube : cubes) items.push_back(item_text(cube, width));
+    if (best.empty() || joined_size(items) < joined_size(best)) best = std::move(items);
+  };
+  std::vector<std::string> best;
+  if (width > kGrownWidth) {
+    // Too wide to list its values: the patterns as they are.
+    as_items(values, best);
+    return part.name + "=" + joined(best);
+  }
   std::vector<bool> member(std::size_t{all} + 1, false);
   for (const Cube& cube : values) {
     const std::uint32_t free = all & ~cube.care;
@@ -82,19 +161,24 @@ std::string values_text(const Dimension& part, const std::vector<Cube>& values) 
     if (part.kind == DimensionKind::kLine) return part.name + (one ? "=1" : "=0");
     return (one ? "" : "!") + part.name;
   }
-  // The values as runs of numbers, and as the few patterns that cover them; the shorter.
+  // The values as runs of numbers, and as the few patterns that cover them; the shortest.
   std::vector<std::string> runs;
   for (std::uint32_t v = 0; v <= all; ++v) {
     if (!member[v]) continue;
     std::uint32_t end = v;
     while (end < all && member[end + 1]) ++end;
-    runs.push_back(end == v ? std::to_string(v) : std::to_string(v) + ".." + std::to_string(end));
+    if (end - v >= 2)
+      runs.push_back(std::to_string(v) + ".." + std::to_string(end));
+    else
+      for (std::uint32_t u = v; u <= end; ++u) runs.push_back(std::to_string(u));
     v = end;
   }
-  std::vector<std::string> patterns;
+  best = std::move(runs);
   std::int64_t steps = 0;
-  for (const Cube& cube : cover(member, width, steps)) patterns.push_back(item_text(cube, width));
-  return part.name + "=" + joined(joined_size(patterns) < joined_size(runs) ? patterns : runs);
+  as_items(values, best);
+  as_items(cover(member, width, steps), best);
+  as_items(grown_cover(member, width), best);
+  return part.name + "=" + joined(best);
 }
 
 std::string word_text(const LanguageTable& table, std::uint32_t word) {
@@ -112,14 +196,9 @@ std::string word_text(const LanguageTable& table, std::uint32_t word) {
       text += field.name;
       continue;
     }
-    char number[16];
-    if (field.width() <= 4)
-      std::snprintf(number, sizeof number, "%u", value);
-    else
-      std::snprintf(number, sizeof number, "0x%0*X", (field.width() + 3) / 4, value);
-    text += field.name + "=" + number;
+    text += field.name + "=" + number_text(value, field.width());
   }
-  if (text.empty() && first) text = first->name + "=0";
+  if (text.empty() && first) text = first->name + "=" + number_text(0, first->width());
   return text;
 }
 

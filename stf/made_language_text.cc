@@ -18,6 +18,8 @@ namespace {
 // it passes on the way it may test: what keeps the merging linear in the lines.
 constexpr std::size_t kLookBack = 16;
 constexpr std::size_t kPassTests = 256;
+// Lines a row is made of at most, so that its set of values stays short enough to read.
+constexpr std::size_t kMostJoined = 16;
 // Columns the conditions and the words are padded to, so that the comments line up.
 constexpr std::size_t kWidest = 40;
 
@@ -36,7 +38,7 @@ bool same(const Cube& a, const Cube& b) { return a.care == b.care && a.ones == b
 // Adds `line` (a row of one line) to `row` when both set one word and together they are
 // still a product of the parts' values: they differ in one part at most.
 bool joined(FieldRow& row, const FieldRow& line) {
-  if (row.word != line.word) return false;
+  if (row.word != line.word || row.addresses.size() >= kMostJoined) return false;
   int differs = -1;
   for (std::size_t d = 0; d < row.values.size(); ++d) {
     if (static_cast<int>(d) == row.merged || same(row.values[d][0], line.values[d][0])) continue;
@@ -128,7 +130,10 @@ std::string text_of(const Parts& p, const std::vector<std::int64_t>& counts) {
       text += p.conditions[i] + " : " + p.words[i] + '\n';
     return text;
   }
-  const std::size_t comment = p.conditions.empty() ? default_line.size() + 1 : left + 3 + right;
+  // The comments line up after the widest rows or the default, whichever is longer.
+  const std::size_t comment =
+      std::max(p.conditions.empty() ? 0 : left + 3 + right, default_line.size());
+  right = comment > left + 3 ? comment - left - 3 : 0;
   text += padded(default_line, comment) + "  # the default: " +
           counted(counts.back(), "address", "addresses") + '\n';
   for (std::size_t i = 0; i < p.conditions.size(); ++i)
