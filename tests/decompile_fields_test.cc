@@ -288,5 +288,32 @@ TEST(DecompileFields, OneValueIsTheDefaultAlone) {
       << made->text;
 }
 
+// A table that does not give the image, or that the language cannot hold, is never handed on.
+TEST(DecompileFields, RefusedUnlessProvenAndHeld) {
+  const LanguageTable fields = parsed("stf 2\nin a A3-A0\nout d D7-D0\n");
+  std::vector<std::uint8_t> bytes(16, 0);
+  bytes[5] = 7;
+  std::vector<std::uint8_t> other = bytes;
+  other[9] = 1;
+  const Result<MadeLanguage> wrong = made_language_text(make_table(other, 4), fields, bytes, "I", "D");
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_EQ(wrong.failure().message,
+            "the table made gives 0x01 at 0x09 where the image holds 0x00: nothing written");
+
+  std::string lines = "stf 2\n";
+  for (int k = 13; k >= 0; --k) lines += "in a" + std::to_string(k) + " A" + std::to_string(k) + "\n";
+  lines += "out d D7-D0\n";
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> noise(16384);
+  for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random());
+  const Result<MadeLanguage> large =
+      made_language_text(make_table(noise, 14), parsed(lines), noise, "I", "D");
+  ASSERT_FALSE(large.ok());
+  EXPECT_NE(large.failure().message.find(
+                "past the 256 KiB a table in the language may hold: nothing written"),
+            std::string::npos)
+      << large.failure().message;
+}
+
 }  // namespace
 }  // namespace stf
