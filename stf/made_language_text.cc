@@ -1,7 +1,11 @@
 #include "stf/made_language_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <queue>
+#include <utility>
 
 #include "stf/field_text.h"
 #include "stf/made_table_text.h"
@@ -95,6 +99,66 @@ std::vector<FieldRow> rows_of(const MadeTable& table, const std::vector<Dimensio
   return rows;
 }
 
+// Pairs of patterns the reordering may test for a shared address; past this the rows keep
+// the order they were made in.
+constexpr std::uint64_t kOrderTests = std::uint64_t{1} << 22;
+
+bool overlap(const FieldRow& a, const FieldRow& b) {
+  for (const Cube& x : a.addresses)
+    for (const Cube& y : b.addresses)
+      if (!apart(x, y)) return true;
+  return false;
+}
+
+// What a row is ordered by: per part, in the order declared, its lowest value, or -1 when
+// it leaves the part free (so that a general row comes before the particular ones).
+std::vector<std::int64_t> order_key(const FieldRow& row) {
+  std::vector<std::int64_t> key;
+  for (const std::vector<Cube>& values : row.values) {
+    if (values.size() == 1 && values[0].care == 0) {
+      key.push_back(-1);
+      continue;
+    }
+    std::int64_t lowest = INT64_MAX;
+    for (const Cube& cube : values)
+      lowest = std::min<std::int64_t>(lowest, cube.ones & cube.care);
+    key.push_back(lowest);
+  }
+  return key;
+}
+
+// The rows in the order a designer reads most easily, by the values of their fields, as
+// far as the meaning allows: two rows of different words that share an address keep their
+// order, since the later one wins there (rows of one word may pass each other, as every
+// address they share takes that word either way).
+void reorder(std::vector<FieldRow>& rows) {
+  std::uint64_t patterns = 0;
+  for (const FieldRow& row : rows) patterns += row.addresses.size();
+  if (patterns * patterns / 2 > kOrderTests) return;
+  const std::size_t count = rows.size();
+  std::vector<std::vector<std::size_t>> later(count);
+  std::vector<std::size_t> waiting(count, 0);
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t j = i + 1; j < count; ++j)
+      if (rows[i].word != rows[j].word && overlap(rows[i], rows[j])) {
+        later[i].push_back(j);
+        ++waiting[j];
+      }
+  using Entry = std::pair<std::vector<std::int64_t>, std::size_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> ready;
+  for (std::size_t i = 0; i < count; ++i)
+    if (waiting[i] == 0) ready.push({order_key(rows[i]), i});
+  std::vector<FieldRow> ordered;
+  while (!ready.empty()) {
+    const std::size_t i = ready.top().second;
+    ready.pop();
+    ordered.push_back(std::move(rows[i]));
+    for (const std::size_t j : later[i])
+      if (--waiting[j] == 0) ready.push({order_key(rows[j]), j});
+  }
+  rows = std::move(ordered);
+}
+
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -186,7 +250,8 @@ Result<MadeLanguage> made_language_text(const MadeTable& table, const LanguageTa
                                         const std::string& name,
                                         const std::string& declarations_name) {
   const std::vector<Dimension> parts = address_dimensions(declarations);
-  const std::vector<FieldRow> rows = rows_of(table, parts);
+  std::vector<FieldRow> rows = rows_of(table, parts);
+  reorder(rows);
   Parts p{declarations, {}, {}, {}, word_text(declarations, table.default_value)};
   p.header = "stf 2\n# Made by stf decompile from " + name + " by the fields of " +
              declarations_name + "\n# " + checksum_text(bytes) + "\n";

@@ -36,17 +36,17 @@ std::string lights_table(const std::string& name, const std::string& fields) {
          "\n"
          "default next=2                               # the default: 20 addresses\n"
          "state=0                 : lamps=0x10         # decides 5 addresses\n"
-         "state=5 timer           : next=0             # decides 4 addresses\n"
+         "state=0 timer !car walk : next=1 lamps=0x10  # decides 1 address\n"
+         "state=0 timer car       : next=1 lamps=0x10  # decides 2 addresses\n"
          "state=1 !timer          : next=1 lamps=0x08  # decides 4 addresses\n"
          "state=1 timer           : next=2 lamps=0x08  # decides 4 addresses\n"
          "state=2 timer           : next=3             # decides 4 addresses\n"
          "state=3 !timer          : next=3 lamps=0x05  # decides 4 addresses\n"
-         "state=4 !timer          : next=4 lamps=0x02  # decides 4 addresses\n"
          "state=3 timer           : next=4 lamps=0x05  # decides 4 addresses\n"
-         "state=5 !timer          : next=5             # decides 4 addresses\n"
+         "state=4 !timer          : next=4 lamps=0x02  # decides 4 addresses\n"
          "state=4 timer           : next=5 lamps=0x02  # decides 4 addresses\n"
-         "state=0 timer !car walk : next=1 lamps=0x10  # decides 1 address\n"
-         "state=0 timer car       : next=1 lamps=0x10  # decides 2 addresses\n";
+         "state=5 !timer          : next=5             # decides 4 addresses\n"
+         "state=5 timer           : next=0             # decides 4 addresses\n";
 }
 
 // The cases of --fields: tables in the language by declared fields, and what is refused.
