@@ -12,6 +12,7 @@
 #include "stf/address_set.h"
 #include "stf/command_table.h"
 #include "stf/field_declarations.h"
+#include "stf/input_copy.h"
 #include "stf/made_language_text.h"
 #include "stf/made_table_text.h"
 #include "stf/option_values.h"
@@ -19,7 +20,6 @@
 #include "stf/output_file.h"
 #include "stf/side_format.h"
 #include "stf/table_loader.h"
-#include "stf/input_copy.h"
 #include "stf/text_form.h"
 #include "table/minimizer.h"
 #include "table/state_line.h"
@@ -152,8 +152,7 @@ Result<ExitStatus> run_decompile(const DecompileOptions& options) {
   if (!image.ok()) return image.failure();
   std::optional<int> lines = options.address_lines;
   if (fields) {
-    const Result<int> declared =
-        declared_address_lines(*fields, image->bytes.size(), lines, name);
+    const Result<int> declared = declared_address_lines(*fields, image->bytes.size(), lines, name);
     if (!declared.ok()) return declared.failure();
     lines = *declared;
   }
@@ -172,7 +171,8 @@ Result<ExitStatus> run_decompile(const DecompileOptions& options) {
   std::string text;
   std::string lines_written;
   if (fields) {
-    Result<MadeLanguage> made = made_language_text(table, *fields->table, *bytes, name, fields->name);
+    Result<MadeLanguage> made =
+        made_language_text(table, *fields->table, *bytes, name, fields->name);
     if (!made.ok()) return made.failure();
     text = std::move(made->text);
     lines_written = counted(made->rows, "row", "rows");

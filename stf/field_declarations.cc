@@ -18,13 +18,14 @@ namespace {
 constexpr std::pair<std::string_view, std::string_view> kRefused[] = {
     {"default", "'default' is refused: decompile chooses the default word"},
     {"unused", "'unused' is refused: decompile chooses the addresses that hold the default"},
-    {"include", "'include' is refused: the declarations are copied into the table made, "
-                "where the included file's path would lead elsewhere"},
+    {"include",
+     "'include' is refused: the declarations are copied into the table made, "
+     "where the included file's path would lead elsewhere"},
 };
 
 std::string lines_text(int n) {
-  return (n == 1 ? std::string("A0") : "A" + std::to_string(n - 1) + "-A0") + ", N = " +
-         std::to_string(n);
+  return (n == 1 ? std::string("A0") : "A" + std::to_string(n - 1) + "-A0") +
+         ", N = " + std::to_string(n);
 }
 
 }  // namespace
@@ -53,11 +54,12 @@ Result<FieldDeclarations> load_declarations(const std::string& path) {
       for (const auto& [word, reason] : kRefused)
         if (first.kind == TokenKind::kName && first.text == word) why = reason;
       if (why.empty() && rows.count({s, line}) != 0)
-        why = "a row is refused: --fields takes declarations ('in', 'out', 'let', 'clock', "
-              "'title'), and decompile writes the rows";
+        why =
+            "a row is refused: --fields takes declarations ('in', 'out', 'let', 'clock', "
+            "'title'), and decompile writes the rows";
       if (why.empty()) continue;
-      add(report, language_diagnostic(table, Severity::kError, {s, line, first.column}, why,
-                                      report.file));
+      add(report,
+          language_diagnostic(table, Severity::kError, {s, line, first.column}, why, report.file));
     }
   }
   if (report.errors == 0) return declarations;
@@ -78,7 +80,8 @@ Result<int> declared_address_lines(const FieldDeclarations& declarations, std::s
     return trouble("--lines " + std::to_string(*asked) + " disagrees with " + fields +
                    ", which take " + lines_text(n));
   const std::size_t memory = std::size_t{1} << n;
-  const std::string held = name + " holds " + counted(static_cast<std::int64_t>(size), "byte", "bytes");
+  const std::string held =
+      name + " holds " + counted(static_cast<std::int64_t>(size), "byte", "bytes");
   if (size < memory)
     return trouble(held + ", fewer than the " + std::to_string(memory) + " of " + fields + " (" +
                    lines_text(n) + ")");

@@ -21,9 +21,9 @@ enum class DimensionKind {
 
 /// A part of the address a condition may test: an in field, or a line in none.
 struct Dimension {
-  std::string name;                          ///< the field's name, or A<k>
-  int low = 0;                               ///< its lowest address line
-  int width = 1;                             ///< its lines
+  std::string name;                            ///< the field's name, or A<k>
+  int low = 0;                                 ///< its lowest address line
+  int width = 1;                               ///< its lines
   DimensionKind kind = DimensionKind::kField;  ///< which it is
 };
 

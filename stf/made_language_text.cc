@@ -120,8 +120,7 @@ std::vector<std::int64_t> order_key(const FieldRow& row) {
       continue;
     }
     std::int64_t lowest = INT64_MAX;
-    for (const Cube& cube : values)
-      lowest = std::min<std::int64_t>(lowest, cube.ones & cube.care);
+    for (const Cube& cube : values) lowest = std::min<std::int64_t>(lowest, cube.ones & cube.care);
     key.push_back(lowest);
   }
   return key;
@@ -177,8 +176,7 @@ std::string text_of(const Parts& p, const std::vector<std::int64_t>& counts) {
   std::string text = p.header;
   const Source& own = p.declarations.sources[0];
   std::int64_t last = static_cast<std::int64_t>(own.starts.size());
-  while (last > 1 && own.line_text(last).find_first_not_of(" \t") == std::string_view::npos)
-    --last;
+  while (last > 1 && own.line_text(last).find_first_not_of(" \t") == std::string_view::npos) --last;
   for (std::int64_t line = 2; line <= last; ++line) (text += own.line_text(line)) += '\n';
   text += '\n';
   const bool commented = !counts.empty();
@@ -198,8 +196,8 @@ std::string text_of(const Parts& p, const std::vector<std::int64_t>& counts) {
   const std::size_t comment =
       std::max(p.conditions.empty() ? 0 : left + 3 + right, default_line.size());
   right = comment > left + 3 ? comment - left - 3 : 0;
-  text += padded(default_line, comment) + "  # the default: " +
-          counted(counts.back(), "address", "addresses") + '\n';
+  text += padded(default_line, comment) +
+          "  # the default: " + counted(counts.back(), "address", "addresses") + '\n';
   for (std::size_t i = 0; i < p.conditions.size(); ++i)
     text += padded(p.conditions[i], left) + " : " + padded(p.words[i], right) + "  # decides " +
             counted(counts[i], "address", "addresses") + '\n';
@@ -268,12 +266,14 @@ Result<MadeLanguage> made_language_text(const MadeTable& table, const LanguageTa
   }
   // Proven twice: once to count what each row decides, and once as it is written.
   const int n = table.address_line_count;
-  const Result<std::vector<std::int64_t>> counts = proven_rows(text_of(p, {}), bytes, rows.size(), n);
+  const Result<std::vector<std::int64_t>> counts =
+      proven_rows(text_of(p, {}), bytes, rows.size(), n);
   if (!counts.ok()) return counts.failure();
   MadeLanguage made{text_of(p, *counts), static_cast<std::int64_t>(rows.size())};
   const Result<std::vector<std::int64_t>> again = proven_rows(made.text, bytes, rows.size(), n);
   if (!again.ok()) return again.failure();
-  if (*again != *counts) return trouble("the table made counts its rows twice apart: nothing written");
+  if (*again != *counts)
+    return trouble("the table made counts its rows twice apart: nothing written");
   return made;
 }
 

@@ -1,7 +1,8 @@
 // The text of a table made from an image (table/minimizer) in the language, by the
 // fields of a file of declarations: the declarations copied, a default and rows whose
 // conditions and words are written by field (stf/field_text), consecutive lines of one
-// word merged into a row where their addresses make one product of fields. Proven before
+// word merged into a row where their addresses make one product of fields, and the rows
+// ordered by their fields' values where the meaning allows. Proven before
 // it is given: read back by the language's own reading, its image made by the one image
 // method and compared byte for byte; each row carries how many addresses it decides.
 #pragma once

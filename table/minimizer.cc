@@ -21,8 +21,8 @@
 #include <optional>
 
 #include "table/bits.h"
-#include "table/state_line.h"
 #include "table/split_table.h"
+#include "table/state_line.h"
 #include "table/tree_table.h"
 
 namespace stf {

@@ -50,12 +50,12 @@ TEST(FieldText, ConditionsInTheirShortestForm) {
     const char* text;
   } cases[] = {
       {digit, {{0xF, 3}}, "digit=3"},
-      {digit, {{0xC, 4}}, "digit=4..7"},           // shorter than 0b01XX
-      {digit, {{0xE, 0xE}}, "digit=14..15"},       // no longer than 0b111X
-      {digit, {{0xE, 0x2}}, "digit=2..3"},         // as long as 0b001X
-      {digit, {{0xA, 0x8}}, "digit=0b1X0X"},       // no range
-      {digit, {{0, 0}}, ""},                        // every value: no condition
-      {digit, {{0x8, 0}, {0x8, 8}}, ""},            // every value, in two halves
+      {digit, {{0xC, 4}}, "digit=4..7"},      // shorter than 0b01XX
+      {digit, {{0xE, 0xE}}, "digit=14..15"},  // no longer than 0b111X
+      {digit, {{0xE, 0x2}}, "digit=2..3"},    // as long as 0b001X
+      {digit, {{0xA, 0x8}}, "digit=0b1X0X"},  // no range
+      {digit, {{0, 0}}, ""},                  // every value: no condition
+      {digit, {{0x8, 0}, {0x8, 8}}, ""},      // every value, in two halves
       {digit, {{0xF, 1}, {0xF, 2}, {0xF, 5}}, "digit={1, 2, 5}"},
       {digit, {{0xF, 0}, {0xF, 1}, {0xE, 2}, {0xC, 4}, {0xF, 9}}, "digit={0..7, 9}"},
       {digit, {{0x1, 1}, {0xF, 2}}, "digit={0bXXX1, 2}"},  // the patterns, shorter than runs
@@ -69,15 +69,15 @@ TEST(FieldText, ConditionsInTheirShortestForm) {
 }
 
 TEST(FieldText, WordsByLogicalValue) {
-  const LanguageTable table = parsed(
-      "stf 2\nin a A3-A0\nout next D7-D5\nout !stop D4\nout lamps D3-D0\n");
+  const LanguageTable table =
+      parsed("stf 2\nin a A3-A0\nout next D7-D5\nout !stop D4\nout lamps D3-D0\n");
   const struct {
     std::uint32_t word;
     const char* text;
   } cases[] = {
-      {0x10, "next=0"},            // every field 0: the first named
-      {0x00, "stop"},              // an active-low field is set by its line at 0
-      {0x5F, "next=2 lamps=15"},   // four lines: decimal
+      {0x10, "next=0"},           // every field 0: the first named
+      {0x00, "stop"},             // an active-low field is set by its line at 0
+      {0x5F, "next=2 lamps=15"},  // four lines: decimal
       {0xF3, "next=7 lamps=3"},
   };
   for (const auto& c : cases) EXPECT_EQ(word_text(table, c.word), c.text) << c.text;
@@ -143,9 +143,9 @@ class Cases {
     const bool any = pick(0, 3) == 0;
     std::vector<std::uint8_t> bytes(std::size_t{1} << n);
     for (std::uint8_t& byte : bytes)
-      byte = static_cast<std::uint8_t>(any ? random_() & data_lines
-                                           : palette[static_cast<std::size_t>(
-                                                 pick(0, static_cast<int>(palette.size()) - 1))]);
+      byte = static_cast<std::uint8_t>(
+          any ? random_() & data_lines
+              : palette[static_cast<std::size_t>(pick(0, static_cast<int>(palette.size()) - 1))]);
     return bytes;
   }
 
@@ -173,8 +173,8 @@ class Cases {
         if (pick(0, 2) == 0) continue;
         const int mask = (1 << out.width) - 1;
         if (!ins.empty() && pick(0, 2) == 0)
-          row += " " + out.name + "=(" + ins[0].name + " + " + std::to_string(pick(0, 5)) +
-                 ") & " + std::to_string(mask);
+          row += " " + out.name + "=(" + ins[0].name + " + " + std::to_string(pick(0, 5)) + ") & " +
+                 std::to_string(mask);
         else
           row += " " + out.name + "=" + std::to_string(pick(0, mask));
       }
@@ -202,7 +202,8 @@ void hold(const std::string& declarations, const std::vector<std::uint8_t>& byte
   const std::string head = "stf 2\n# Made by stf decompile from IMAGE by the fields of DECLS\n# " +
                            checksum_text(bytes) + "\n";
   EXPECT_EQ(text.substr(0, head.size()), head) << what;
-  const std::string own = declarations.substr(6, declarations.size() - 7);  // no "stf 2", no last \n
+  const std::string own =
+      declarations.substr(6, declarations.size() - 7);  // no "stf 2", no last \n
   EXPECT_EQ(text.substr(head.size(), own.size()), own) << what;
   // After the declarations: the default and the rows, each with the addresses it decides.
   std::istringstream rest(text.substr(head.size() + own.size()));
@@ -280,8 +281,8 @@ TEST(DecompileFields, ExamplesByTheirOwnFields) {
 TEST(DecompileFields, OneValueIsTheDefaultAlone) {
   const std::string declarations = "stf 2\nin a A5-A0\nout !x D7-D0\n";
   const std::vector<std::uint8_t> bytes(64, 0xFE);
-  const Result<MadeLanguage> made = made_language_text(make_table(bytes, 6), parsed(declarations),
-                                                       bytes, "I", "D");
+  const Result<MadeLanguage> made =
+      made_language_text(make_table(bytes, 6), parsed(declarations), bytes, "I", "D");
   ASSERT_TRUE(made.ok());
   EXPECT_EQ(made->rows, 0);
   EXPECT_NE(made->text.find("\ndefault x=0x01  # the default: 64 addresses\n"), std::string::npos)
@@ -295,13 +296,15 @@ TEST(DecompileFields, RefusedUnlessProvenAndHeld) {
   bytes[5] = 7;
   std::vector<std::uint8_t> other = bytes;
   other[9] = 1;
-  const Result<MadeLanguage> wrong = made_language_text(make_table(other, 4), fields, bytes, "I", "D");
+  const Result<MadeLanguage> wrong =
+      made_language_text(make_table(other, 4), fields, bytes, "I", "D");
   ASSERT_FALSE(wrong.ok());
   EXPECT_EQ(wrong.failure().message,
             "the table made gives 0x01 at 0x09 where the image holds 0x00: nothing written");
 
   std::string lines = "stf 2\n";
-  for (int k = 13; k >= 0; --k) lines += "in a" + std::to_string(k) + " A" + std::to_string(k) + "\n";
+  for (int k = 13; k >= 0; --k)
+    lines += "in a" + std::to_string(k) + " A" + std::to_string(k) + "\n";
   lines += "out d D7-D0\n";
   std::mt19937 random(7);
   std::vector<std::uint8_t> noise(16384);

@@ -23,7 +23,9 @@ const char kLights[] =
 // TRAFFIC.HEX by those fields: the plain table's twelve lines as rows.
 std::string lights_table(const std::string& name, const std::string& fields) {
   return "stf 2\n"
-         "# Made by stf decompile from " + name + " by the fields of " + fields + "\n"
+         "# Made by stf decompile from " +
+         name + " by the fields of " + fields +
+         "\n"
          "# 64 bytes, sum 0x13D8, CRC-32 0x3097E4AD\n"
          "title Traffic lights\n"
          "in  state A5-A3     # the state register\n"
@@ -103,7 +105,8 @@ void add_decompile_fields_cases(std::vector<StfCase>& cases) {
                    0,
                    "",
                    "",
-                   kept({two, dark,
+                   kept({two,
+                         dark,
                          {"TWO.stf",
                           "stf 2\n"
                           "# Made by stf decompile from TWO.bin by the fields of dark.stf\n"
@@ -198,15 +201,16 @@ void add_decompile_fields_cases(std::vector<StfCase>& cases) {
                    "lights.stf (A5-A0, N = 6): declare the lines above, or --lines 6 takes the "
                    "first 64 when the rest all hold one value\n",
                    kept({chip, lights})});
-  cases.push_back({"FieldsWithLinesThatDisagree",
-                   {chip, lights},
-                   {"decompile", "CHIP.bin", "--fields", "lights.stf", "--lines", "7", "-o", "T.stf"},
-                   "",
-                   2,
-                   "",
-                   "stf decompile: --lines 7 disagrees with the fields of lights.stf, which take "
-                   "A5-A0, N = 6\n",
-                   kept({chip, lights})});
+  cases.push_back(
+      {"FieldsWithLinesThatDisagree",
+       {chip, lights},
+       {"decompile", "CHIP.bin", "--fields", "lights.stf", "--lines", "7", "-o", "T.stf"},
+       "",
+       2,
+       "",
+       "stf decompile: --lines 7 disagrees with the fields of lights.stf, which take "
+       "A5-A0, N = 6\n",
+       kept({chip, lights})});
   cases.push_back({"FieldsOnALargerChip",
                    {chip, lights},
                    {"decompile", "CHIP.bin", "--fields", "lights.stf", "--lines", "6", "-o", "-"},
@@ -215,8 +219,7 @@ void add_decompile_fields_cases(std::vector<StfCase>& cases) {
                    "stf 2\n"
                    "# Made by stf decompile from CHIP.bin by the fields of lights.stf\n"
                    "# 64 bytes, sum 0x0000, CRC-32 0x758D6336\n" +
-                       std::string(kLights + 6) +
-                       "default next=0  # the default: 64 addresses\n",
+                       std::string(kLights + 6) + "default next=0  # the default: 64 addresses\n",
                    "",
                    kept({chip, lights})});
 
