@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "stf/command_table.h"
-#include "stf/field_text.h"
+#include "stf/row_text.h"
 #include "stf/language_loader.h"
 #include "stf/text_form.h"
 #include "table/language_lexer.h"

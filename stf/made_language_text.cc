@@ -7,7 +7,7 @@
 #include <queue>
 #include <utility>
 
-#include "stf/field_text.h"
+#include "stf/row_text.h"
 #include "stf/made_table_text.h"
 #include "stf/text_form.h"
 #include "table/bits.h"
@@ -250,7 +250,7 @@ Result<MadeLanguage> made_language_text(const MadeTable& table, const LanguageTa
   const std::vector<Dimension> parts = address_dimensions(declarations);
   std::vector<FieldRow> rows = rows_of(table, parts);
   reorder(rows);
-  Parts p{declarations, {}, {}, {}, word_text(declarations, table.default_value)};
+  Parts p{declarations, {}, {}, {}, assignments_text(declarations, table.default_value)};
   p.header = "stf 2\n# Made by stf decompile from " + name + " by the fields of " +
              declarations_name + "\n# " + checksum_text(bytes) + "\n";
   for (const FieldRow& row : rows) {
@@ -262,7 +262,7 @@ Result<MadeLanguage> made_language_text(const MadeTable& table, const LanguageTa
       conditions += condition;
     }
     p.conditions.push_back(conditions.empty() ? "*" : conditions);
-    p.words.push_back(word_text(declarations, row.word));
+    p.words.push_back(assignments_text(declarations, row.word));
   }
   // Proven twice: once to count what each row decides, and once as it is written.
   const int n = table.address_line_count;

@@ -1,6 +1,6 @@
 // The text of a table made from an image (table/minimizer) in the language, by the
 // fields of a file of declarations: the declarations copied, a default and rows whose
-// conditions and words are written by field (stf/field_text), consecutive lines of one
+// conditions and words are written by field (stf/row_text), consecutive lines of one
 // word merged into a row where their addresses make one product of fields, and the rows
 // ordered by their fields' values where the meaning allows. Proven before
 // it is given: read back by the language's own reading, its image made by the one image

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "stf/field_text.h"
+#include "stf/row_text.h"
 #include "stf/format_hex.h"
 #include "stf/made_language_text.h"
 #include "stf/made_table_text.h"
@@ -80,13 +80,13 @@ TEST(FieldText, WordsByLogicalValue) {
       {0x5F, "next=2 lamps=15"},  // four lines: decimal
       {0xF3, "next=7 lamps=3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(word_text(table, c.word), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(assignments_text(table, c.word), c.text) << c.text;
   const LanguageTable wide = parsed("stf 2\nin a A0\nout seg D6-D0\n");
-  EXPECT_EQ(word_text(wide, 0x3F), "seg=0x3F");
-  EXPECT_EQ(word_text(wide, 0), "seg=0x00");
+  EXPECT_EQ(assignments_text(wide, 0x3F), "seg=0x3F");
+  EXPECT_EQ(assignments_text(wide, 0), "seg=0x00");
   EXPECT_EQ(data_lines_in_fields(wide), 0x7Fu);
   const LanguageTable none = parsed("stf 2\nin a A0\n");
-  EXPECT_EQ(word_text(none, 0), "");
+  EXPECT_EQ(assignments_text(none, 0), "");
 }
 
 // Random declarations, and images or tables in the language over them.

@@ -40,7 +40,7 @@ struct Dimension {
 /// "next=2 main_green", fields at 0 left out; a word of nothing but 0 as its first field's
 /// 0 ("next=0"), empty only without out fields. Fields up to four lines wide are written
 /// in decimal, wider ones in hex.
-[[nodiscard]] std::string word_text(const LanguageTable& table, std::uint32_t word);
+[[nodiscard]] std::string assignments_text(const LanguageTable& table, std::uint32_t word);
 
 /// The data lines of `table`'s out fields, as a mask (bit k for D<k>).
 [[nodiscard]] std::uint32_t data_lines_in_fields(const LanguageTable& table);

@@ -1,4 +1,4 @@
-#include "stf/field_text.h"
+#include "stf/row_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -181,7 +181,7 @@ std::string values_text(const Dimension& part, const std::vector<Cube>& values) 
   return part.name + "=" + joined(best);
 }
 
-std::string word_text(const LanguageTable& table, std::uint32_t word) {
+std::string assignments_text(const LanguageTable& table, std::uint32_t word) {
   std::string text;
   const Symbol* first = nullptr;
   for (const Symbol& field : table.symbols) {
