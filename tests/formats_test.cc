@@ -137,7 +137,7 @@ TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
       SCOPED_TRACE(std::string(entry.name) + " at " + std::to_string(offset) + ", records of " +
                    std::to_string(c.placement.record_length) + ", " + std::to_string(bytes.size()) +
                    " bytes");
-      const Result<std::string> text = entry.write(bytes, "A title", c.placement);
+      const Result<std::string> text = render_image(entry.format, bytes, "A title", c.placement);
       ASSERT_TRUE(text.ok()) << text.failure().message;
       const ImageFile file{written(std::string("image.") + std::string(entry.name), *text),
                            "IMAGE"};
@@ -188,7 +188,7 @@ TEST_F(Formats, ImagesPast64KiBReadBack) {
     bytes.insert(bytes.end(), run % 300, static_cast<std::uint8_t>(run * 13));
   for (const FormatEntry& entry : image_formats()) {
     SCOPED_TRACE(entry.name);
-    const Result<std::string> text = entry.write(bytes, "A title", Placement{});
+    const Result<std::string> text = render_image(entry.format, bytes, "A title", Placement{});
     ASSERT_TRUE(text.ok()) << text.failure().message;
     const Result<ReadImage> read =
         entry.read({written("big." + std::string(entry.name), *text), "BIG"}, Strictness::kStrict);
@@ -225,7 +225,7 @@ TEST(FormatWriters, RefuseWhatTheirRecordsCannotHold) {
        "the image ends at 0x10000007F, past the 32-bit addresses of Intel HEX"},
   };
   for (const auto& c : cases) {
-    const Result<std::string> text = format_entry(c.format).write(bytes, "", c.placement);
+    const Result<std::string> text = render_image(c.format, bytes, "", c.placement);
     ASSERT_FALSE(text.ok()) << c.refusal;
     EXPECT_EQ(text.failure().message, c.refusal);
   }

@@ -136,7 +136,7 @@ TEST_F(ReadersAndTools, ImagesWeWriteTheyRead) {
       continue;
     }
     SCOPED_TRACE(c.command);
-    const Result<std::string> text = format_entry(c.format).write(bytes, "T", c.placement);
+    const Result<std::string> text = render_image(c.format, bytes, "T", c.placement);
     ASSERT_TRUE(text.ok()) << text.failure().message;
     std::ofstream(path("OUT"), std::ios::binary) << *text;
     run(c.command);
@@ -153,7 +153,7 @@ TEST_F(ReadersAndTools, BinaryWordsReadAsReadmembReadsThem) {
   // Our own text, and one with comments, '_', short words and addresses left out.
   std::vector<std::uint8_t> bytes(20);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
-  const Result<std::string> own = format_entry(ImageFormat::kVmemb).write(bytes, "T", {});
+  const Result<std::string> own = render_image(ImageFormat::kVmemb, bytes, "T");
   ASSERT_TRUE(own.ok());
   const std::string texts[] = {
       *own, "// a title\n@00 1 10 /* three\n words: */ 1111_0000\n@0a 00000101 //\n@1F 1\n"};
