@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stf/format_ihex.h"
 #include "stf/image_format.h"
 #include "stf/side_format.h"
 
@@ -200,6 +201,43 @@ TEST_F(Formats, ImagesPast64KiBReadBack) {
     if (entry.format == ImageFormat::kSrec) {
       EXPECT_EQ(data_records(*text).types, std::set<std::string>{"S2"});
     }
+  }
+}
+
+TEST_F(Formats, IntelRecordsStayInTheirSegment) {
+  // Some readers wrap a record's addresses within its 64 KiB segment: no data record may
+  // cross into the next, however the image is placed and its records cut.
+  std::vector<std::uint8_t> bytes(200000);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 13 + (i >> 9));
+  const Placement placements[] = {{0, 255, SrecType::kSmallest},
+                                  {0xFFF8, 0, SrecType::kSmallest},
+                                  {0x1FFFF, 7, SrecType::kSmallest}};
+  for (const Placement& placement : placements) {
+    SCOPED_TRACE("at " + std::to_string(placement.offset) + ", records of " +
+                 std::to_string(placement.record_length));
+    const Result<std::string> text = render_image(ImageFormat::kIhex, bytes, "", placement);
+    ASSERT_TRUE(text.ok()) << text.failure().message;
+    std::size_t segment = 0, next = placement.offset, crossing = 0;
+    for (std::size_t at = 0; at < text->size();) {
+      const std::size_t end = std::min(text->find('\n', at), text->size());
+      const std::string line = text->substr(at, end - at);
+      at = end + 1;
+      if (line.size() < 11) continue;
+      const std::size_t count = std::stoul(line.substr(1, 2), nullptr, 16);
+      const std::size_t address = std::stoul(line.substr(3, 4), nullptr, 16);
+      if (line.substr(7, 2) == "04") segment = std::stoul(line.substr(9, 4), nullptr, 16) << 16;
+      if (line.substr(7, 2) != "00") continue;
+      if (address + count > 0x10000) ++crossing;
+      EXPECT_EQ(segment + address, next);  // each record goes on where the last ended
+      next = segment + address + count;
+    }
+    EXPECT_EQ(crossing, 0u);
+    EXPECT_EQ(next, placement.offset + bytes.size());
+    const Result<ReadImage> read =
+        read_ihex({written("seg.ihx", *text), "SEG", placement.offset}, Strictness::kStrict);
+    ASSERT_TRUE(read.ok()) << read.failure().message;
+    EXPECT_EQ(read->bytes, bytes);
   }
 }
 
