@@ -204,6 +204,35 @@ TEST_F(Formats, ImagesPast64KiBReadBack) {
   }
 }
 
+TEST_F(Formats, ImagesOfFourMebibytesReadBack) {
+  // The largest images the language makes (20 address lines, four bytes a word), in every
+  // format; those of records also placed high, where the offset takes them past 16M.
+  std::vector<std::uint8_t> bytes(std::size_t{4} << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 31 + (i >> 10) + (i >> 20));
+  for (const FormatEntry& entry : image_formats()) {
+    const bool placed = (entry.write_options & kOffsetOption) != 0;
+    const std::vector<std::uint32_t> offsets =
+        placed ? std::vector<std::uint32_t>{0, 0xFFF003} : std::vector<std::uint32_t>{0};
+    for (const std::uint32_t offset : offsets) {
+      SCOPED_TRACE(std::string(entry.name) + " at " + std::to_string(offset));
+      const Result<std::string> text =
+          render_image(entry.format, bytes, "A title", {offset, 0, SrecType::kSmallest});
+      ASSERT_TRUE(text.ok()) << text.failure().message;
+      const Result<ReadImage> read =
+          entry.read({written("large." + std::string(entry.name), *text), "LARGE", offset},
+                     Strictness::kStrict);
+      ASSERT_TRUE(read.ok()) << read.failure().message;
+      EXPECT_TRUE(read->bytes == bytes);
+      EXPECT_EQ(read->present, std::vector<bool>(bytes.size(), true));
+      // Fed to the library in pieces, the records are cut as if given whole: all full.
+      if (placed && offset == 0) {
+        for (const std::size_t length : data_records(*text).lengths) ASSERT_EQ(length, 32u);
+      }
+    }
+  }
+}
+
 TEST_F(Formats, IntelRecordsStayInTheirSegment) {
   // Some readers wrap a record's addresses within its 64 KiB segment: no data record may
   // cross into the next, however the image is placed and its records cut.
