@@ -68,8 +68,11 @@ class TextTaker {
       out_.put(block);
     }
     // A hole where the text was: the file in memory keeps its length, not its pages.
-    if (taken_ > 0 && ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
-                                  static_cast<off_t>(taken_)) != 0)
+    // (A kernel that cannot punch one keeps the text: more memory, the same file.)
+    if (taken_ > 0 &&
+        ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
+                    static_cast<off_t>(taken_)) != 0 &&
+        errno != EOPNOTSUPP)
       return lost();
     return {};
   }
