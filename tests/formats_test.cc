@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "stf/format_ihex.h"
 #include "stf/image_format.h"
 #include "stf/side_format.h"
+#include "tests/image_files.h"
 
 namespace stf {
 
@@ -28,30 +28,8 @@ void PrintTo(const SideFormat& format, std::ostream* out) {
 
 namespace {
 
-// A directory of its own for each test's files, removed with them.
-class Formats : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "stf-formats-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& path : files_) ::unlink(path.c_str());
-    ::rmdir(directory_.c_str());
-  }
-  // The path of a new file in the directory holding `text`.
-  std::string written(const std::string& name, const std::string& text) {
-    const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    files_.push_back(path);
-    return path;
-  }
-  std::string directory_;
-
- private:
-  std::vector<std::string> files_;
-};
+// The formats' files, each test's in a directory of its own.
+class Formats : public ImageFiles {};
 
 // Byte patterns: the smallest table's image, every value once, erased bytes (the value a
 // reader's fill would also give), and a long irregular run that spans many records and
@@ -66,33 +44,6 @@ std::vector<std::vector<std::uint8_t>> patterns() {
     byte = static_cast<std::uint8_t>(state >> 16);
   }
   return {small, every, erased, irregular};
-}
-
-// The data bytes of each data record of Intel HEX or S-records, and the record types.
-struct Records {
-  std::vector<std::size_t> lengths;
-  std::set<std::string> types;  // ":00", "S1", ...
-};
-
-Records data_records(const std::string& text) {
-  Records records;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    // The count is the first two digits after ':', and after "Sn".
-    const std::size_t count =
-        line.size() > 4 ? std::stoul(line.substr(line[0] == ':' ? 1 : 2, 2), nullptr, 16) : 0;
-    if (line.rfind(":", 0) == 0 && line.size() > 9 && line.substr(7, 2) == "00") {
-      records.lengths.push_back(count);
-      records.types.insert(":00");
-    } else if (line.size() > 3 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3') {
-      records.lengths.push_back(count - static_cast<std::size_t>(line[1] - '0') - 2);
-      records.types.insert(line.substr(0, 2));
-    }
-  }
-  return records;
 }
 
 TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
@@ -201,72 +152,6 @@ TEST_F(Formats, ImagesPast64KiBReadBack) {
     if (entry.format == ImageFormat::kSrec) {
       EXPECT_EQ(data_records(*text).types, std::set<std::string>{"S2"});
     }
-  }
-}
-
-TEST_F(Formats, ImagesOfFourMebibytesReadBack) {
-  // The largest images the language makes (20 address lines, four bytes a word), in every
-  // format; those of records also placed high, where the offset takes them past 16M.
-  std::vector<std::uint8_t> bytes(std::size_t{4} << 20);
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<std::uint8_t>(i * 31 + (i >> 10) + (i >> 20));
-  for (const FormatEntry& entry : image_formats()) {
-    const bool placed = (entry.write_options & kOffsetOption) != 0;
-    const std::vector<std::uint32_t> offsets =
-        placed ? std::vector<std::uint32_t>{0, 0xFFF003} : std::vector<std::uint32_t>{0};
-    for (const std::uint32_t offset : offsets) {
-      SCOPED_TRACE(std::string(entry.name) + " at " + std::to_string(offset));
-      const Result<std::string> text =
-          render_image(entry.format, bytes, "A title", {offset, 0, SrecType::kSmallest});
-      ASSERT_TRUE(text.ok()) << text.failure().message;
-      const Result<ReadImage> read =
-          entry.read({written("large." + std::string(entry.name), *text), "LARGE", offset},
-                     Strictness::kStrict);
-      ASSERT_TRUE(read.ok()) << read.failure().message;
-      EXPECT_TRUE(read->bytes == bytes);
-      EXPECT_EQ(read->present, std::vector<bool>(bytes.size(), true));
-      // Fed to the library in pieces, the records are cut as if given whole: all full.
-      if (placed && offset == 0) {
-        for (const std::size_t length : data_records(*text).lengths) ASSERT_EQ(length, 32u);
-      }
-    }
-  }
-}
-
-TEST_F(Formats, IntelRecordsStayInTheirSegment) {
-  // Some readers wrap a record's addresses within its 64 KiB segment: no data record may
-  // cross into the next, however the image is placed and its records cut.
-  std::vector<std::uint8_t> bytes(200000);
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<std::uint8_t>(i * 13 + (i >> 9));
-  const Placement placements[] = {{0, 255, SrecType::kSmallest},
-                                  {0xFFF8, 0, SrecType::kSmallest},
-                                  {0x1FFFF, 7, SrecType::kSmallest}};
-  for (const Placement& placement : placements) {
-    SCOPED_TRACE("at " + std::to_string(placement.offset) + ", records of " +
-                 std::to_string(placement.record_length));
-    const Result<std::string> text = render_image(ImageFormat::kIhex, bytes, "", placement);
-    ASSERT_TRUE(text.ok()) << text.failure().message;
-    std::size_t segment = 0, next = placement.offset, crossing = 0;
-    for (std::size_t at = 0; at < text->size();) {
-      const std::size_t end = std::min(text->find('\n', at), text->size());
-      const std::string line = text->substr(at, end - at);
-      at = end + 1;
-      if (line.size() < 11) continue;
-      const std::size_t count = std::stoul(line.substr(1, 2), nullptr, 16);
-      const std::size_t address = std::stoul(line.substr(3, 4), nullptr, 16);
-      if (line.substr(7, 2) == "04") segment = std::stoul(line.substr(9, 4), nullptr, 16) << 16;
-      if (line.substr(7, 2) != "00") continue;
-      if (address + count > 0x10000) ++crossing;
-      EXPECT_EQ(segment + address, next);  // each record goes on where the last ended
-      next = segment + address + count;
-    }
-    EXPECT_EQ(crossing, 0u);
-    EXPECT_EQ(next, placement.offset + bytes.size());
-    const Result<ReadImage> read =
-        read_ihex({written("seg.ihx", *text), "SEG", placement.offset}, Strictness::kStrict);
-    ASSERT_TRUE(read.ok()) << read.failure().message;
-    EXPECT_EQ(read->bytes, bytes);
   }
 }
 
