@@ -61,22 +61,22 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
                                   table->image->values.begin() + used);
   if (options.size) bytes.resize(*options.size, options.fill);
 
-  const Result<std::string> file =
-      render_image(options.format, bytes, title_of(*table), options.placement);
-  if (!file.ok()) return file.failure();
-  if (const Done written = replace_file(output, *file); !written.ok()) return written.failure();
+  // Written as it is made: however large the image, its text is never held whole.
+  if (const Done written =
+          write_image_file(output, options.format, bytes, title_of(*table), options.placement);
+      !written.ok())
+    return written.failure();
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
   const std::string shown = output == "-" ? "<stdout>" : escaped(output);
   std::string text;
   if (options.verbosity == Verbosity::kVerbose)
-    text += shown_name(options.table) + ": N = " +
-            std::to_string(table->parameters.address_line_count) + ", " +
-            (table->language
-                 ? counted(table->state_lines, "row", "rows")
-                 : counted(table->state_lines, "state table line", "state table lines")) +
-            ", " +
-            counted(static_cast<std::int64_t>(bytes.size()), "value", "values") + " written to " +
-            shown + "\n";
+    text +=
+        shown_name(options.table) +
+        ": N = " + std::to_string(table->parameters.address_line_count) + ", " +
+        (table->language ? counted(table->state_lines, "row", "rows")
+                         : counted(table->state_lines, "state table line", "state table lines")) +
+        ", " + counted(static_cast<std::int64_t>(bytes.size()), "value", "values") +
+        " written to " + shown + "\n";
   if (options.checksums == Checksums::kShow) text += checksum_line(shown, bytes);
   if (const Done written = put(figures, text); !written.ok()) return written.failure();
   return ExitStatus::kSuccess;
