@@ -17,6 +17,7 @@
 #include "stf/graph_command.h"
 #include "stf/lower_command.h"
 #include "stf/output.h"
+#include "stf/test_command.h"
 #include "stf/warnings.h"
 
 namespace stf {
@@ -33,6 +34,7 @@ constexpr Command kCommands[] = {
     {"decompile", "Write an image back as a short state table that builds to exactly it",
      setup_decompile},
     {"lower", "Write a table in the language as the plain table stf2hex reads", setup_lower},
+    {"test", "Run a table's tests: steps of inputs and the outputs they must give", setup_test},
 };
 
 // What CLI11 would print for a parse that ends early (help, version, a usage error),
