@@ -17,6 +17,7 @@
 #include "stf/graph_command.h"
 #include "stf/lower_command.h"
 #include "stf/output.h"
+#include "stf/sim_command.h"
 #include "stf/test_command.h"
 #include "stf/warnings.h"
 
@@ -35,6 +36,8 @@ constexpr Command kCommands[] = {
      setup_decompile},
     {"lower", "Write a table in the language as the plain table stf2hex reads", setup_lower},
     {"test", "Run a table's tests: steps of inputs and the outputs they must give", setup_test},
+    {"sim", "Run a table over steps of inputs: every field per step, and a waveform",
+     setup_sim},
 };
 
 // What CLI11 would print for a parse that ends early (help, version, a usage error),

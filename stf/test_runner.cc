@@ -104,6 +104,10 @@ class TestRun {
   }
 
   void step(const TestItem& item) {
+    if (outcome_.steps == bench_.stop_after) {
+      outcome_.stopped_quietly = true;
+      return;
+    }
     if (steps_left_-- <= 0) {
       stop(item.place, "the tests take more than " + std::to_string(kMostTestSteps) + " steps");
       return;
@@ -141,7 +145,7 @@ class TestRun {
 
   void items(const std::vector<TestItem>& list) {
     for (const TestItem& item : list) {
-      if (outcome_.stopped) return;
+      if (outcome_.stopped || outcome_.stopped_quietly) return;
       switch (item.kind) {
         case TestItem::Kind::kStep:
           step(item);
@@ -156,7 +160,8 @@ class TestRun {
           if (!count) return;
           if (*count < 0) return stop(item.place, "repeat " + std::to_string(*count) +
                                                       " times: a count is 0 or more");
-          for (std::int64_t k = 0; k < *count && !outcome_.stopped; ++k) items(item.body);
+          for (std::int64_t k = 0; k < *count && !outcome_.stopped && !outcome_.stopped_quietly; ++k)
+            items(item.body);
           break;
         }
         case TestItem::Kind::kFor: {
@@ -170,7 +175,7 @@ class TestRun {
                                         " is reversed (write the low bound first)");
           const Symbol& variable = t_.symbols[static_cast<std::size_t>(item.variable)];
           Node& number = t_.nodes[static_cast<std::size_t>(variable.expression)];
-          for (std::int64_t i = *low; !outcome_.stopped; ++i) {
+          for (std::int64_t i = *low; !outcome_.stopped && !outcome_.stopped_quietly; ++i) {
             number.value = i;
             items(item.body);
             if (i == *high) break;

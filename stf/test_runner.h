@@ -37,6 +37,8 @@ struct TestBench {
   std::string file;         ///< how messages name the table (source 0)
   /// How a decider is named: "line 14".
   std::function<std::string(std::int64_t decider)> decider_name;
+  /// Steps after which a run ends quietly (`stf sim --cycles`); -1: none.
+  std::int64_t stop_after = -1;
 };
 
 /// How one test went.
@@ -44,6 +46,7 @@ struct TestOutcome {
   std::int64_t steps = 0;         ///< steps run
   std::int64_t failed_steps = 0;  ///< steps with a check that failed
   bool stopped = false;           ///< a step could not be run (told in `report`)
+  bool stopped_quietly = false;   ///< the run reached TestBench::stop_after
   std::string report;             ///< the lines that tell the failures
   [[nodiscard]] bool passed() const { return failed_steps == 0 && !stopped; }
 };

@@ -62,6 +62,10 @@ class Parser final : public TestParsing {
       : t_(table), tests_(table, tests, std::move(test_name)) {
     for (std::size_t s = 0; s < table.symbols.size(); ++s)
       names_[table.symbols[s].name] = static_cast<int>(s);
+    for (int loop : loop_variables(table))
+      if (const auto found = names_.find(table.symbols[static_cast<std::size_t>(loop)].name);
+          found->second == loop)
+        names_.erase(found);
   }
 
   void read_source(int source, int depth) {

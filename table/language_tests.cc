@@ -283,6 +283,23 @@ void TestReader::end_of_source(TestParsing& parsing, int source, std::int64_t li
   test_ = {};
 }
 
+namespace {
+
+void loop_variables(const std::vector<TestItem>& items, std::vector<int>& found) {
+  for (const TestItem& item : items) {
+    if (item.kind == TestItem::Kind::kFor) found.push_back(item.variable);
+    loop_variables(item.body, found);
+  }
+}
+
+}  // namespace
+
+std::vector<int> loop_variables(const LanguageTable& table) {
+  std::vector<int> found;
+  for (const TableTest& test : table.tests) loop_variables(test.items, found);
+  return found;
+}
+
 bool is_csv_steps(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
@@ -336,7 +353,8 @@ void read_csv_steps(LanguageTable& table, int source, const std::string& name) {
           }
         columns.push_back(symbol);
         const Token& after = tokens[i + 1];
-        if (after.kind != TokenKind::kEnd && !after.is(",")) {
+        if (after.kind == TokenKind::kEnd) break;
+        if (!after.is(",")) {
           error(after, "expected ',' between the names, found " + shown(after));
           return;
         }

@@ -82,6 +82,9 @@ class TestReader {
   void finish(TestParsing& parsing, Place at);
 };
 
+/// The symbols of the tests' loops, which name nothing outside their loops.
+[[nodiscard]] std::vector<int> loop_variables(const LanguageTable& table);
+
 /// Whether a file of steps is CSV: its first line that holds anything is names with
 /// commas between them (and no '=' or '->').
 [[nodiscard]] bool is_csv_steps(std::string_view text);
