@@ -60,6 +60,7 @@ class Parser final : public TestParsing {
   explicit Parser(LanguageTable& table, StepsText tests = StepsText::kTests,
                   std::string test_name = {})
       : t_(table), tests_(table, tests, std::move(test_name)) {
+    depth_.assign(table.nodes.size(), 1);  // a file of tests read after the table
     for (std::size_t s = 0; s < table.symbols.size(); ++s)
       names_[table.symbols[s].name] = static_cast<int>(s);
     for (int loop : loop_variables(table))
@@ -573,6 +574,13 @@ class Parser final : public TestParsing {
     const int node = expression();
     at = at_;
     return node;
+  }
+  int number_at(std::int64_t value, const Token& token) override {
+    Node node;
+    node.kind = NodeKind::kNumber;
+    node.value = value;
+    node.place = place(token);
+    return add_node(node, 1);
   }
   int symbol_of(const Token& name) override { return lookup(name); }
   bool free_name(const std::string& name) const override {

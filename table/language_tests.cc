@@ -155,15 +155,12 @@ void TestReader::item(TestParsing& parsing, const std::vector<Token>& tokens, st
       ++at;
       block.item.last = parsing.expression_at(tokens, at);
       // The loop's name is a constant of its own; running the loop sets its number.
-      Node number;
-      number.kind = NodeKind::kNumber;
-      number.place = place(name);
-      t_.nodes.push_back(number);
+      const int number = parsing.number_at(0, name);
       Symbol variable;
       variable.name = name.text;
       variable.kind = SymbolKind::kConstant;
       variable.place = place(name);
-      variable.expression = static_cast<int>(t_.nodes.size()) - 1;
+      variable.expression = number;
       t_.symbols.push_back(std::move(variable));
       block.item.variable = static_cast<int>(t_.symbols.size()) - 1;
       block.variable = name.text;
@@ -232,12 +229,7 @@ std::vector<StepField> TestReader::fields(TestParsing& parsing, const std::vecto
       if (s.width() != 1)
         parsing.fail(name, "'" + name.text + "' has " + std::to_string(s.width()) +
                                " lines: write " + name.text + "=VALUE");
-      Node value;
-      value.kind = NodeKind::kNumber;
-      value.value = negated ? 0 : 1;
-      value.place = place(name);
-      t_.nodes.push_back(value);
-      field.expression = static_cast<int>(t_.nodes.size()) - 1;
+      field.expression = parsing.number_at(negated ? 0 : 1, name);
     }
     all.push_back(field);
     if (tokens[at].is(",")) ++at;

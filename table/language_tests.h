@@ -26,6 +26,8 @@ class TestParsing {
   /// The expression that starts at tokens[at] (tokens end in a kEnd token); `at` moves
   /// past it. It ends at the first token that cannot continue it.
   [[nodiscard]] virtual int expression_at(const std::vector<Token>& tokens, std::size_t& at) = 0;
+  /// A new node of the number `value`, placed at `token`.
+  [[nodiscard]] virtual int number_at(std::int64_t value, const Token& token) = 0;
   /// The symbol `name` stands for; an unknown name is reported (and the line given up).
   [[nodiscard]] virtual int symbol_of(const Token& name) = 0;
   /// Whether `name` may name a loop's variable: not a keyword, a function, a line or a
