@@ -66,10 +66,10 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
       options.output.empty() ? derived_output_name(options.table, options.format) : options.output;
   if (const Done apart = refuse_own_input(output, options.table, "image"); !apart.ok())
     return apart.failure();
-  Result<LoadedTable> table = options.tests == BuildTests::kRun
-                                  ? tested_table(options)
-                                  : load_for_command(options.table, Keep::kImage,
-                                                     "no image written", options.max_errors);
+  Result<LoadedTable> table =
+      options.tests == BuildTests::kRun
+          ? tested_table(options)
+          : load_for_command(options.table, Keep::kImage, "no image written", options.max_errors);
   if (!table.ok()) return table.failure();
 
   const std::size_t used = static_cast<std::size_t>(table->image->last_address) + 1;

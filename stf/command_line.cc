@@ -26,8 +26,7 @@ namespace {
 
 constexpr Command kCommands[] = {
     {"build", "Compile a state table into an image file, without questions", setup_build},
-    {"check", "Report every error and the mistakes that still compile, with warnings",
-     setup_check},
+    {"check", "Report every error and the mistakes that still compile, with warnings", setup_check},
     {"explain", "Show why addresses hold their values, what a line decides, or every address",
      setup_explain},
     {"diff", "Compare two memories: tables or images", setup_diff},  // and the formats it reads
@@ -36,8 +35,7 @@ constexpr Command kCommands[] = {
      setup_decompile},
     {"lower", "Write a table in the language as the plain table stf2hex reads", setup_lower},
     {"test", "Run a table's tests: steps of inputs and the outputs they must give", setup_test},
-    {"sim", "Run a table over steps of inputs: every field per step, and a waveform",
-     setup_sim},
+    {"sim", "Run a table over steps of inputs: every field per step, and a waveform", setup_sim},
 };
 
 // What CLI11 would print for a parse that ends early (help, version, a usage error),

@@ -23,7 +23,8 @@ Diagnostic language_diagnostic(const LanguageTable& language, Severity severity,
   if (place.source != 0) {
     diagnostic.file = source.name;
     // A file of tests read beside the table has no parent.
-    for (int s = place.source; s > 0 && language.sources[static_cast<std::size_t>(s)].parent >= 0;) {
+    for (int s = place.source;
+         s > 0 && language.sources[static_cast<std::size_t>(s)].parent >= 0;) {
       const Source& inner = language.sources[static_cast<std::size_t>(s)];
       const int parent = inner.parent;
       diagnostic.included.push_back(

@@ -25,8 +25,7 @@ std::string padded(const std::string& text, std::size_t width) {
 // The base name of a path, for the dump's scope.
 std::string scope_of(const std::string& path) {
   std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  if (const std::size_t dot = name.find('.'); dot != std::string::npos && dot > 0)
-    name.resize(dot);
+  if (const std::size_t dot = name.find('.'); dot != std::string::npos && dot > 0) name.resize(dot);
   return name.empty() || path == "-" ? std::string("table") : name;
 }
 
@@ -63,8 +62,7 @@ Result<ExitStatus> run_sim(const SimOptions& options) {
   std::vector<std::size_t> widths{4};
   std::string text = "step";
   for (const Symbol* field : fields) {
-    const std::size_t digits =
-        std::to_string((std::uint64_t{1} << field->width()) - 1).size();
+    const std::size_t digits = std::to_string((std::uint64_t{1} << field->width()) - 1).size();
     widths.push_back(std::max(digits, field->name.size()));
     text += " " + padded(field->name, widths.back());
   }

@@ -18,10 +18,10 @@ inline constexpr std::int64_t kMostSimSteps = 100'000;
 
 /// The options of one `stf sim`.
 struct SimOptions {
-  std::string table;                    ///< the table's path
-  TestSources sources;                  ///< --steps, --state, --inputs, --outputs
-  std::string vcd;                      ///< the dump's path, or "" for none
-  std::optional<std::int64_t> cycles;   ///< steps to run: the file's, then its inputs held
+  std::string table;                   ///< the table's path
+  TestSources sources;                 ///< --steps, --state, --inputs, --outputs
+  std::string vcd;                     ///< the dump's path, or "" for none
+  std::optional<std::int64_t> cycles;  ///< steps to run: the file's, then its inputs held
 };
 
 /// Runs the steps; the table of fields goes to standard output, failed checks after it.

@@ -99,8 +99,7 @@ TestBench TestedTable::bench() {
 }
 
 Result<std::unique_ptr<TestedTable>> load_tested_table(const std::string& path,
-                                                      const TestSources& sources,
-                                                      StepsText kind) {
+                                                       const TestSources& sources, StepsText kind) {
   Result<LoadedTable> loaded =
       load_for_command(path, Keep::kDeciders, "no tests run", 20, Language::kTaken);
   if (!loaded.ok()) return loaded.failure();
@@ -109,8 +108,8 @@ Result<std::unique_ptr<TestedTable>> load_tested_table(const std::string& path,
   tested->file = shown_name(path);
   if (tested->loaded.language) {
     if (!sources.state.empty() || !sources.inputs.empty() || !sources.outputs.empty())
-      return trouble("--state, --inputs and --outputs name a plain table's bits; " +
-                     tested->file + " names its own fields");
+      return trouble("--state, --inputs and --outputs name a plain table's bits; " + tested->file +
+                     " names its own fields");
     tested->names = std::make_shared<LanguageTable>(*tested->loaded.language);
     tested->names->diagnostics.clear();
   } else {

@@ -24,9 +24,9 @@ struct TestSources {
 
 /// A table with its names and its tests, ready to run.
 struct TestedTable {
-  LoadedTable loaded;                      ///< as read, with its deciders
-  std::shared_ptr<LanguageTable> names;    ///< fields and tests (a copy: loops set numbers)
-  std::string file;                        ///< how messages name the table
+  LoadedTable loaded;                    ///< as read, with its deciders
+  std::shared_ptr<LanguageTable> names;  ///< fields and tests (a copy: loops set numbers)
+  std::string file;                      ///< how messages name the table
   /// The bench the tests run on (it refers to `names` and `loaded`).
   [[nodiscard]] TestBench bench();
 };
@@ -34,7 +34,7 @@ struct TestedTable {
 /// Loads the table at `path` and reads `sources.file` as `kind` (the tests of `stf test`
 /// or the steps of `stf sim`); a table or a file with errors is a failure that tells them.
 [[nodiscard]] Result<std::unique_ptr<TestedTable>> load_tested_table(const std::string& path,
-                                                                    const TestSources& sources,
-                                                                    StepsText kind);
+                                                                     const TestSources& sources,
+                                                                     StepsText kind);
 
 }  // namespace stf

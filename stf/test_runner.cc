@@ -40,6 +40,7 @@ class TestRun {
   std::vector<std::int64_t> values_;  // per in field, its value now
   std::int64_t budget_ = kEvaluationBudget;
   TestOutcome outcome_;
+  std::int64_t last_got_ = 0;
 
   std::string file_of(const Place& place) const {
     return place.source == 0 ? bench_.file
@@ -48,13 +49,17 @@ class TestRun {
   std::string where(const Place& place) const {
     return file_of(place) + ":" + std::to_string(place.line);
   }
-  std::string step_named() const {
-    return "test \"" + test_.name + "\", step " + std::to_string(outcome_.steps);
+  // "test "NAME", step K"; the steps of `stf sim` are of no named test.
+  std::string step_named(const char* before = "") const {
+    const std::string step =
+        std::string(before) + "step " + std::to_string(outcome_.steps + (*before ? 1 : 0));
+    return test_.name.empty() ? step : "test \"" + test_.name + "\", " + step;
   }
-  // A step that cannot be run ends the test.
-  void stop(const Place& place, const std::string& message) {
-    outcome_.report += where(place) + ":" + std::to_string(place.column) + ": error: " +
-                       message + " (" + step_named() + ")\n";
+  // A step that cannot be run ends the test; a block's count or bounds are worked out
+  // before the step that comes next.
+  void stop(const Place& place, const std::string& message, const char* before = "") {
+    outcome_.report += where(place) + ":" + std::to_string(place.column) + ": error: " + message +
+                       " (" + step_named(before) + ")\n";
     outcome_.stopped = true;
   }
 
@@ -117,7 +122,7 @@ class TestRun {
     const std::uint32_t here = address();
     const std::uint32_t word = word_at(bench_.image, here);
     const std::int64_t decider = bench_.image.deciders[here];
-    std::string failures;
+    std::string expected_text, got_text;
     std::int64_t failed = 0;
     for (const StepField& check : item.checks) {
       const std::optional<std::int64_t> expected = value(check.expression);
@@ -126,16 +131,18 @@ class TestRun {
       const std::int64_t got = field_value(field, here, word);
       if (got == *expected) continue;
       ++failed;
-      if (outcome_.failed_steps >= kFailedStepsShown) continue;
-      failures += where(check.place) + ": " + step_named() + ": expected " + field.name + "=" +
-                  std::to_string(*expected) + ", got " + std::to_string(got) + " (address " +
-                  hex_address(here, t_.address_lines) + ", " + named_address(t_, here) +
-                  ", decided by " + bench_.decider_name(decider) + ")\n";
+      expected_text +=
+          (expected_text.empty() ? "" : " ") + field.name + "=" + std::to_string(*expected);
+      got_text += (got_text.empty() ? "" : " ") + field.name + "=" + std::to_string(got);
+      last_got_ = got;
     }
-    if (failed > 0) {
-      outcome_.report += failures;
-      ++outcome_.failed_steps;
-    }
+    // One line a failed step; one check that fails shows its value alone.
+    if (failed > 0 && outcome_.failed_steps++ < kFailedStepsShown)
+      outcome_.report += where(item.place) + ": " + step_named() + ": expected " + expected_text +
+                         ", got " + (failed == 1 ? std::to_string(last_got_) : got_text) +
+                         " (address " + hex_address(here, t_.address_lines) + ", " +
+                         named_address(t_, here) + ", decided by " + bench_.decider_name(decider) +
+                         ")\n";
     if (watch_) watch_({outcome_.steps, here, word, decider, failed});
     if (t_.clock_in >= 0) {
       const Symbol& next = t_.symbols[static_cast<std::size_t>(t_.clock_out)];
@@ -158,9 +165,12 @@ class TestRun {
         case TestItem::Kind::kRepeat: {
           const std::optional<std::int64_t> count = value(item.count);
           if (!count) return;
-          if (*count < 0) return stop(item.place, "repeat " + std::to_string(*count) +
-                                                      " times: a count is 0 or more");
-          for (std::int64_t k = 0; k < *count && !outcome_.stopped && !outcome_.stopped_quietly; ++k)
+          if (*count < 0)
+            return stop(item.place,
+                        "repeat " + std::to_string(*count) + " times: a count is 0 or more",
+                        "before ");
+          for (std::int64_t k = 0; k < *count && !outcome_.stopped && !outcome_.stopped_quietly;
+               ++k)
             items(item.body);
           break;
         }
@@ -170,9 +180,10 @@ class TestRun {
           const std::optional<std::int64_t> high = value(item.last);
           if (!high) return;
           if (*low > *high)
-            return stop(item.place, "the range " + std::to_string(*low) + ".." +
-                                        std::to_string(*high) +
-                                        " is reversed (write the low bound first)");
+            return stop(item.place,
+                        "the range " + std::to_string(*low) + ".." + std::to_string(*high) +
+                            " is reversed (write the low bound first)",
+                        "before ");
           const Symbol& variable = t_.symbols[static_cast<std::size_t>(item.variable)];
           Node& number = t_.nodes[static_cast<std::size_t>(variable.expression)];
           for (std::int64_t i = *low; !outcome_.stopped && !outcome_.stopped_quietly; ++i) {
@@ -207,10 +218,16 @@ std::string named_address(const LanguageTable& language, std::uint32_t address) 
 TestOutcome run_test(TestBench& bench, const TableTest& test, std::int64_t& steps_left,
                      const std::function<void(const StepSeen&)>& watch) {
   TestOutcome outcome = TestRun(bench, test, steps_left, watch).run();
-  if (outcome.failed_steps > kFailedStepsShown)
-    outcome.report += bench.file + ": test \"" + test.name + "\": " +
+  if (outcome.failed_steps > kFailedStepsShown) {
+    const Place& place = test.place;
+    const std::string file =
+        place.source == 0 ? bench.file
+                          : bench.language.sources[static_cast<std::size_t>(place.source)].name;
+    outcome.report += file + ":" + std::to_string(place.line) + ": " +
+                      (test.name.empty() ? "" : "test \"" + test.name + "\": ") +
                       std::to_string(outcome.failed_steps - kFailedStepsShown) +
                       " more failed steps not shown\n";
+  }
   return outcome;
 }
 

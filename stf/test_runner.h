@@ -23,11 +23,11 @@ inline constexpr std::int64_t kFailedStepsShown = 20;
 
 /// What one step saw, for `stf sim`.
 struct StepSeen {
-  std::int64_t step = 0;         ///< 1-based, as the steps run
-  std::uint32_t address = 0;     ///< the address the inputs and the state make
-  std::uint32_t word = 0;        ///< its word
-  std::int64_t decider = 0;      ///< its deciding row or line, or kDefaultDecider
-  std::int64_t failed = 0;       ///< checks of the step that failed
+  std::int64_t step = 0;      ///< 1-based, as the steps run
+  std::uint32_t address = 0;  ///< the address the inputs and the state make
+  std::uint32_t word = 0;     ///< its word
+  std::int64_t decider = 0;   ///< its deciding row or line, or kDefaultDecider
+  std::int64_t failed = 0;    ///< checks of the step that failed
 };
 
 /// What the tests run on.

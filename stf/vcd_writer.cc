@@ -17,8 +17,8 @@ VcdWriter::VcdWriter(const std::string& scope, std::vector<VcdSignal> signals,
           vcd_name(scope) + " $end\n";
   for (std::size_t s = 0; s < signals_.size(); ++s) {
     const VcdSignal& signal = signals_[s];
-    text_ += "$var wire " + std::to_string(signal.width) + " " + code(s) + " " +
-             vcd_name(signal.name);
+    text_ +=
+        "$var wire " + std::to_string(signal.width) + " " + code(s) + " " + vcd_name(signal.name);
     if (signal.width > 1) text_ += " [" + std::to_string(signal.width - 1) + ":0]";
     text_ += " $end\n";
   }

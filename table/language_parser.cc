@@ -767,10 +767,10 @@ void parse_tests(LanguageTable& table, const std::string& path, const std::strin
     return;
   }
   if (kind == StepsText::kSteps && is_csv_steps(table.sources.back().text)) {
-    read_csv_steps(table, index, name);
+    read_csv_steps(table, index, std::string());
     return;
   }
-  Parser parser(table, kind, name);
+  Parser parser(table, kind, kind == StepsText::kSteps ? std::string() : name);
   parser.read_source(index, 0);
 }
 

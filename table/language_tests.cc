@@ -53,8 +53,7 @@ TestReader::TestReader(LanguageTable& table, StepsText kind, std::string name)
 
 bool TestReader::takes(const std::vector<Token>& tokens) const {
   if (in_test_) return true;
-  return tokens.size() >= 2 && is_word(tokens[0], "test") &&
-         tokens[1].kind == TokenKind::kString;
+  return tokens.size() >= 2 && is_word(tokens[0], "test") && tokens[1].kind == TokenKind::kString;
 }
 
 std::vector<TestItem>& TestReader::items() {
@@ -75,9 +74,14 @@ void TestReader::read(TestParsing& parsing, const std::vector<Token>& lexed, int
       if (tokens[2].kind != TokenKind::kEnd)
         parsing.fail(tokens[2], "expected the end of the line after the test's name, found " +
                                     shown(tokens[2]));
+      // A second test of one name is told, and read all the same, up to its `end`.
       for (const TableTest& other : t_.tests)
-        if (other.name == tokens[1].text)
-          parsing.fail(tokens[1], "a test named \"" + tokens[1].text + "\" is written before");
+        if (other.name == tokens[1].text) {
+          language_error(t_, place(tokens[1]),
+                         "a test named \"" + tokens[1].text + "\" is written before");
+          language_note(t_, other.place, "the first is here");
+          break;
+        }
       in_test_ = true;
       test_ = {};
       test_.name = tokens[1].text;
@@ -90,7 +94,8 @@ void TestReader::read(TestParsing& parsing, const std::vector<Token>& lexed, int
     parsing.fail(tokens[0], "a test inside a test: end \"" + test_.name + "\" first");
   if (kind_ == StepsText::kTests && is_word(tokens[0], "end") && !tokens[1].is("=")) {
     if (tokens[1].kind != TokenKind::kEnd)
-      parsing.fail(tokens[1], "expected the end of the line after 'end', found " + shown(tokens[1]));
+      parsing.fail(tokens[1],
+                   "expected the end of the line after 'end', found " + shown(tokens[1]));
     finish(parsing, place(tokens[0]));
     return;
   }
@@ -145,13 +150,13 @@ void TestReader::item(TestParsing& parsing, const std::vector<Token>& tokens, st
         parsing.fail(name, "'" + name.text + "' is in use: a loop's name is a new one");
       ++at;
       if (!is_word(tokens[at], "in"))
-        parsing.fail(tokens[at], "expected 'in LO..HI' after the loop's name, found " +
-                                     shown(tokens[at]));
+        parsing.fail(tokens[at],
+                     "expected 'in LO..HI' after the loop's name, found " + shown(tokens[at]));
       ++at;
       block.item.count = parsing.expression_at(tokens, at);
       if (!tokens[at].is(".."))
-        parsing.fail(tokens[at], "expected '..' between the loop's bounds, found " +
-                                     shown(tokens[at]));
+        parsing.fail(tokens[at],
+                     "expected '..' between the loop's bounds, found " + shown(tokens[at]));
       ++at;
       block.item.last = parsing.expression_at(tokens, at);
       // The loop's name is a constant of its own; running the loop sets its number.
@@ -210,12 +215,12 @@ std::vector<StepField> TestReader::fields(TestParsing& parsing, const std::vecto
     const int symbol = parsing.symbol_of(name);
     const Symbol& s = t_.symbols[static_cast<std::size_t>(symbol)];
     // After the outputs an in field begins the next step on the line.
-    if (kind == SymbolKind::kOutField && s.kind == SymbolKind::kInField && !all.empty())
-      return all;
+    if (kind == SymbolKind::kOutField && s.kind == SymbolKind::kInField && !all.empty()) return all;
     if (s.kind != kind)
-      parsing.fail(name, "'" + name.text + "' is not an " +
-                             (kind == SymbolKind::kInField ? "in field: a step sets in fields"
-                                                           : "out field: a step checks out fields"));
+      parsing.fail(name,
+                   "'" + name.text + "' is not an " +
+                       (kind == SymbolKind::kInField ? "in field: a step sets in fields"
+                                                     : "out field: a step checks out fields"));
     at += negated ? 2 : 1;
     StepField field;
     field.symbol = symbol;
@@ -293,23 +298,27 @@ std::vector<int> loop_variables(const LanguageTable& table) {
 }
 
 bool is_csv_steps(std::string_view text) {
-  while (!text.empty()) {
+  // The first two lines that hold anything: names and commas, then a number or a comma
+  // (a step never starts with one), or more than one name with commas between.
+  std::vector<std::vector<Token>> lines;
+  while (!text.empty() && lines.size() < 2) {
     const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::vector<Token> tokens = lex_line(text.substr(0, end));
+    std::vector<Token> tokens = lex_line(text.substr(0, end));
     text.remove_prefix(std::min(end + 1, text.size()));
-    if (tokens[0].kind == TokenKind::kEnd) continue;
-    bool comma = false;
-    for (const Token& token : tokens) {
-      if (token.kind == TokenKind::kEnd) break;
-      if (token.is(",")) {
-        comma = true;
-      } else if (token.kind != TokenKind::kName) {
-        return false;
-      }
-    }
-    return comma;
+    if (tokens[0].kind != TokenKind::kEnd) lines.push_back(std::move(tokens));
   }
-  return false;
+  if (lines.empty()) return false;
+  bool comma = false;
+  for (const Token& token : lines[0]) {
+    if (token.kind == TokenKind::kEnd) break;
+    if (token.is(",")) {
+      comma = true;
+    } else if (token.kind != TokenKind::kName) {
+      return false;
+    }
+  }
+  return comma ||
+         (lines.size() == 2 && (lines[1][0].kind == TokenKind::kNumber || lines[1][0].is(",")));
 }
 
 void read_csv_steps(LanguageTable& table, int source, const std::string& name) {
@@ -333,8 +342,8 @@ void read_csv_steps(LanguageTable& table, int source, const std::string& name) {
       for (std::size_t i = 0; tokens[i].kind != TokenKind::kEnd; i += 2) {
         const Token& cell = tokens[i];
         const int symbol = cell.kind == TokenKind::kName ? find_symbol(table, cell.text) : -1;
-        if (symbol < 0 || table.symbols[static_cast<std::size_t>(symbol)].kind !=
-                              SymbolKind::kInField) {
+        if (symbol < 0 ||
+            table.symbols[static_cast<std::size_t>(symbol)].kind != SymbolKind::kInField) {
           error(cell, "expected the name of an in field, found " + shown(cell));
           return;
         }
@@ -371,7 +380,7 @@ void read_csv_steps(LanguageTable& table, int source, const std::string& name) {
     bool sound = true;
     if (cells.size() > columns.size()) {
       error(*commas[columns.size() - 1], "the row has more cells than the header has names (" +
-                                                std::to_string(columns.size()) + ")");
+                                             std::to_string(columns.size()) + ")");
       sound = false;
     }
     for (std::size_t c = 0; c < cells.size() && sound; ++c) {

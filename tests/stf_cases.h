@@ -55,6 +55,9 @@ std::vector<StfCase> decompile_cases();
 /// Every case of tables in the language (build, lower, and the other commands).
 std::vector<StfCase> language_cases();
 
+/// Every case of stf test, stf sim and build --test.
+std::vector<StfCase> test_cases();
+
 /// The small table the cases use.
 extern const std::string kStfSmall;
 
