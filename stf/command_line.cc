@@ -26,7 +26,8 @@ namespace {
 
 constexpr Command kCommands[] = {
     {"build", "Compile a state table into an image file, without questions", setup_build},
-    {"check", "Report every error and the mistakes that still compile, with warnings", setup_check},
+    {"check", "Report every error and the mistakes that still compile, with warnings",
+     setup_check},
     {"explain", "Show why addresses hold their values, what a line decides, or every address",
      setup_explain},
     {"diff", "Compare two memories: tables or images", setup_diff},  // and the formats it reads
