@@ -236,5 +236,32 @@ TEST(ForeignTools, MakeRebuildsChangedTablesAndStopsAtABrokenOne) {
   EXPECT_NE(err.find(": error: 'x' is not a condition"), std::string::npos) << err;
 }
 
+TEST(ForeignTools, MakeTestRunsTheExamplesTestsAndStopsAtAFailingOne) {
+  if (!have("make")) GTEST_SKIP() << "make is not installed (Debian package make)";
+  RunDirectory dir;
+  for (const char* name : {"Makefile", "TRAFFIC.STF", "TRAFFIC.TESTS", "traffic2.stf"})
+    write_file(dir.path, name, checked_in(name));
+  const std::string make = std::string("make -s STF='") + STF_BINARY + "' test >out.txt";
+  ASSERT_EQ(shell(dir.path, make), 0);
+  std::string out;
+  ASSERT_TRUE(read_file(dir.path, "out.txt", out));
+  EXPECT_EQ(out,
+            "traffic2.stf: 4 tests passed, 23 steps\n"
+            "TRAFFIC.STF: 2 tests passed, 13 steps\n");
+
+  // Main green no longer left for the walk button alone: its test fails, and make stops.
+  std::string table = checked_in("traffic2.stf");
+  table.replace(table.find(" || car || walk"), 15, " || car");
+  write_file(dir.path, "traffic2.stf", table);
+  EXPECT_NE(shell(dir.path, make + " 2>/dev/null"), 0);
+  ASSERT_TRUE(read_file(dir.path, "out.txt", out));
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+            "traffic2.stf:62: test \"the walk button takes the lights round once\", step 1: "
+            "expected next=1, got 0 (address 0x05, state=0 timer=1 car=0 walk=1, decided by "
+            "line 34)\n");
+  EXPECT_NE(out.find("traffic2.stf: 1 of 4 tests failed, 23 steps\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("TRAFFIC.STF:"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace stf::testing
