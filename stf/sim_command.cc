@@ -72,6 +72,7 @@ Result<ExitStatus> run_sim(const SimOptions& options) {
   VcdWriter dump(scope_of(options.table), std::move(signals));
   TestBench bench = table.bench();
   bench.stop_after = options.cycles.value_or(-1);
+  bench.most_steps = kMostSimSteps;
   std::vector<std::uint64_t> values(fields.size() + 1);
   const auto watch = [&](const StepSeen& seen) {
     text += padded(std::to_string(seen.step), widths[0]);

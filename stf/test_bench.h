@@ -25,7 +25,7 @@ struct TestSources {
 /// A table with its names and its tests, ready to run.
 struct TestedTable {
   LoadedTable loaded;                    ///< as read, with its deciders
-  std::shared_ptr<LanguageTable> names;  ///< fields and tests (a copy: loops set numbers)
+  std::shared_ptr<LanguageTable> names;  ///< fields and tests (a copy, which a file of tests adds to)
   std::string file;                      ///< how messages name the table
   /// The bench the tests run on (it refers to `names` and `loaded`).
   [[nodiscard]] TestBench bench();

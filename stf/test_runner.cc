@@ -24,7 +24,11 @@ class TestRun {
         test_(test),
         steps_left_(steps_left),
         watch_(watch),
-        values_(t_.symbols.size(), 0) {}
+        values_(t_.symbols.size(), 0),
+        evaluator_(t_, budget_) {
+    for (std::size_t s = 0; s < t_.symbols.size(); ++s)
+      if (t_.symbols[s].kind == SymbolKind::kInField) in_fields_.push_back(s);
+  }
 
   TestOutcome run() {
     items(test_.items);
@@ -33,12 +37,14 @@ class TestRun {
 
  private:
   TestBench& bench_;
-  LanguageTable& t_;
+  const LanguageTable& t_;
   const TableTest& test_;
   std::int64_t& steps_left_;
   const std::function<void(const StepSeen&)>& watch_;
   std::vector<std::int64_t> values_;  // per in field, its value now
   std::int64_t budget_ = kEvaluationBudget;
+  Evaluator evaluator_;  // one for the run: a loop's name is set in it as the loop runs
+  std::vector<std::size_t> in_fields_;
   TestOutcome outcome_;
   std::int64_t last_got_ = 0;
 
@@ -65,23 +71,21 @@ class TestRun {
 
   std::uint32_t address() const {
     std::uint32_t address = 0;
-    for (std::size_t s = 0; s < t_.symbols.size(); ++s)
-      if (t_.symbols[s].kind == SymbolKind::kInField)
-        address |= static_cast<std::uint32_t>(values_[s]) << t_.symbols[s].low;
+    for (std::size_t s : in_fields_)
+      address |= static_cast<std::uint32_t>(values_[s]) << t_.symbols[s].low;
     return address;
   }
 
   // An expression's value at the present address; none, with the test stopped, on a
-  // problem. A new evaluator each time: a loop's number may have changed.
+  // problem.
   std::optional<std::int64_t> value(int node) {
-    Evaluator evaluator(t_, budget_);
-    evaluator.at(address());
-    const std::optional<std::int64_t> v = evaluator.value(node);
+    evaluator_.at(address());
+    const std::optional<std::int64_t> v = evaluator_.value(node);
     if (!v) {
-      std::string message = evaluator.error().message;
+      std::string message = evaluator_.error().message;
       message += " at address " + hex_address(address(), t_.address_lines) + " (" +
                  named_address(t_, address()) + ")";
-      stop(evaluator.error().place, message);
+      stop(evaluator_.error().place, message);
     }
     return v;
   }
@@ -114,7 +118,9 @@ class TestRun {
       return;
     }
     if (steps_left_-- <= 0) {
-      stop(item.place, "the tests take more than " + std::to_string(kMostTestSteps) + " steps");
+      stop(item.place,
+           "the steps pass " + std::to_string(bench_.most_steps) + ", the most one run takes",
+           "before ");
       return;
     }
     ++outcome_.steps;
@@ -184,10 +190,8 @@ class TestRun {
                         "the range " + std::to_string(*low) + ".." + std::to_string(*high) +
                             " is reversed (write the low bound first)",
                         "before ");
-          const Symbol& variable = t_.symbols[static_cast<std::size_t>(item.variable)];
-          Node& number = t_.nodes[static_cast<std::size_t>(variable.expression)];
           for (std::int64_t i = *low; !outcome_.stopped && !outcome_.stopped_quietly; ++i) {
-            number.value = i;
+            evaluator_.set_constant(item.variable, i);
             items(item.body);
             if (i == *high) break;
           }

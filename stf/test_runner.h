@@ -32,11 +32,13 @@ struct StepSeen {
 
 /// What the tests run on.
 struct TestBench {
-  LanguageTable& language;  ///< the names and the tests; a loop's number is set as it runs
+  LanguageTable& language;  ///< the names and the tests
   const ImageTable& image;  ///< the image, with its deciders
   std::string file;         ///< how messages name the table (source 0)
   /// How a decider is named: "line 14".
   std::function<std::string(std::int64_t decider)> decider_name;
+  /// The steps a run may take, as its refusal tells it (the count is run_test's).
+  std::int64_t most_steps = kMostTestSteps;
   /// Steps after which a run ends quietly (`stf sim --cycles`); -1: none.
   std::int64_t stop_after = -1;
 };

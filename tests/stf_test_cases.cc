@@ -669,6 +669,18 @@ std::vector<StfCase> test_cases() {
                      "1\n"
                      "1\n"
                      "1\n"}}});
+  // The steps of one run are bounded, whatever the loops ask for.
+  const std::string endless = kNoTests + "test \"endless\"\n  repeat 1000001 { -> y=0 }\nend\n";
+  cases.push_back({"StepsPastTheMostOneRunTakes",
+                   {{"N.stf", endless}},
+                   {"test", "N.stf"},
+                   "",
+                   1,
+                   "N.stf:6:20: error: the steps pass 1000000, the most one run takes (test "
+                   "\"endless\", before step 1000001)\n"
+                   "N.stf: 1 of 1 test failed, 1000000 steps\n",
+                   "",
+                   {{"N.stf", endless}}});
   return cases;
 }
 
