@@ -100,6 +100,10 @@ TestBench TestedTable::bench() {
 
 Result<std::unique_ptr<TestedTable>> load_tested_table(const std::string& path,
                                                        const TestSources& sources, StepsText kind) {
+  if (path == "-" && sources.file == "-")
+    return trouble("the table and its " +
+                   std::string(kind == StepsText::kSteps ? "steps" : "tests") +
+                   " cannot both come from standard input");
   Result<LoadedTable> loaded =
       load_for_command(path, Keep::kDeciders, "no tests run", 20, Language::kTaken);
   if (!loaded.ok()) return loaded.failure();

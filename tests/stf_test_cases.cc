@@ -669,6 +669,41 @@ std::vector<StfCase> test_cases() {
                      "1\n"
                      "1\n"
                      "1\n"}}});
+  cases.push_back({"TableAndStepsBothFromStandardInput",
+                   {},
+                   {"sim", "-", "--steps", "-"},
+                   kCounter,
+                   2,
+                   "",
+                   "stf sim: the table and its steps cannot both come from standard input\n",
+                   {}});
+  // A plain table's tests through a pipe, a bit named or by its line.
+  const std::string piped = "test \"from a pipe\"\n  timer=1 A1=1 -> next=1 D4\nend\n";
+  cases.push_back(
+      {"PlainTableTestsFromStandardInput",
+       {{"TRAFFIC.STF", traffic}},
+       {"test", "TRAFFIC.STF", "--tests", "-", "--state", "A5-A3:D7-D5", "--inputs", "A2=timer"},
+       piped,
+       0,
+       "TRAFFIC.STF: 1 test passed, 1 step\n",
+       "",
+       {{"TRAFFIC.STF", traffic}}});
+  // A file of tests beside a table's own: one namespace of tests, one of fields.
+  const std::string more = "test \"more\"\n  go -> n=1\nend\ntest \"counts while go\"\nend\n";
+  cases.push_back({"TestsFileBesideTheTablesOwn",
+                   {{"C.stf", kCounter}, {"more.tests", more}},
+                   {"test", "C.stf", "--tests", "more.tests"},
+                   "",
+                   1,
+                   "",
+                   "more.tests:4:6: error: a test named \"counts while go\" is written before\n"
+                   "    test \"counts while go\"\n"
+                   "         ^\n"
+                   "C.stf:11:1: note: the first is here\n"
+                   "    test \"counts while go\"\n"
+                   "    ^\n"
+                   "more.tests: 1 error, no tests run\n",
+                   {{"C.stf", kCounter}, {"more.tests", more}}});
   // The steps of one run are bounded, whatever the loops ask for.
   const std::string endless = kNoTests + "test \"endless\"\n  repeat 1000001 { -> y=0 }\nend\n";
   cases.push_back({"StepsPastTheMostOneRunTakes",
