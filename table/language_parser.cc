@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "recordio/descriptor.h"
+#include "table/language_csv_steps.h"
 #include "table/language_lexer.h"
 #include "table/language_tests.h"
 

@@ -87,12 +87,4 @@ class TestReader {
 /// The symbols of the tests' loops, which name nothing outside their loops.
 [[nodiscard]] std::vector<int> loop_variables(const LanguageTable& table);
 
-/// Whether a file of steps is CSV: its first line that holds anything is names with
-/// commas between them (and no '=' or '->').
-[[nodiscard]] bool is_csv_steps(std::string_view text);
-
-/// Reads source `source` of `table` as CSV steps into one test named `name`: a header of
-/// in fields' names, then a row of values per step (an empty cell keeps the value).
-void read_csv_steps(LanguageTable& table, int source, const std::string& name);
-
 }  // namespace stf
