@@ -704,6 +704,48 @@ std::vector<StfCase> test_cases() {
                    "    ^\n"
                    "more.tests: 1 error, no tests run\n",
                    {{"C.stf", kCounter}, {"more.tests", more}}});
+  // '->' ends an input's expression where '-' does not; steps share a line in a block;
+  // blanks around '=' and commas are allowed; reset sets an input without a step.
+  const std::string forms = kNoTests.substr(0, kNoTests.rfind("* :")) +
+                            "* : y=3 - a\n"
+                            "test \"forms\"\n"
+                            "  a=3-1 -> y=3 - 2\n"
+                            "  a=1->y=2\n"
+                            "  repeat 2 { a=0 -> y=3  a=3 -> y=0 }\n"
+                            "  for k in 1..2 { a = k, -> y = 3 - k, }\n"
+                            "  reset a=2\n"
+                            "  -> y=1\n"
+                            "end\n";
+  cases.push_back({"StepFormsOnOneLine",
+                   {{"F.stf", forms}},
+                   {"test", "F.stf"},
+                   "",
+                   0,
+                   "F.stf: 1 test passed, 9 steps\n",
+                   "",
+                   {{"F.stf", forms}}});
+  // An active-low field is checked and shown by its value, not by its line (01 00).
+  const std::string low =
+      "stf 2\nin  a A0\nout !busy D0\na : busy\n"
+      "test \"busy is low when a\"\n  a -> busy\n  !a -> !busy\nend\n";
+  cases.push_back({"ActiveLowFieldByItsValue",
+                   {{"A.stf", low}},
+                   {"test", "A.stf"},
+                   "",
+                   0,
+                   "A.stf: 1 test passed, 2 steps\n",
+                   "",
+                   {{"A.stf", low}}});
+  cases.push_back({"SimShowsAnActiveLowFieldByItsValue",
+                   {{"A.stf", low}, {"a.csv", "a\n1\n0\n"}},
+                   {"sim", "A.stf", "--steps", "a.csv"},
+                   "",
+                   0,
+                   "step a busy  decided by\n"
+                   "   1 1    1  line 4\n"
+                   "   2 0    0  the default\n",
+                   "",
+                   {{"A.stf", low}, {"a.csv", "a\n1\n0\n"}}});
   // The steps of one run are bounded, whatever the loops ask for.
   const std::string endless = kNoTests + "test \"endless\"\n  repeat 1000001 { -> y=0 }\nend\n";
   cases.push_back({"StepsPastTheMostOneRunTakes",
