@@ -17,8 +17,8 @@ namespace stf {
                                            std::string text);
 
 /// Reads the file whose bytes are `text` (named `name`, opened at `path`) as tests of
-/// `table`, whose names it uses: `test` blocks, or (kSteps) the steps of one test named
-/// `name`, in the step syntax or as CSV. The file is a source of its own (no parent).
+/// `table`, whose names it uses: `test` blocks, or (kSteps) the steps of one test without
+/// a name, in the step syntax or as CSV. The file is a source of its own (no parent).
 void parse_tests(LanguageTable& table, const std::string& path, const std::string& name,
                  std::string text, StepsText kind);
 

@@ -144,7 +144,7 @@ struct TestItem {
   std::vector<StepField> checks;  ///< kStep: the out fields checked
   int count = -1;                 ///< kRepeat: how many times; kFor: the low bound
   int last = -1;                  ///< kFor: the high bound
-  int variable = -1;              ///< kFor: the loop's constant, whose number each pass sets
+  int variable = -1;              ///< kFor: the loop's name, a constant each pass sets
   std::vector<TestItem> body;     ///< kRepeat, kFor: the items repeated
   Place place;                    ///< its first token
 };

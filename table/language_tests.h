@@ -50,7 +50,8 @@ enum class StepsText {
 /// Reads tests line by line into LanguageTable::tests.
 class TestReader {
  public:
-  /// A reader into `table`'s tests; for StepsText::kSteps the one test is named `name`.
+  /// A reader into `table`'s tests; for StepsText::kSteps the one test is named `name`
+  /// (messages leave an empty name out).
   TestReader(LanguageTable& table, StepsText kind, std::string name = {});
 
   /// Whether the line is a test's: inside a block, or `test "NAME"` that opens one.
