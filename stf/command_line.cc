@@ -64,7 +64,8 @@ int run_command_line(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Run 'stf COMMAND --help' for a command's options. Exit status: 0 done, "
-      "1 the table has errors (for diff: the two differ), 2 usage or file trouble.\n\n" +
+      "1 the table has errors (for diff: the two differ; for test and sim: a check failed), 2 "
+      "usage or file trouble.\n\n" +
       warnings_help());
   std::vector<std::pair<const CLI::App*, Run>> runs;
   for (const Command& command : kCommands) {
