@@ -34,7 +34,7 @@ std::string checksum_line(const std::string& name, const std::vector<std::uint8_
 // pipe is read once); the failed steps and the summary when one fails.
 Result<LoadedTable> tested_table(const BuildOptions& options) {
   Result<std::unique_ptr<TestedTable>> tested =
-      load_tested_table(options.table, {}, StepsText::kTests);
+      load_tested_table(options.table, {}, StepsText::kTests, options.max_errors);
   if (!tested.ok()) return tested.failure();
   const Result<TestsRun> run = run_table_tests(**tested);
   if (!run.ok()) return run.failure();

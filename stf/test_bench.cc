@@ -99,13 +99,14 @@ TestBench TestedTable::bench() {
 }
 
 Result<std::unique_ptr<TestedTable>> load_tested_table(const std::string& path,
-                                                       const TestSources& sources, StepsText kind) {
+                                                       const TestSources& sources, StepsText kind,
+                                                       std::size_t error_limit) {
   if (path == "-" && sources.file == "-")
     return trouble("the table and its " +
                    std::string(kind == StepsText::kSteps ? "steps" : "tests") +
                    " cannot both come from standard input");
   Result<LoadedTable> loaded =
-      load_for_command(path, Keep::kDeciders, "no tests run", 20, Language::kTaken);
+      load_for_command(path, Keep::kDeciders, "no tests run", error_limit, Language::kTaken);
   if (!loaded.ok()) return loaded.failure();
   auto tested = std::make_unique<TestedTable>();
   tested->loaded = std::move(*loaded);
@@ -132,6 +133,7 @@ Result<std::unique_ptr<TestedTable>> load_tested_table(const std::string& path,
   order_diagnostics(*tested->names);
   Report report;
   report.file = tested->file;
+  report.error_limit = error_limit;
   report_language(*tested->names, report);
   return Failure{ExitStatus::kTableErrors,
                  format_report(report) + shown + ": " + counted(report.errors, "error", "errors") +

@@ -24,17 +24,20 @@ struct TestSources {
 
 /// A table with its names and its tests, ready to run.
 struct TestedTable {
-  LoadedTable loaded;                    ///< as read, with its deciders
-  std::shared_ptr<LanguageTable> names;  ///< fields and tests (a copy, which a file of tests adds to)
-  std::string file;                      ///< how messages name the table
+  LoadedTable loaded;  ///< as read, with its deciders
+  std::shared_ptr<LanguageTable>
+      names;         ///< fields and tests (a copy, which a file of tests adds to)
+  std::string file;  ///< how messages name the table
   /// The bench the tests run on (it refers to `names` and `loaded`).
   [[nodiscard]] TestBench bench();
 };
 
 /// Loads the table at `path` and reads `sources.file` as `kind` (the tests of `stf test`
-/// or the steps of `stf sim`); a table or a file with errors is a failure that tells them.
+/// or the steps of `stf sim`); a table or a file with errors is a failure that tells them
+/// (`error_limit` of them in full).
 [[nodiscard]] Result<std::unique_ptr<TestedTable>> load_tested_table(const std::string& path,
                                                                      const TestSources& sources,
-                                                                     StepsText kind);
+                                                                     StepsText kind,
+                                                                     std::size_t error_limit = 20);
 
 }  // namespace stf

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "stf/diagnostic.h"
+#include "stf/language_loader.h"
 #include "table/language_eval.h"
 
 namespace stf {
@@ -64,8 +66,9 @@ class TestRun {
   // A step that cannot be run ends the test; a block's count or bounds are worked out
   // before the step that comes next.
   void stop(const Place& place, const std::string& message, const char* before = "") {
-    outcome_.report += where(place) + ":" + std::to_string(place.column) + ": error: " + message +
-                       " (" + step_named(before) + ")\n";
+    outcome_.report += format_diagnostic(
+        bench_.file, language_diagnostic(t_, Severity::kError, place,
+                                         message + " (" + step_named(before) + ")", bench_.file));
     outcome_.stopped = true;
   }
 

@@ -272,8 +272,12 @@ std::vector<StfCase> test_cases() {
        "",
        1,
        "R.stf:6:19: error: 4 does not fit 'a' (2 lines: 0 to 3) (test \"too big\", step 5)\n"
+       "      for i in 0..4 { a=i -> y=i }\n"
+       "                      ^\n"
        "R.stf:9:3: error: the range 3..1 is reversed (write the low bound first) (test "
        "\"reversed\", before step 1)\n"
+       "      for i in 3..1 { -> }\n"
+       "      ^\n"
        "R.stf: 2 of 2 tests failed, 5 steps\n",
        "",
        {{"R.stf", kRunMistakes}}});
@@ -755,6 +759,8 @@ std::vector<StfCase> test_cases() {
                    1,
                    "N.stf:6:20: error: the steps pass 1000000, the most one run takes (test "
                    "\"endless\", before step 1000001)\n"
+                   "      repeat 1000001 { -> y=0 }\n"
+                   "                       ^\n"
                    "N.stf: 1 of 1 test failed, 1000000 steps\n",
                    "",
                    {{"N.stf", endless}}});
