@@ -1,7 +1,7 @@
 // Any bytes as a table in the language (the `stf 2` line put in front when they lack
 // it): never a crash or a hang, one outcome (an image exactly when there are no errors),
-// every diagnostic inside the file it names, and a sound table's plain form, read the
-// plain way, giving the same image.
+// every diagnostic inside the file it names, a sound table's tests run to an end, and its
+// plain form, read the plain way, giving the same image.
 #include "fuzz/fuzz_check.h"
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "stf/table_loader.h"
+#include "stf/test_runner.h"
 #include "table/language_image.h"
 #include "table/language_lower.h"
 #include "table/language_parser.h"
@@ -52,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (errors != table.errors) fail("errors counted and told disagree");
   if (made != (table.errors == 0)) fail("outcome and errors disagree");
+  // A sound table's tests run to an end, within a bound of steps.
+  if (made) {
+    TestBench bench{table, *image, "T.stf", [](std::int64_t) { return std::string("a row"); }};
+    std::int64_t steps_left = 10'000;
+    for (const TableTest& test : table.tests) (void)run_test(bench, test, steps_left);
+  }
   if (!made || image->address_line_count < kMinAddressLines) return 0;
   std::string why;
   const std::string plain = lower_language(table, *image, why);

@@ -12,6 +12,7 @@
 #include "stf/output.h"
 #include "stf/output_file.h"
 #include "stf/table_loader.h"
+#include "stf/test_command.h"
 #include "stf/text_form.h"
 
 namespace stf {
@@ -27,6 +28,22 @@ std::string title_of(const LoadedTable& table) {
 // The 16-bit byte sum and the CRC-32 of the bytes, as the one line `--checksum` prints.
 std::string checksum_line(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   return name + ": " + checksum_text(bytes) + "\n";
+}
+
+// The table, once its tests have passed (they are read with it, so that a table from a
+// pipe is read once); the failed steps and the summary when one fails.
+Result<LoadedTable> tested_table(const BuildOptions& options) {
+  Result<std::unique_ptr<TestedTable>> tested =
+      load_tested_table(options.table, {}, StepsText::kTests, options.max_errors);
+  if (!tested.ok()) return tested.failure();
+  const Result<TestsRun> run = run_table_tests(**tested);
+  if (!run.ok()) return run.failure();
+  if (run->failed > 0) {
+    std::string summary = run->summary;
+    summary.insert(summary.size() - 1, ", no image written");
+    return Failure{ExitStatus::kTableErrors, run->report + summary, Voice::kAsIs};
+  }
+  return std::move((*tested)->loaded);
 }
 
 }  // namespace
@@ -50,7 +67,9 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
   if (const Done apart = refuse_own_input(output, options.table, "image"); !apart.ok())
     return apart.failure();
   Result<LoadedTable> table =
-      load_for_command(options.table, Keep::kImage, "no image written", options.max_errors);
+      options.tests == BuildTests::kRun
+          ? tested_table(options)
+          : load_for_command(options.table, Keep::kImage, "no image written", options.max_errors);
   if (!table.ok()) return table.failure();
 
   const std::size_t used = static_cast<std::size_t>(table->image->last_address) + 1;
@@ -88,7 +107,7 @@ Run setup_build(CLI::App& command) {
     BuildOptions options;
     std::string format = "hex", size, fill = "FF", offset, srec_type;
     std::size_t record_length = 0;
-    bool checksum = false, verbose = false;
+    bool checksum = false, verbose = false, test = false;
   };
   auto typed = std::make_shared<Typed>();
   command.add_option("TABLE", typed->options.table, "The state table file ('-': standard input)")
@@ -123,6 +142,8 @@ Run setup_build(CLI::App& command) {
       ->check(CLI::IsMember({"19", "28", "37"}));
   command.add_flag("--checksum", typed->checksum,
                    "Print the byte sum and the CRC-32 of the bytes written");
+  command.add_flag("--test", typed->test,
+                   "Run the table's tests first, and build only when every one passes");
   command.add_flag("-v,--verbose", typed->verbose, "Print N, the line count and the value count");
   command
       .add_option("--max-errors", typed->options.max_errors, "Errors shown in full (default 20)")
@@ -171,6 +192,7 @@ Run setup_build(CLI::App& command) {
                                                              : SrecType::kSmallest;
     options.checksums = typed->checksum ? Checksums::kShow : Checksums::kNone;
     options.verbosity = typed->verbose ? Verbosity::kVerbose : Verbosity::kQuiet;
+    options.tests = typed->test ? BuildTests::kRun : BuildTests::kNone;
   });
   return [typed] { return run_build(typed->options); };
 }

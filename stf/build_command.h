@@ -19,6 +19,9 @@ enum class Verbosity { kQuiet, kVerbose };
 /// Whether to print the image's checksums.
 enum class Checksums { kNone, kShow };
 
+/// Whether a build runs the table's tests first.
+enum class BuildTests { kNone, kRun };
+
 /// The options of one `stf build`.
 struct BuildOptions {
   std::string table;                        ///< the table's path, "-" for standard input
@@ -30,6 +33,7 @@ struct BuildOptions {
   Verbosity verbosity = Verbosity::kQuiet;  ///< whether to print the figures
   std::size_t max_errors = 20;              ///< errors shown in full
   Placement placement;                      ///< --offset, --record-length, --srec-type
+  BuildTests tests = BuildTests::kNone;     ///< --test: build only when the tests pass
 };
 
 /// The image's path when none is given: the table's, with the format's extension.

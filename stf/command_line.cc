@@ -17,6 +17,8 @@
 #include "stf/graph_command.h"
 #include "stf/lower_command.h"
 #include "stf/output.h"
+#include "stf/sim_command.h"
+#include "stf/test_command.h"
 #include "stf/warnings.h"
 
 namespace stf {
@@ -33,6 +35,8 @@ constexpr Command kCommands[] = {
     {"decompile", "Write an image back as a short state table that builds to exactly it",
      setup_decompile},
     {"lower", "Write a table in the language as the plain table stf2hex reads", setup_lower},
+    {"test", "Run a table's tests: steps of inputs and the outputs they must give", setup_test},
+    {"sim", "Run a table over steps of inputs: every field per step, and a waveform", setup_sim},
 };
 
 // What CLI11 would print for a parse that ends early (help, version, a usage error),
@@ -60,7 +64,8 @@ int run_command_line(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Run 'stf COMMAND --help' for a command's options. Exit status: 0 done, "
-      "1 the table has errors (for diff: the two differ), 2 usage or file trouble.\n\n" +
+      "1 the table has errors (for diff: the two differ; for test and sim: a check failed), 2 "
+      "usage or file trouble.\n\n" +
       warnings_help());
   std::vector<std::pair<const CLI::App*, Run>> runs;
   for (const Command& command : kCommands) {

@@ -22,7 +22,9 @@ Diagnostic language_diagnostic(const LanguageTable& language, Severity severity,
   if (diagnostic.has_source) diagnostic.source = std::string(source.line_text(place.line));
   if (place.source != 0) {
     diagnostic.file = source.name;
-    for (int s = place.source; s > 0;) {
+    // A file of tests read beside the table has no parent.
+    for (int s = place.source;
+         s > 0 && language.sources[static_cast<std::size_t>(s)].parent >= 0;) {
       const Source& inner = language.sources[static_cast<std::size_t>(s)];
       const int parent = inner.parent;
       diagnostic.included.push_back(

@@ -48,6 +48,11 @@ class Evaluator {
   /// Takes `steps` from the budget; false (with error() set at `place`) when it runs out.
   [[nodiscard]] bool spend(std::int64_t steps, Place place);
 
+  /// Gives the constant `symbol` the value `value` from now on (a test's loop name).
+  void set_constant(int symbol, std::int64_t value) {
+    fixed_[static_cast<std::size_t>(symbol)] = value;
+  }
+
  private:
   const LanguageTable& table_;
   std::int64_t& budget_;

@@ -11,7 +11,9 @@
 #include <unordered_map>
 
 #include "recordio/descriptor.h"
+#include "table/language_csv_steps.h"
 #include "table/language_lexer.h"
+#include "table/language_tests.h"
 
 namespace stf {
 namespace {
@@ -54,9 +56,19 @@ bool reserved_line_name(const Token& token) {
 // Why a parse step gave up: the error is already reported.
 struct Stop {};
 
-class Parser {
+class Parser final : public TestParsing {
  public:
-  explicit Parser(LanguageTable& table) : t_(table) {}
+  explicit Parser(LanguageTable& table, StepsText tests = StepsText::kTests,
+                  std::string test_name = {})
+      : t_(table), tests_(table, tests, std::move(test_name)) {
+    depth_.assign(table.nodes.size(), 1);  // a file of tests read after the table
+    for (std::size_t s = 0; s < table.symbols.size(); ++s)
+      names_[table.symbols[s].name] = static_cast<int>(s);
+    for (int loop : loop_variables(table))
+      if (const auto found = names_.find(table.symbols[static_cast<std::size_t>(loop)].name);
+          found->second == loop)
+        names_.erase(found);
+  }
 
   void read_source(int source, int depth) {
     const Source& file = t_.sources[static_cast<std::size_t>(source)];
@@ -77,10 +89,12 @@ class Parser {
       } catch (const Stop&) {
       }
     }
+    tests_.end_of_source(*this, source, lines);
   }
 
  private:
   LanguageTable& t_;
+  TestReader tests_;
   std::unordered_map<std::string, int> names_;
   std::vector<int> depth_;  // per node: its depth, constants' expressions counted in
   std::vector<Token> tokens_;
@@ -97,7 +111,7 @@ class Parser {
     if (at_ + 1 < tokens_.size()) ++at_;
     return token;
   }
-  [[noreturn]] void fail(const Token& token, std::string message) {
+  [[noreturn]] void fail(const Token& token, std::string message) override {
     if (token.kind == TokenKind::kBad) message = token.text;
     language_error(t_, place(token), std::move(message));
     throw Stop{};
@@ -137,6 +151,7 @@ class Parser {
   // --- declarations ---
 
   void statement(std::string_view text, int depth) {
+    if (tests_.takes(tokens_)) return tests_.read(*this, tokens_, source_, line_);
     const Token& first = peek();
     if (first.kind == TokenKind::kEnd) return;  // blank or a comment
     if (first.kind == TokenKind::kName && is_keyword(first.text) && first.text != "if") {
@@ -553,6 +568,32 @@ class Parser {
 
   // --- expressions ---
 
+  // What the reader of tests borrows.
+  int expression_at(const std::vector<Token>& tokens, std::size_t& at) override {
+    tokens_ = tokens;
+    at_ = at;
+    const int node = expression();
+    at = at_;
+    return node;
+  }
+  int number_at(std::int64_t value, const Token& token) override {
+    Node node;
+    node.kind = NodeKind::kNumber;
+    node.value = value;
+    node.place = place(token);
+    return add_node(node, 1);
+  }
+  int symbol_of(const Token& name) override { return lookup(name); }
+  bool free_name(const std::string& name) const override {
+    Token token;
+    token.kind = TokenKind::kName;
+    token.text = name;
+    return !is_keyword(name) && !function_named(name) && !reserved_line_name(token) &&
+           names_.find(name) == names_.end();
+  }
+  void bind(const std::string& name, int symbol) override { names_[name] = symbol; }
+  void unbind(const std::string& name) override { names_.erase(name); }
+
   int lookup(const Token& token) {
     if (is_keyword(token.text)) fail(token, "'" + token.text + "' is a keyword, not a name");
     const auto found = names_.find(token.text);
@@ -711,6 +752,27 @@ LanguageTable parse_language(const std::string& path, const std::string& name, s
   Parser parser(table);
   parser.read_source(0, 0);
   return table;
+}
+
+void parse_tests(LanguageTable& table, const std::string& path, const std::string& name,
+                 std::string text, StepsText kind) {
+  Source source;
+  source.name = name;
+  source.path = path;
+  set_source_text(source, std::move(text));
+  table.sources.push_back(std::move(source));
+  const int index = static_cast<int>(table.sources.size()) - 1;
+  if (table.sources.back().text.size() > kMaxLanguageBytes) {
+    language_error(table, {index, 1, 1},
+                   "the file passes " + std::to_string(kMaxLanguageBytes >> 10) + " KiB");
+    return;
+  }
+  if (kind == StepsText::kSteps && is_csv_steps(table.sources.back().text)) {
+    read_csv_steps(table, index, std::string());
+    return;
+  }
+  Parser parser(table, kind, kind == StepsText::kSteps ? std::string() : name);
+  parser.read_source(index, 0);
 }
 
 }  // namespace stf

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "table/language_table.h"
+#include "table/language_tests.h"
 
 namespace stf {
 
@@ -14,5 +15,11 @@ namespace stf {
 /// (includes are found relative to it), with its files, declarations, rows and problems.
 [[nodiscard]] LanguageTable parse_language(const std::string& path, const std::string& name,
                                            std::string text);
+
+/// Reads the file whose bytes are `text` (named `name`, opened at `path`) as tests of
+/// `table`, whose names it uses: `test` blocks, or (kSteps) the steps of one test without
+/// a name, in the step syntax or as CSV. The file is a source of its own (no parent).
+void parse_tests(LanguageTable& table, const std::string& path, const std::string& name,
+                 std::string text, StepsText kind);
 
 }  // namespace stf

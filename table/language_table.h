@@ -129,6 +129,33 @@ struct Row {
   Place place;                          ///< its first token
 };
 
+/// One field a test step sets (an in field) or checks (an out field): `field=EXPR`, or
+/// `NAME` (1) and `!NAME` (0) for a one-line field.
+struct StepField {
+  int symbol = -1;      ///< the field
+  int expression = -1;  ///< its value
+  Place place;          ///< where it is written
+};
+
+/// One item of a test: a step, a reset, or a block of items run again and again.
+struct TestItem {
+  enum class Kind { kStep, kReset, kRepeat, kFor } kind = Kind::kStep;  ///< what it is
+  std::vector<StepField> sets;    ///< kStep, kReset: the in fields given values
+  std::vector<StepField> checks;  ///< kStep: the out fields checked
+  int count = -1;                 ///< kRepeat: how many times; kFor: the low bound
+  int last = -1;                  ///< kFor: the high bound
+  int variable = -1;              ///< kFor: the loop's name, a constant each pass sets
+  std::vector<TestItem> body;     ///< kRepeat, kFor: the items repeated
+  Place place;                    ///< its first token
+};
+
+/// One test: `test "NAME"`, its items, `end`.
+struct TableTest {
+  std::string name;             ///< as written between the quotes
+  std::vector<TestItem> items;  ///< in order
+  Place place;                  ///< its `test` keyword
+};
+
 /// A whole table in the language.
 struct LanguageTable {
   std::vector<Source> sources;                  ///< the table, then each included file
@@ -142,6 +169,7 @@ struct LanguageTable {
   int address_lines = 1;                        ///< N
   std::vector<LanguageDiagnostic> diagnostics;  ///< every problem, in the order found
   std::int64_t errors = 0;                      ///< diagnostics that are not notes
+  std::vector<TableTest> tests;                 ///< `test` blocks, in order
 };
 
 /// Splits `text` into the source's lines (LF ends a line, a CR before it is dropped).

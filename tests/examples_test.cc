@@ -3,6 +3,7 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,75 @@ TEST(ForeignTools, MakeRebuildsChangedTablesAndStopsAtABrokenOne) {
   ASSERT_TRUE(read_file(dir.path, "err.txt", err));
   EXPECT_NE(err.find("TRAFFIC.STF:"), std::string::npos) << err;
   EXPECT_NE(err.find(": error: 'x' is not a condition"), std::string::npos) << err;
+}
+
+// A step and an explain of one address name the same row and the same word: a sim of
+// every address of traffic2.stf (the state set by reset, the inputs by the step) against
+// stf explain of each.
+TEST(Examples, SimAndExplainAgreeAtEveryAddress) {
+  RunDirectory dir;
+  write_file(dir.path, "traffic2.stf", checked_in("traffic2.stf"));
+  write_file(dir.path, "all.steps",
+             "for a in 0..63 {\n  reset state=a >> 3\n"
+             "  timer=(a >> 2) & 1 car=(a >> 1) & 1 walk=a & 1\n}\n");
+  const RunResult sim = run_program({.directory = dir.path,
+                                     .program = Program::kStf,
+                                     .arguments = {"sim", "traffic2.stf", "--steps", "all.steps"}});
+  ASSERT_EQ(sim.exit_status, 0) << sim.err;
+  std::vector<std::string> arguments{"explain", "traffic2.stf"};
+  for (int a = 0; a < 64; ++a) arguments.push_back(std::to_string(a));
+  const RunResult explain =
+      run_program({.directory = dir.path, .program = Program::kStf, .arguments = arguments});
+  ASSERT_EQ(explain.exit_status, 0) << explain.err;
+  std::istringstream rows(sim.out), told(explain.out);
+  std::string row, line;
+  std::getline(rows, row);  // the header
+  for (int a = 0; a < 64; ++a) {
+    ASSERT_TRUE(std::getline(rows, row)) << a;
+    std::istringstream words(row);
+    unsigned step, state, timer, car, walk, next, lamps;
+    words >> step >> state >> timer >> car >> walk >> next >> lamps;
+    std::string by;
+    std::getline(words >> std::ws, by);
+    EXPECT_EQ((state << 3 | timer << 2 | car << 1 | walk), static_cast<unsigned>(a));
+    do ASSERT_TRUE(std::getline(told, line)) << a;
+    while (line.rfind("address ", 0) != 0);
+    const unsigned word =
+        static_cast<unsigned>(std::stoul(line.substr(line.find(": 0x") + 4), nullptr, 16));
+    EXPECT_EQ(next << 5 | lamps, word) << "address " << a;
+    ASSERT_TRUE(std::getline(told, line)) << a;
+    const std::string decider = by == "the default"
+                                    ? std::string("  no row decides it: the default word")
+                                    : "  decided by " + by + ":";
+    EXPECT_EQ(line.substr(0, decider.size()), decider) << "address " << a;
+  }
+}
+
+TEST(ForeignTools, MakeTestRunsTheExamplesTestsAndStopsAtAFailingOne) {
+  if (!have("make")) GTEST_SKIP() << "make is not installed (Debian package make)";
+  RunDirectory dir;
+  for (const char* name : {"Makefile", "TRAFFIC.STF", "TRAFFIC.TESTS", "traffic2.stf"})
+    write_file(dir.path, name, checked_in(name));
+  const std::string make = std::string("make -s STF='") + STF_BINARY + "' test >out.txt";
+  ASSERT_EQ(shell(dir.path, make), 0);
+  std::string out;
+  ASSERT_TRUE(read_file(dir.path, "out.txt", out));
+  EXPECT_EQ(out,
+            "traffic2.stf: 4 tests passed, 23 steps\n"
+            "TRAFFIC.STF: 2 tests passed, 13 steps\n");
+
+  // Main green no longer left for the walk button alone: its test fails, and make stops.
+  std::string table = checked_in("traffic2.stf");
+  table.replace(table.find(" || car || walk"), 15, " || car");
+  write_file(dir.path, "traffic2.stf", table);
+  EXPECT_NE(shell(dir.path, make + " 2>/dev/null"), 0);
+  ASSERT_TRUE(read_file(dir.path, "out.txt", out));
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+            "traffic2.stf:62: test \"the walk button takes the lights round once\", step 1: "
+            "expected next=1, got 0 (address 0x05, state=0 timer=1 car=0 walk=1, decided by "
+            "line 34)\n");
+  EXPECT_NE(out.find("traffic2.stf: 1 of 4 tests failed, 23 steps\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("TRAFFIC.STF:"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -102,6 +102,26 @@ shown=$(printf '%s\n' "$session" | grep -v '^\$ ' | plain)
   { echo "stf decompile --fields printed:"; echo "$printed"; echo "the README shows:"; echo "$shown"; exit 1; }
 rm -f examples/fields.stf
 
+echo "-- stf test and stf sim"
+# As for decompile: each '$ ' line run in examples/, and what they print is the rest.
+session=$(block "## Tests in the table" "" 2)
+[ -n "$session" ] || { echo "no session under 'Tests in the table'"; exit 1; }
+printed=$(cd examples && printf '%s\n' "$session" | sed -n 's/^\$ //p' |
+          while IFS= read -r command; do bash -c "$command" 2>&1 || true; done | plain)
+shown=$(printf '%s\n' "$session" | grep -v '^\$ ' | plain)
+[ "$printed" = "$shown" ] ||
+  { echo "stf test printed:"; echo "$printed"; echo "the README shows:"; echo "$shown"; exit 1; }
+session=$(block "## Tests in the table" "" 3)
+printed=$(cd examples && printf '%s\n' "$session" | sed -n 's/^\$ //p' |
+          while IFS= read -r command; do bash -c "$command" 2>&1 || true; done | plain)
+shown=$(printf '%s\n' "$session" | grep -v '^\$ ' | plain)
+[ "$printed" = "$shown" ] ||
+  { echo "stf sim printed:"; echo "$printed"; echo "the README shows:"; echo "$shown"; exit 1; }
+[ -s examples/walk.vcd ] || { echo "stf sim wrote no walk.vcd"; exit 1; }
+tests_command=$(block "## Tests in the table" sh 1)
+bash -c "$tests_command" >/dev/null || { echo "stf test of TRAFFIC.STF failed"; exit 1; }
+rm -f examples/broken.stf examples/walk.vcd
+
 echo "-- install"
 install_commands=$(block "## Install" sh 1)
 HOME=$home PATH="$home/.local/bin:$PATH" MANPAGER=cat MANWIDTH=80 bash -c "$install_commands" \

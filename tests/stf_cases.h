@@ -58,6 +58,9 @@ void add_decompile_fields_cases(std::vector<StfCase>& cases);
 /// Every case of tables in the language (build, lower, and the other commands).
 std::vector<StfCase> language_cases();
 
+/// Every case of stf test, stf sim and build --test.
+std::vector<StfCase> test_cases();
+
 /// The small table the cases use.
 extern const std::string kStfSmall;
 
