@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "stf/chip_images.h"
 #include "stf/diagnostic.h"
 #include "stf/made_table_text.h"
 #include "stf/option_values.h"
@@ -52,32 +53,54 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
   Result<LoadedTable> table =
       load_for_command(options.table, Keep::kImage, "no image written", options.max_errors);
   if (!table.ok()) return table.failure();
-
-  const std::size_t used = static_cast<std::size_t>(table->image->last_address) + 1;
-  if (options.size && *options.size < used)
-    return trouble("--size " + std::to_string(*options.size) + " is smaller than the table's " +
-                   std::to_string(used) + " addresses");
-  std::vector<std::uint8_t> bytes(table->image->values.begin(),
-                                  table->image->values.begin() + used);
-  if (options.size) bytes.resize(*options.size, options.fill);
-
-  const Result<std::string> file =
-      render_image(options.format, bytes, title_of(*table), options.placement);
-  if (!file.ok()) return file.failure();
-  if (const Done written = replace_file(output, *file); !written.ok()) return written.failure();
+  Result<std::vector<ByteImage>> images =
+      table_images(*table, options.chip, shown_name(options.table));
+  if (!images.ok()) return images.failure();
+  // Each chip to its own file; the one chip asked for to OUT itself when it is named.
+  const bool own_names = images->size() > 1 || (options.chip && options.output.empty());
+  if (own_names && output == "-")
+    return trouble("the table makes " + std::to_string(images->size()) +
+                   " images (its chips): give --chip NAME to write one to standard output");
+  struct File {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::string text;
+  };
+  std::vector<File> files;
+  for (ByteImage& image : *images) {
+    File file{own_names ? chip_file_name(output, image.name) : output, std::move(image.bytes), {}};
+    if (own_names)
+      if (const Done apart = refuse_own_input(file.path, options.table, "image"); !apart.ok())
+        return apart.failure();
+    if (options.size && *options.size < file.bytes.size())
+      return trouble("--size " + std::to_string(*options.size) + " is smaller than the table's " +
+                     std::to_string(file.bytes.size()) +
+                     (table->language && bytes_per_address(*table->language) > 1
+                          ? " bytes"
+                          : " addresses"));
+    if (options.size) file.bytes.resize(*options.size, options.fill);
+    Result<std::string> text = render_image(options.format, file.bytes, title_of(*table), options.placement);
+    if (!text.ok()) return text.failure();
+    file.text = std::move(*text);
+    files.push_back(std::move(file));
+  }
+  // Every image is made before the first is written: a failure leaves none behind.
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
-  const std::string shown = output == "-" ? "<stdout>" : escaped(output);
   std::string text;
-  if (options.verbosity == Verbosity::kVerbose)
-    text += shown_name(options.table) + ": N = " +
-            std::to_string(table->parameters.address_line_count) + ", " +
-            (table->language
-                 ? counted(table->state_lines, "row", "rows")
-                 : counted(table->state_lines, "state table line", "state table lines")) +
-            ", " +
-            counted(static_cast<std::int64_t>(bytes.size()), "value", "values") + " written to " +
-            shown + "\n";
-  if (options.checksums == Checksums::kShow) text += checksum_line(shown, bytes);
+  for (const File& file : files) {
+    if (const Done written = replace_file(file.path, file.text); !written.ok())
+      return written.failure();
+    const std::string shown = file.path == "-" ? "<stdout>" : escaped(file.path);
+    if (options.verbosity == Verbosity::kVerbose)
+      text += shown_name(options.table) + ": N = " +
+              std::to_string(table->parameters.address_line_count) + ", " +
+              (table->language
+                   ? counted(table->state_lines, "row", "rows")
+                   : counted(table->state_lines, "state table line", "state table lines")) +
+              ", " + counted(static_cast<std::int64_t>(file.bytes.size()), "value", "values") +
+              " written to " + shown + "\n";
+    if (options.checksums == Checksums::kShow) text += checksum_line(shown, file.bytes);
+  }
   if (const Done written = put(figures, text); !written.ok()) return written.failure();
   return ExitStatus::kSuccess;
 }
@@ -86,7 +109,7 @@ Run setup_build(CLI::App& command) {
   // The options as typed; the run reads the numbers out of them.
   struct Typed {
     BuildOptions options;
-    std::string format = "hex", size, fill = "FF", offset, srec_type;
+    std::string format = "hex", size, fill = "FF", offset, srec_type, chip;
     std::size_t record_length = 0;
     bool checksum = false, verbose = false;
   };
@@ -121,6 +144,10 @@ Run setup_build(CLI::App& command) {
                   "holds the last address (" +
                       formats_taking(kSrecTypeOption) + ")")
       ->check(CLI::IsMember({"19", "28", "37"}));
+  command
+      .add_option("--chip", typed->chip,
+                  "Write only this chip's image, to OUT as given (a table whose layout is chips)")
+      ->check(given());
   command.add_flag("--checksum", typed->checksum,
                    "Print the byte sum and the CRC-32 of the bytes written");
   command.add_flag("-v,--verbose", typed->verbose, "Print N, the line count and the value count");
@@ -169,6 +196,7 @@ Run setup_build(CLI::App& command) {
                                   : typed->srec_type == "28" ? SrecType::kS28
                                   : typed->srec_type == "37" ? SrecType::kS37
                                                              : SrecType::kSmallest;
+    if (!typed->chip.empty()) options.chip = typed->chip;
     options.checksums = typed->checksum ? Checksums::kShow : Checksums::kNone;
     options.verbosity = typed->verbose ? Verbosity::kVerbose : Verbosity::kQuiet;
   });

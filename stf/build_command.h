@@ -30,6 +30,7 @@ struct BuildOptions {
   Verbosity verbosity = Verbosity::kQuiet;  ///< whether to print the figures
   std::size_t max_errors = 20;              ///< errors shown in full
   Placement placement;                      ///< --offset, --record-length, --srec-type
+  std::optional<std::string> chip;          ///< the one chip to write, of a chips layout
 };
 
 /// The image's path when none is given: the table's, with the format's extension.

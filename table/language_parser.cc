@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "recordio/descriptor.h"
+#include "table/language_layout.h"
 #include "table/language_lexer.h"
 
 namespace stf {
@@ -149,7 +150,7 @@ class Parser {
       if (word == "clock") return clock();
       if (word == "unused") return unused();
       if (word == "include") return include(depth);
-      fail(first, "'layout' is not supported yet");
+      return read_layout(t_, tokens_, source_, line_);
     }
     row();
   }
@@ -201,12 +202,12 @@ class Parser {
     const Token name = take();
     const auto line_of = [&](const Token& token) {
       const int k = line_number(token, letter);
+      const std::string lines = std::string(1, letter) + "0 to " + letter + std::to_string(limit - 1);
       if (k < 0)
-        fail(token, std::string("expected ") +
-                        (in ? "an address line (A0 to A13)" : "a data line (D0 to D7)") +
-                        ", found " + shown(token));
+        fail(token, std::string("expected ") + (in ? "an address line (" : "a data line (") +
+                        lines + "), found " + shown(token));
       if (k >= limit)
-        fail(token, std::string(in ? "address lines are A0 to A13" : "data lines are D0 to D7") +
+        fail(token, std::string(in ? "address lines are " : "data lines are ") + lines +
                         ", found " + token.text);
       return k;
     };
@@ -238,6 +239,7 @@ class Parser {
     s.low = low;
     s.active_low = active_low;
     if (in) t_.address_lines = std::max(t_.address_lines, high + 1);
+    if (!in) t_.data_lines = std::max(t_.data_lines, high + 1);
   }
 
   void constant() {
@@ -428,7 +430,9 @@ class Parser {
     if (name.kind != TokenKind::kName) fail(name, "expected a condition, found " + shown(name));
     if (const int k = line_number(name, 'A'); k >= 0) {
       if (negated) fail(first, "write A" + std::to_string(k) + "=0, not !A" + std::to_string(k));
-      if (k >= kLanguageAddressLines) fail(name, "address lines are A0 to A13, found " + name.text);
+      if (k >= kLanguageAddressLines)
+        fail(name, "address lines are A0 to A" + std::to_string(kLanguageAddressLines - 1) +
+                       ", found " + name.text);
       expect("=", "'=' and 0 or 1 after " + name.text);
       const Token bit = take();
       if (bit.kind != TokenKind::kNumber || bit.pattern || bit.value > 1)
@@ -710,6 +714,7 @@ LanguageTable parse_language(const std::string& path, const std::string& name, s
   }
   Parser parser(table);
   parser.read_source(0, 0);
+  check_layout(table);
   return table;
 }
 
