@@ -19,7 +19,7 @@ namespace stf {
 inline constexpr int kMaxPaintedLines = 20;
 
 /// Patterns the painter holds before it paints them over the older ones.
-inline constexpr std::size_t kPaintBatch = std::size_t{1} << 20;
+inline constexpr std::size_t kPaintBatch = std::size_t{1} << 16;
 
 /// Finds, per address, the last pattern that matches it.
 class HalvingPainter {

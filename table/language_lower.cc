@@ -76,15 +76,15 @@ std::string lower_bytes(const LanguageTable& table, const std::vector<std::uint8
 std::vector<LoweredTable> lower_language(const LanguageTable& table, const WordImage& image,
                                          std::string& why) {
   const int n = image.address_lines;
+  if (table.layout.kind == LayoutKind::kWords) {
+    why = "its words layout puts " + std::to_string(bytes_per_address(table)) +
+          " bytes at each address, and a plain table gives one";
+    return {};
+  }
   if (n < kMinAddressLines || n > kMaxAddressLines) {
     why = "the table has " + std::to_string(n) + (n == 1 ? " address line" : " address lines") +
           " and a plain table has 4 to 14" +
           (n < kMinAddressLines ? ": declare a field for the pins up to A3" : "");
-    return {};
-  }
-  if (table.layout.kind == LayoutKind::kWords) {
-    why = "its words layout puts " + std::to_string(bytes_per_address(table)) +
-          " bytes at each address, and a plain table gives one";
     return {};
   }
   if (!table.titles.empty() && is_language_line(table.titles[0])) {

@@ -55,6 +55,9 @@ std::vector<StfCase> decompile_cases();
 /// Every case of tables in the language (build, lower, and the other commands).
 std::vector<StfCase> language_cases();
 
+/// Every case of words wider than a byte (layouts of chips, lanes and words).
+std::vector<StfCase> wide_cases();
+
 /// The small table the cases use.
 extern const std::string kStfSmall;
 
