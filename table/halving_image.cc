@@ -68,7 +68,21 @@ void HalvingPainter::paint_batch() {
     block_mask_ = block_all_;
     for (int k = 0; k < block_bits; ++k)
       if ((cube_.care >> k) & 1) block_mask_ &= (cube_.ones >> k) & 1 ? kBitIsOne[k] : ~kBitIsOne[k];
-    paint(1, 0);
+    // The pattern's leading lines lead straight to one half of a half: it is painted from
+    // there, and the halves above learn what changed. A decided half's halves are decided.
+    const int leading =
+        std::min(upper_, std::countl_one(cube_.care << (32 - n_)));
+    const std::uint32_t start =
+        leading == 0 ? 1 : (std::uint32_t{1} << leading) | cube_.ones >> (n_ - leading);
+    if (full_[start]) continue;
+    paint(start, leading);
+    for (std::uint32_t node = start / 2; node >= 1; node /= 2) {
+      const std::uint8_t full = full_[2 * node] & full_[2 * node + 1];
+      const std::uint8_t empty = empty_[2 * node] & empty_[2 * node + 1];
+      if (full == full_[node] && empty == empty_[node]) break;
+      full_[node] = full;
+      empty_[node] = empty;
+    }
   }
   first_ += static_cast<std::int64_t>(batch_.size());
   batch_.clear();
