@@ -6,6 +6,7 @@
 #include "stf/address_set.h"
 #include "stf/language_loader.h"
 #include "stf/option_values.h"
+#include "stf/output.h"
 #include "stf/text_form.h"
 #include "table/bits.h"
 #include "table/language_image.h"
@@ -13,6 +14,9 @@
 
 namespace stf {
 namespace {
+
+// Bytes of a listing written at a time.
+constexpr std::size_t kListingPart = std::size_t{64} << 10;
 
 class LanguageExplainer {
  public:
@@ -30,7 +34,8 @@ class LanguageExplainer {
     if (by == kDefaultDecider) return text + "  no row decides it: the default word\n";
     text += "  decided by " + row_named(by) + "\n";
     for (std::int64_t k = by; k-- > 0;)
-      if (matches(k)[address]) text += "  over " + row_named(k) + "\n";
+      if (holds_at(language_, language_.rows[static_cast<std::size_t>(k)].conditions, address))
+        text += "  over " + row_named(k) + "\n";
     return text + "  over the default word\n";
   }
 
@@ -70,15 +75,20 @@ class LanguageExplainer {
     return text;
   }
 
-  std::string listing() const {
+  // Written a part at a time: a listing of 2^20 addresses would not fit in memory whole.
+  Done put_listing() const {
     std::string text;
     for (std::uint32_t a = 0; a < words_.size(); ++a) {
       const std::int64_t by = deciders_[a];
       text += hex(a, digits_) + " " + bits_text(a, n_) + " " + hex(words_[a], width_ / 4) + " " +
               bits_text(words_[a], width_) + " " + (by == kDefaultDecider ? "default" : where(by)) +
               "\n";
+      if (text.size() >= kListingPart || a + 1 == words_.size()) {
+        if (const Done written = put(Stream::kOut, text); !written.ok()) return written;
+        text.clear();
+      }
     }
-    return text;
+    return {};
   }
 
  private:
@@ -152,7 +162,8 @@ Result<std::string> explain_language(const LoadedTable& table, const ExplainOpti
   const std::string name = options.table == "-" ? "<stdin>" : options.table;
   switch (options.what) {
     case ExplainWhat::kListing:
-      return explainer.listing();
+      if (const Done written = explainer.put_listing(); !written.ok()) return written.failure();
+      return std::string();
     case ExplainWhat::kLine: {
       const std::vector<Row>& rows = table.language->rows;
       for (std::size_t r = 0; r < rows.size(); ++r)

@@ -43,6 +43,17 @@ class ImageMaker {
     return marked;
   }
 
+  bool holds_at(const Conditions& conditions, std::uint32_t address) {
+    Conditions unguarded = conditions;
+    unguarded.guard = -1;
+    bool inside = false;
+    for (const Cube& cube : cubes_of(unguarded)) inside = inside || (address & cube.care) == cube.ones;
+    if (!inside || conditions.guard < 0) return inside;
+    evaluator_.at(address);
+    const std::optional<std::int64_t> holds = evaluator_.value(conditions.guard);
+    return holds && *holds != 0;
+  }
+
   bool make() {
     check_constants();
     image_.address_lines = n_;
@@ -324,6 +335,11 @@ class ImageMaker {
 std::vector<bool> addresses_where(LanguageTable& table, const Conditions& conditions) {
   WordImage unused_image;
   return ImageMaker(table, unused_image).addresses_of(conditions);
+}
+
+bool holds_at(LanguageTable& table, const Conditions& conditions, std::uint32_t address) {
+  WordImage unused_image;
+  return ImageMaker(table, unused_image).holds_at(conditions, address);
 }
 
 bool make_language_image(LanguageTable& table, WordImage& image) {

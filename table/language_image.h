@@ -34,4 +34,9 @@ struct WordImage {
 /// included, marked by address, for telling what a row does.
 [[nodiscard]] std::vector<bool> addresses_where(LanguageTable& table, const Conditions& conditions);
 
+/// Whether conditions of a sound table hold at one address, guard included: what a row
+/// does at one address, in memory that does not grow with N.
+[[nodiscard]] bool holds_at(LanguageTable& table, const Conditions& conditions,
+                            std::uint32_t address);
+
 }  // namespace stf
