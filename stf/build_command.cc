@@ -57,7 +57,8 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
       table_images(*table, options.chip, shown_name(options.table));
   if (!images.ok()) return images.failure();
   // Each chip to its own file; the one chip asked for to OUT itself when it is named.
-  const bool own_names = images->size() > 1 || (options.chip && options.output.empty());
+  const bool own_names =
+      images->size() > 1 || (options.chip && options.output.empty() && output != "-");
   if (own_names && output == "-")
     return trouble("the table makes " + std::to_string(images->size()) +
                    " images (its chips): give --chip NAME to write one to standard output");

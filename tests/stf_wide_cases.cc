@@ -236,6 +236,15 @@ std::vector<StfCase> wide_cases() {
      "1 of 16 addresses differs\n",
                    "",
                    {{"L.hex", "FF FF F0 F0 FF FF FF FF 00 00 10 10 00 00 00 00\r\n"}, {"L.stf", kLanes}}});
+  // From standard input, the one chip goes to standard output.
+  cases.push_back({"BuildOneChipFromStandardInput",
+                   {},
+                   {"build", "-", "--chip", "HI"},
+                   kChips,
+                   0,
+                   "00 00 10 10 00 00 00 80 00 00 10 10 00 00 00 80\r\n\r\n",
+                   "",
+                   {}});
   return cases;
 }
 
