@@ -74,13 +74,13 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
       if (const Done apart = refuse_own_input(file.path, options.table, "image"); !apart.ok())
         return apart.failure();
     if (options.size && *options.size < file.bytes.size())
-      return trouble("--size " + std::to_string(*options.size) + " is smaller than the table's " +
-                     std::to_string(file.bytes.size()) +
-                     (table->language && bytes_per_address(*table->language) > 1
-                          ? " bytes"
-                          : " addresses"));
+      return trouble(
+          "--size " + std::to_string(*options.size) + " is smaller than the table's " +
+          std::to_string(file.bytes.size()) +
+          (table->language && bytes_per_address(*table->language) > 1 ? " bytes" : " addresses"));
     if (options.size) file.bytes.resize(*options.size, options.fill);
-    Result<std::string> text = render_image(options.format, file.bytes, title_of(*table), options.placement);
+    Result<std::string> text =
+        render_image(options.format, file.bytes, title_of(*table), options.placement);
     if (!text.ok()) return text.failure();
     file.text = std::move(*text);
     files.push_back(std::move(file));
@@ -93,13 +93,13 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
       return written.failure();
     const std::string shown = file.path == "-" ? "<stdout>" : escaped(file.path);
     if (options.verbosity == Verbosity::kVerbose)
-      text += shown_name(options.table) + ": N = " +
-              std::to_string(table->parameters.address_line_count) + ", " +
-              (table->language
-                   ? counted(table->state_lines, "row", "rows")
-                   : counted(table->state_lines, "state table line", "state table lines")) +
-              ", " + counted(static_cast<std::int64_t>(file.bytes.size()), "value", "values") +
-              " written to " + shown + "\n";
+      text +=
+          shown_name(options.table) +
+          ": N = " + std::to_string(table->parameters.address_line_count) + ", " +
+          (table->language ? counted(table->state_lines, "row", "rows")
+                           : counted(table->state_lines, "state table line", "state table lines")) +
+          ", " + counted(static_cast<std::int64_t>(file.bytes.size()), "value", "values") +
+          " written to " + shown + "\n";
     if (options.checksums == Checksums::kShow) text += checksum_line(shown, file.bytes);
   }
   if (const Done written = put(figures, text); !written.ok()) return written.failure();

@@ -9,15 +9,20 @@ Result<std::vector<ByteImage>> table_images(const LoadedTable& table,
                                             const std::optional<std::string>& chip,
                                             const std::string& name) {
   if (!table.language) {
-    if (chip) return trouble(name + " is a plain table, which makes one image: --chip is for a table whose layout is chips");
+    if (chip)
+      return trouble(
+          name +
+          " is a plain table, which makes one image: --chip is for a table whose layout is chips");
     const std::size_t used = static_cast<std::size_t>(table.image->last_address) + 1;
     return std::vector<ByteImage>{
-        {"", std::vector<std::uint8_t>(table.image->values.begin(), table.image->values.begin() + used)}};
+        {"", std::vector<std::uint8_t>(table.image->values.begin(),
+                                       table.image->values.begin() + used)}};
   }
   const Layout& layout = table.language->layout;
   if (chip && layout.kind != LayoutKind::kChips)
-    return trouble(name + " makes one image (its layout is not chips): --chip is for a table "
-                          "whose layout is chips");
+    return trouble(name +
+                   " makes one image (its layout is not chips): --chip is for a table "
+                   "whose layout is chips");
   std::vector<ByteImage> images = layout_images(*table.language, table.words->words);
   if (!chip) return images;
   std::string names;

@@ -49,7 +49,8 @@ std::string fields_in(const LanguageTable& language, int low, std::uint8_t bits)
   for (const Symbol& field : language.symbols) {
     if (field.kind != SymbolKind::kOutField) continue;
     const std::uint64_t lines = ((std::uint64_t{1} << field.width()) - 1) << field.low;
-    if (((std::uint64_t{bits} << low) & lines) != 0) names += (names.empty() ? "" : ", ") + field.name;
+    if (((std::uint64_t{bits} << low) & lines) != 0)
+      names += (names.empty() ? "" : ", ") + field.name;
   }
   return names;
 }
@@ -66,7 +67,8 @@ Done read_table_side(const std::string& path, const DiffOptions& options, Side& 
   const std::shared_ptr<const LanguageTable> language = table->language;
   if (language && language->layout.kind == LayoutKind::kChips && !options.chip) {
     std::string names;
-    for (const Slice& slice : language->layout.slices) names += (names.empty() ? "" : ", ") + slice.name;
+    for (const Slice& slice : language->layout.slices)
+      names += (names.empty() ? "" : ", ") + slice.name;
     return trouble(side.name + " makes an image per chip (" + names +
                    "): give --chip NAME to compare one");
   }
@@ -92,7 +94,10 @@ Done read_table_side(const std::string& path, const DiffOptions& options, Side& 
     int low = 0;
     if (layout.kind == LayoutKind::kWords) low = layout.slices[i % per].low;
     if (layout.kind == LayoutKind::kLanes)
-      low = layout.slices[static_cast<std::size_t>(lane_of(layout, static_cast<std::uint32_t>(address)))].low;
+      low = layout
+                .slices[static_cast<std::size_t>(
+                    lane_of(layout, static_cast<std::uint32_t>(address)))]
+                .low;
     if (layout.kind == LayoutKind::kChips)
       for (const Slice& slice : layout.slices)
         if (slice.name == *options.chip) low = slice.low;

@@ -6,8 +6,8 @@
 
 #include "stf/chip_images.h"
 #include "stf/option_values.h"
-#include "stf/text_form.h"
 #include "stf/output_file.h"
+#include "stf/text_form.h"
 #include "table/language_lower.h"
 
 namespace stf {
@@ -43,15 +43,15 @@ Result<ExitStatus> run_lower(const LowerOptions& options) {
     return trouble(shown_name(options.table) + " makes " + std::to_string(plains.size()) +
                    " plain tables (one per chip): give -o OUT for OUT.CHIP files, or --chip NAME");
   for (const LoweredTable& plain : plains) {
-    const std::string path = own_names ? chip_file_name(options.output, plain.chip) : options.output;
+    const std::string path =
+        own_names ? chip_file_name(options.output, plain.chip) : options.output;
     if (own_names)
       if (const Done apart = refuse_own_input(path, options.table, "plain table"); !apart.ok())
         return apart.failure();
   }
   for (const LoweredTable& plain : plains)
-    if (const Done written =
-            replace_file(own_names ? chip_file_name(options.output, plain.chip) : options.output,
-                         plain.text);
+    if (const Done written = replace_file(
+            own_names ? chip_file_name(options.output, plain.chip) : options.output, plain.text);
         !written.ok())
       return written.failure();
   return ExitStatus::kSuccess;

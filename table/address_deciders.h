@@ -18,9 +18,9 @@ namespace stf {
 
 /// Which of the two ways decides the addresses.
 enum class DecidingRoad {
-  kFastest,       ///< the image table up to 14 lines, else the halving painter
-  kImageTable,    ///< the image table's walk and pattern table (at most 14 lines)
-  kHalvings,      ///< the halving painter
+  kFastest,     ///< the image table up to 14 lines, else the halving painter
+  kImageTable,  ///< the image table's walk and pattern table (at most 14 lines)
+  kHalvings,    ///< the halving painter
 };
 
 /// Finds, per address, the last of the patterns given that matches it.
@@ -37,7 +37,7 @@ class AddressDeciders {
 
  private:
   int n_;
-  std::unique_ptr<ImageTable> table_;       // the image table's road
+  std::unique_ptr<ImageTable> table_;        // the image table's road
   std::unique_ptr<HalvingPainter> painter_;  // the painter's
 };
 

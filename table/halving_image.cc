@@ -67,11 +67,11 @@ void HalvingPainter::paint_batch() {
     number_ = static_cast<std::int32_t>(first_ + static_cast<std::int64_t>(j));
     block_mask_ = block_all_;
     for (int k = 0; k < block_bits; ++k)
-      if ((cube_.care >> k) & 1) block_mask_ &= (cube_.ones >> k) & 1 ? kBitIsOne[k] : ~kBitIsOne[k];
+      if ((cube_.care >> k) & 1)
+        block_mask_ &= (cube_.ones >> k) & 1 ? kBitIsOne[k] : ~kBitIsOne[k];
     // The pattern's leading lines lead straight to one half of a half: it is painted from
     // there, and the halves above learn what changed. A decided half's halves are decided.
-    const int leading =
-        std::min(upper_, std::countl_one(cube_.care << (32 - n_)));
+    const int leading = std::min(upper_, std::countl_one(cube_.care << (32 - n_)));
     const std::uint32_t start =
         leading == 0 ? 1 : (std::uint32_t{1} << leading) | cube_.ones >> (n_ - leading);
     if (full_[start]) continue;
@@ -116,12 +116,16 @@ void HalvingPainter::paint(std::uint32_t node, int depth) {
 // Every address below an undecided node, to the present pattern.
 void HalvingPainter::fill(std::uint32_t node, int depth) {
   for (int d = depth; d <= upper_; ++d) {
-    const std::size_t from = std::size_t{node} << (d - depth), to = from + (std::size_t{1} << (d - depth));
-    std::fill(full_.begin() + static_cast<std::ptrdiff_t>(from), full_.begin() + static_cast<std::ptrdiff_t>(to), 1);
-    std::fill(empty_.begin() + static_cast<std::ptrdiff_t>(from), empty_.begin() + static_cast<std::ptrdiff_t>(to), 0);
+    const std::size_t from = std::size_t{node} << (d - depth),
+                      to = from + (std::size_t{1} << (d - depth));
+    std::fill(full_.begin() + static_cast<std::ptrdiff_t>(from),
+              full_.begin() + static_cast<std::ptrdiff_t>(to), 1);
+    std::fill(empty_.begin() + static_cast<std::ptrdiff_t>(from),
+              empty_.begin() + static_cast<std::ptrdiff_t>(to), 0);
   }
   const std::size_t blocks = std::size_t{1} << (upper_ - depth);
-  const std::size_t first_block = (std::size_t{node} << (upper_ - depth)) - (std::size_t{1} << upper_);
+  const std::size_t first_block =
+      (std::size_t{node} << (upper_ - depth)) - (std::size_t{1} << upper_);
   std::fill_n(decided_.begin() + static_cast<std::ptrdiff_t>(first_block), blocks, block_all_);
   const int block_bits = n_ - upper_;
   std::fill_n(deciders_.begin() + static_cast<std::ptrdiff_t>(first_block << block_bits),

@@ -41,10 +41,10 @@ class HalvingPainter {
   std::vector<std::uint64_t> decided_;  // per block, its decided addresses
   std::vector<std::uint8_t> full_;      // per tree node: every address below is decided
   std::vector<std::uint8_t> empty_;     // per tree node: no address below is decided
-  std::uint64_t block_all_;  // a block's every address
+  std::uint64_t block_all_;             // a block's every address
   std::size_t batch_size_;
   std::vector<Cube> batch_;
-  std::int64_t first_ = 0;  // the number of batch_[0]
+  std::int64_t first_ = 0;        // the number of batch_[0]
   std::uint64_t block_mask_ = 0;  // the present pattern's addresses within a block
   std::int32_t number_ = 0;       // the present pattern's number
   Cube cube_;

@@ -47,7 +47,8 @@ class ImageMaker {
     Conditions unguarded = conditions;
     unguarded.guard = -1;
     bool inside = false;
-    for (const Cube& cube : cubes_of(unguarded)) inside = inside || (address & cube.care) == cube.ones;
+    for (const Cube& cube : cubes_of(unguarded))
+      inside = inside || (address & cube.care) == cube.ones;
     if (!inside || conditions.guard < 0) return inside;
     evaluator_.at(address);
     const std::optional<std::int64_t> holds = evaluator_.value(conditions.guard);
@@ -86,11 +87,11 @@ class ImageMaker {
       std::int32_t& decider = image_.deciders[address];
       if (decider != last_pattern) {
         last_pattern = decider;
-        last_row = decider < 0 || decider >= unused_from
-                       ? kDefaultDecider
-                       : static_cast<std::int32_t>(
-                             std::upper_bound(starts.begin(), starts.end(), decider) -
-                             starts.begin() - 1);
+        last_row =
+            decider < 0 || decider >= unused_from
+                ? kDefaultDecider
+                : static_cast<std::int32_t>(
+                      std::upper_bound(starts.begin(), starts.end(), decider) - starts.begin() - 1);
       }
       decider = last_row;
       const std::vector<Assignment>& assignments =
@@ -105,7 +106,7 @@ class ImageMaker {
       image_.words[address] = word(assignments, address);
       if (known == kUnknown)
         known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
-                                                                        : image_.words[address];
+                                                                       : image_.words[address];
       if (out_of_budget_) break;
     }
     return t_.errors == 0;
@@ -237,9 +238,11 @@ class ImageMaker {
           return {};  // a row with a wrong condition matches nothing
         }
         const Layout& layout = t_.layout;
-        if (layout.kind == LayoutKind::kLanes && layout.lane_low <= low && low <= layout.lane_high) {
-          error_once(condition.place, name + " chooses the lane of the layout: a row gives the "
-                                             "whole word, and each lane holds its slice");
+        if (layout.kind == LayoutKind::kLanes && layout.lane_low <= low &&
+            low <= layout.lane_high) {
+          error_once(condition.place, name +
+                                          " chooses the lane of the layout: a row gives the "
+                                          "whole word, and each lane holds its slice");
           return {};
         }
         bool in_field = false;

@@ -49,8 +49,10 @@ class LayoutReader {
       layout.kind = LayoutKind::kWords;
       const Token& order = take();
       if (order.kind != TokenKind::kName || (order.text != "big" && order.text != "little"))
-        fail(order, "expected the byte order, 'big' (the most significant byte first) or "
-                    "'little', found " + shown(order));
+        fail(order,
+             "expected the byte order, 'big' (the most significant byte first) or "
+             "'little', found " +
+                 shown(order));
       layout.order = order.text == "big" ? ByteOrder::kBig : ByteOrder::kLittle;
     } else {
       fail(kind, "expected 'chips', 'lanes' or 'words' after 'layout', found " + shown(kind));
@@ -91,11 +93,13 @@ class LayoutReader {
     const int k = line_of(token, which);
     const int limit = which == 'A' ? kLanguageAddressLines : kLanguageDataLines;
     if (k < 0)
-      fail(token, std::string(which == 'A' ? "expected an address line (A0 to A" : "expected a data line (D0 to D") +
+      fail(token, std::string(which == 'A' ? "expected an address line (A0 to A"
+                                           : "expected a data line (D0 to D") +
                       std::to_string(limit - 1) + "), found " + shown(token));
     if (k >= limit)
-      fail(token, std::string(which == 'A' ? "address lines are A0 to A" : "data lines are D0 to D") +
-                      std::to_string(limit - 1) + ", found " + token.text);
+      fail(token,
+           std::string(which == 'A' ? "address lines are A0 to A" : "data lines are D0 to D") +
+               std::to_string(limit - 1) + ", found " + token.text);
     return k;
   }
 
@@ -200,7 +204,8 @@ void check_layout(LanguageTable& table) {
     if (slice.low + 7 >= width) {
       language_error(table, slice.place,
                      slice_lines(slice) + " is outside the word, " + lines_text(width - 1, 0) +
-                         " (the out fields reach D" + std::to_string(std::max(0, table.data_lines - 1)) + ")");
+                         " (the out fields reach D" +
+                         std::to_string(std::max(0, table.data_lines - 1)) + ")");
       sound = false;
       continue;
     }

@@ -24,7 +24,7 @@ void check_layout(LanguageTable& table);
 
 /// One byte image of a table's words.
 struct ByteImage {
-  std::string name;                ///< the chip's name; empty for the table's one image
+  std::string name;                 ///< the chip's name; empty for the table's one image
   std::vector<std::uint8_t> bytes;  ///< its bytes, from address 0
 };
 

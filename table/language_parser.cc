@@ -202,7 +202,8 @@ class Parser {
     const Token name = take();
     const auto line_of = [&](const Token& token) {
       const int k = line_number(token, letter);
-      const std::string lines = std::string(1, letter) + "0 to " + letter + std::to_string(limit - 1);
+      const std::string lines =
+          std::string(1, letter) + "0 to " + letter + std::to_string(limit - 1);
       if (k < 0)
         fail(token, std::string("expected ") + (in ? "an address line (" : "a data line (") +
                         lines + "), found " + shown(token));

@@ -150,10 +150,10 @@ struct Slice {
 /// The table's layout.
 struct Layout {
   LayoutKind kind = LayoutKind::kNone;  ///< which
-  std::vector<Slice> slices;            ///< chips and lanes as written; words: most significant first
-  int lane_high = -1, lane_low = -1;    ///< lanes: the address lines that choose the slice
-  ByteOrder order = ByteOrder::kBig;    ///< words: the order of a word's bytes
-  Place place;                          ///< the `layout` keyword
+  std::vector<Slice> slices;          ///< chips and lanes as written; words: in memory order
+  int lane_high = -1, lane_low = -1;  ///< lanes: the address lines that choose the slice
+  ByteOrder order = ByteOrder::kBig;  ///< words: the order of a word's bytes
+  Place place;                        ///< the `layout` keyword
 };
 
 /// A whole table in the language.

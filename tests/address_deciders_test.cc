@@ -82,7 +82,8 @@ TEST(AddressDeciders, BothRoadsFollowTheLiteralRule) {
   std::mt19937 random(20);
   for (int n : {1, 2, 5, 6, 7, 9, 12, 14}) {
     for (double x_chance : {0.2, 0.5, 0.9}) {
-      for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{300}}) {
+      for (std::size_t count :
+           {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{300}}) {
         const std::vector<Cube> cubes = random_cubes(n, count, x_chance, n / 3, random);
         const std::vector<std::int32_t> expected = literal(cubes, n);
         SCOPED_TRACE("n=" + std::to_string(n) + " x=" + std::to_string(x_chance) +

@@ -132,10 +132,10 @@ TEST(LanguageExamples, MicrocodeLowersToAPlainTablePerChip) {
         << chip << ": " << compiled.out;
     std::string image;
     ASSERT_TRUE(read_file(dir.path, "CHIP." + chip + ".HEX", image)) << chip;
-    const RunResult built_chip = run_program(
-        {.directory = dir.path,
-         .program = Program::kStf,
-         .arguments = {"build", "ucode_chips.stf", "--chip", chip, "-o", "-"}});
+    const RunResult built_chip =
+        run_program({.directory = dir.path,
+                     .program = Program::kStf,
+                     .arguments = {"build", "ucode_chips.stf", "--chip", chip, "-o", "-"}});
     EXPECT_EQ(image, built_chip.out) << chip;
   }
 }
