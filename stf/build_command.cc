@@ -65,11 +65,10 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
   struct File {
     std::string path;
     std::vector<std::uint8_t> bytes;
-    std::string text;
   };
   std::vector<File> files;
   for (ByteImage& image : *images) {
-    File file{own_names ? chip_file_name(output, image.name) : output, std::move(image.bytes), {}};
+    File file{own_names ? chip_file_name(output, image.name) : output, std::move(image.bytes)};
     if (own_names)
       if (const Done apart = refuse_own_input(file.path, options.table, "image"); !apart.ok())
         return apart.failure();
@@ -79,17 +78,16 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
           std::to_string(file.bytes.size()) +
           (table->language && bytes_per_address(*table->language) > 1 ? " bytes" : " addresses"));
     if (options.size) file.bytes.resize(*options.size, options.fill);
-    Result<std::string> text =
-        render_image(options.format, file.bytes, title_of(*table), options.placement);
-    if (!text.ok()) return text.failure();
-    file.text = std::move(*text);
     files.push_back(std::move(file));
   }
-  // Every image is made before the first is written: a failure leaves none behind.
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
   std::string text;
   for (const File& file : files) {
-    if (const Done written = replace_file(file.path, file.text); !written.ok())
+    // Written as it is made: however large the image, its text is never held whole. Each
+    // chip's file is whole or not there; a failure stops before the next chip.
+    if (const Done written = write_image_file(file.path, options.format, file.bytes,
+                                              title_of(*table), options.placement);
+        !written.ok())
       return written.failure();
     const std::string shown = file.path == "-" ? "<stdout>" : escaped(file.path);
     if (options.verbosity == Verbosity::kVerbose)

@@ -11,13 +11,15 @@
 
 #include "stf/address_set.h"
 #include "stf/command_table.h"
+#include "stf/field_declarations.h"
+#include "stf/input_copy.h"
+#include "stf/made_language_text.h"
 #include "stf/made_table_text.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/output_file.h"
 #include "stf/side_format.h"
 #include "stf/table_loader.h"
-#include "stf/input_copy.h"
 #include "stf/text_form.h"
 #include "table/minimizer.h"
 #include "table/state_line.h"
@@ -119,6 +121,18 @@ Result<ExitStatus> run_decompile(const DecompileOptions& options) {
   if (output != "-" && options.image != "-" && same_file(output, options.image))
     return trouble("the table " + escaped(output) + " would replace the image itself");
 
+  std::optional<FieldDeclarations> fields;
+  if (!options.fields.empty()) {
+    if (options.fields == "-" && options.image == "-")
+      return trouble("standard input is read once: the image and --fields cannot both be '-'");
+    if (output != "-" && options.fields != "-" && same_file(output, options.fields))
+      return trouble("the table " + escaped(output) + " would replace the declarations " +
+                     shown_name(options.fields));
+    Result<FieldDeclarations> declared = load_declarations(options.fields);
+    if (!declared.ok()) return declared.failure();
+    fields = std::move(*declared);
+  }
+
   // The image is looked at twice (its format, then its bytes): one from a pipe is read
   // once, into a copy.
   Result<ReadableInput> readable = readable_input(options.image);
@@ -136,24 +150,44 @@ Result<ExitStatus> run_decompile(const DecompileOptions& options) {
   }
   const Result<HeldImage> image = read_image(file, format);
   if (!image.ok()) return image.failure();
-  const Result<int> n = address_lines_of(*image, options.address_lines, name);
+  std::optional<int> lines = options.address_lines;
+  if (fields) {
+    const Result<int> declared = declared_address_lines(*fields, image->bytes.size(), lines, name);
+    if (!declared.ok()) return declared.failure();
+    lines = *declared;
+  }
+  const Result<int> n = address_lines_of(*image, lines, name);
   if (!n.ok()) return n.failure();
   const Result<std::vector<std::uint8_t>> bytes = memory_of(*image, *n, options.fill, name);
   if (!bytes.ok()) return bytes.failure();
+  if (fields)
+    if (const Done held = data_lines_declared(*fields, *bytes, name); !held.ok())
+      return held.failure();
   // A derived name may be the table the image was once built from: only -o replaces it.
   if (options.output.empty() && output != "-" && exists(output))
     return trouble(escaped(output) + " exists already; -o " + escaped(output) + " replaces it");
 
   const MadeTable table = make_table(*bytes, *n);
-  const Result<std::string> text = made_table_text(table, *bytes, name);
-  if (!text.ok()) return text.failure();
-  if (const Done written = replace_file(output, *text); !written.ok()) return written.failure();
+  std::string text;
+  std::string lines_written;
+  if (fields) {
+    Result<MadeLanguage> made =
+        made_language_text(table, *fields->table, *bytes, name, fields->name);
+    if (!made.ok()) return made.failure();
+    text = std::move(made->text);
+    lines_written = counted(made->rows, "row", "rows");
+  } else {
+    Result<std::string> made = made_table_text(table, *bytes, name);
+    if (!made.ok()) return made.failure();
+    text = std::move(*made);
+    lines_written = counted(static_cast<std::int64_t>(table.lines.size()), "state table line",
+                            "state table lines");
+  }
+  if (const Done written = replace_file(output, text); !written.ok()) return written.failure();
   if (options.verbosity == Verbosity::kQuiet) return ExitStatus::kSuccess;
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
   const std::string shown = output == "-" ? "<stdout>" : escaped(output);
-  const Done said = put(figures, name + ": N = " + std::to_string(*n) + ", " +
-                                     counted(static_cast<std::int64_t>(table.lines.size()),
-                                             "state table line", "state table lines") +
+  const Done said = put(figures, name + ": N = " + std::to_string(*n) + ", " + lines_written +
                                      " written to " + shown + "\n");
   if (!said.ok()) return said.failure();
   return ExitStatus::kSuccess;
@@ -188,6 +222,11 @@ Run setup_decompile(CLI::App& command) {
       .add_option("--fill", typed->fill,
                   "The value in hex of the addresses the file leaves out (default: refused)")
       ->check(given());
+  command
+      .add_option("--fields", typed->options.fields,
+                  "A table in the language holding only declarations: the table is written in "
+                  "the language, by its fields ('-': standard input)")
+      ->check(file_name());
   command.add_flag("-v,--verbose", typed->verbose, "Print N and the line count");
   command.callback([typed, &command] {
     DecompileOptions& options = typed->options;

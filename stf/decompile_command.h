@@ -20,6 +20,7 @@ struct DecompileOptions {
   std::optional<ImageFormat> format;        ///< the image's format; none: found from its bytes
   std::optional<int> address_lines;         ///< N; none: from the image's size
   std::optional<std::uint8_t> fill;         ///< what the addresses the file leaves out hold
+  std::string fields;                       ///< declarations for a table in the language, or empty
   Verbosity verbosity = Verbosity::kQuiet;  ///< whether to print the figures
 };
 

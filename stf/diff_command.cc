@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -35,6 +36,7 @@ struct Side {
   std::vector<std::int64_t> deciders;
   std::vector<std::string> warnings;  // of a lenient reading
   std::uint32_t offset = 0;           // of an image: its address compared as 0
+  std::size_t first_given = 0;        // of an image placed at a CPU's address, given no offset
   // A table in the language: its fields, and per byte the lowest data line of the slice it
   // holds, to name the fields that differ.
   std::shared_ptr<const LanguageTable> language;
@@ -149,6 +151,11 @@ Done read_side(std::string path, std::optional<SideFormat> named,
   side.bytes = std::move(image->bytes);
   side.present = std::move(image->present);
   side.warnings = std::move(image->warnings);
+  // An image placed at a CPU's address and compared from 0: where its first byte is, for
+  // the note that tells how to compare it from there.
+  if (!offset && (entry.write_options & kOffsetOption) != 0)
+    side.first_given = static_cast<std::size_t>(
+        std::find(side.present.begin(), side.present.end(), true) - side.present.begin());
   if (offset) window(side, *offset, read_from_offset ? Cut::kReadFromIt : Cut::kCutHere);
   if (options.holes == Holes::kFill) {
     for (std::size_t address = 0; address < side.bytes.size(); ++address)
@@ -332,6 +339,16 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
     if (side->offset > 0 && !quiet)
       if (const Done told = put(Stream::kOut, "note: " + side->name + " is compared from " +
                                                   hex(side->offset, 2) + " on, as address 0\n");
+          !told.ok())
+        return told.failure();
+  // No offset is guessed (a read-back that leaves its first bytes out would be moved), but
+  // an image that starts above 0 is told of, with the option that places it.
+  for (const auto& [side, option] : {std::pair{&a, "--a-offset"}, std::pair{&b, "--b-offset"}})
+    if (side->first_given > 0 && side->first_given < side->bytes.size() && !quiet)
+      if (const Done told =
+              put(Stream::kOut, "note: " + side->name + " gives no address below " +
+                                    hex(side->first_given, 2) + "; " + option + " " +
+                                    hex(side->first_given, 2) + " compares it from there\n");
           !told.ok())
         return told.failure();
   // A table sets the range compared; an image that stops short of it leaves addresses out.

@@ -14,11 +14,11 @@
 
 namespace stf {
 
-Result<std::string> write_bin(const std::vector<std::uint8_t>& bytes, std::string_view title,
-                              const Placement&) {
+Done write_bin(std::span<const std::uint8_t> bytes, std::string_view title, const Placement&,
+               TextSink& out) {
   return write_through_library(
       {srecord::output_file_binary::create, TitleRecord::kLeftOut, StartRecord::kLeftOut}, bytes,
-      title);
+      title, {}, out);
 }
 
 Result<ReadImage> read_bin(const ImageFile& file, Strictness) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,8 @@
 namespace stf {
 
 /// The bytes themselves; binary has no room for a title.
-[[nodiscard]] Result<std::string> write_bin(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_bin(std::span<const std::uint8_t> bytes, std::string_view title,
+                             const Placement& placement, TextSink& out);
 
 /// The file's bytes, every address given; refused past the largest image. There is
 /// nothing to be lenient about.

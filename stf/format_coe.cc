@@ -194,19 +194,19 @@ class CoeReading {
 
 }  // namespace
 
-Result<std::string> write_coe(const std::vector<std::uint8_t>& bytes, std::string_view title,
-                              const Placement&) {
+Done write_coe(std::span<const std::uint8_t> bytes, std::string_view title, const Placement&,
+               TextSink& out) {
   static const char kDigits[] = "0123456789ABCDEF";
-  std::string text = "; " + std::string(title) + "\n" + std::string(kRadixKey) + "=16;\n" +
-                     std::string(kVectorKey) + "=\n";
-  text.reserve(text.size() + bytes.size() * 3 + bytes.size() / 16 + 2);  // 49 a line
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    text += kDigits[bytes[at] >> 4];
-    text += kDigits[bytes[at] & 15];
-    text += at + 1 == bytes.size() ? ";\n" : at % 16 == 15 ? ",\n" : ",";
+  out.put("; ");
+  out.put(title);
+  out.put("\n" + std::string(kRadixKey) + "=16;\n" + std::string(kVectorKey) + "=\n");
+  for (std::size_t at = 0; at < bytes.size() && !out.failed(); ++at) {
+    out.put(kDigits[bytes[at] >> 4]);
+    out.put(kDigits[bytes[at] & 15]);
+    out.put(at + 1 == bytes.size() ? ";\n" : at % 16 == 15 ? ",\n" : ",");
   }
-  if (bytes.empty()) text += ";\n";
-  return text;
+  if (bytes.empty()) out.put(";\n");
+  return {};
 }
 
 Result<ReadImage> read_coe(const ImageFile& file, Strictness strictness) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,8 @@ namespace stf {
 
 /// The COE text of `bytes`, in radix 16, sixteen values a line, `title` in its opening
 /// comment.
-[[nodiscard]] Result<std::string> write_coe(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_coe(std::span<const std::uint8_t> bytes, std::string_view title,
+                             const Placement& placement, TextSink& out);
 
 /// The image a COE file holds, from address 0: `memory_initialization_radix=2|10|16;`,
 /// then `memory_initialization_vector=` and the values, between commas, blanks and line

@@ -131,18 +131,16 @@ bool first_words_are(std::string_view text, WordDigits radix, std::size_t shorte
 
 }  // namespace
 
-Result<std::string> write_hex(const std::vector<std::uint8_t>& bytes, std::string_view,
-                              const Placement&) {
-  std::string text;
-  text.reserve(bytes.size() * 3 + bytes.size() / 8 + 2);
+Done write_hex(std::span<const std::uint8_t> bytes, std::string_view, const Placement&,
+               TextSink& out) {
   std::array<char, kHexLineColumns> line;
-  for (std::size_t at = 0; at < bytes.size(); at += kValuesPerHexLine) {
+  for (std::size_t at = 0; at < bytes.size() && !out.failed(); at += kValuesPerHexLine) {
     const std::size_t count = std::min<std::size_t>(kValuesPerHexLine, bytes.size() - at);
-    text += hex_image_line(bytes.data() + at, count, line);
-    text += "\r\n";
+    out.put(hex_image_line(bytes.data() + at, count, line));
+    out.put("\r\n");
   }
-  text += "\r\n";
-  return text;
+  out.put("\r\n");
+  return {};
 }
 
 bool looks_like_words(const FileHead& head, WordDigits digits, std::size_t shortest) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,8 @@
 namespace stf {
 
 /// The hex image text of `bytes`; it has no room for a title.
-[[nodiscard]] Result<std::string> write_hex(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_hex(std::span<const std::uint8_t> bytes, std::string_view title,
+                             const Placement& placement, TextSink& out);
 
 /// The image a file of hex words holds: each word (hex digits, `_` between them) one byte
 /// at the next address, `@hex` (no `_`) setting the address, `//` and `/* */` comments. Refused: a

@@ -15,8 +15,8 @@ std::string_view record_type(std::string_view line) {
 
 }  // namespace
 
-Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes, std::string_view title,
-                               const Placement& placement) {
+Done write_ihex(std::span<const std::uint8_t> bytes, std::string_view title,
+                const Placement& placement, TextSink& out) {
   const std::uint64_t last =
       std::uint64_t{placement.offset} + (bytes.empty() ? 0 : bytes.size() - 1);
   if (last > 0xFFFFFFFF)
@@ -25,9 +25,10 @@ Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes, std::stri
   if (placement.record_length > 255)
     return trouble("--record-length " + std::to_string(placement.record_length) +
                    " is too long for Intel HEX records (at most 255)");
-  return write_through_library(
-      {srecord::output_file_intel::create, TitleRecord::kLeftOut, StartRecord::kLeftOut}, bytes,
-      title, {placement.offset, placement.record_length, 0});
+  // A record's addresses wrap within its 64 KiB segment for some readers: none crosses one.
+  return write_through_library({srecord::output_file_intel::create, TitleRecord::kLeftOut,
+                                StartRecord::kLeftOut, std::uint64_t{1} << 16},
+                               bytes, title, {placement.offset, placement.record_length, 0}, out);
 }
 
 Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,8 @@ namespace stf {
 
 /// The Intel HEX text of `bytes`; it is left without a title, which would cost an address
 /// record.
-[[nodiscard]] Result<std::string> write_ihex(const std::vector<std::uint8_t>& bytes,
-                                             std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_ihex(std::span<const std::uint8_t> bytes, std::string_view title,
+                              const Placement& placement, TextSink& out);
 
 /// The image an Intel HEX file holds (see read_through_library for what is refused).
 [[nodiscard]] Result<ReadImage> read_ihex(const ImageFile& file, Strictness strictness);

@@ -67,28 +67,31 @@ std::string read_word(std::string_view word, std::size_t& count, std::uint8_t& v
 }  // namespace
 
 // Written here rather than by the library: its writer takes addresses below 64 KiB only.
-Result<std::string> write_logisim(const std::vector<std::uint8_t>& bytes, std::string_view,
-                                  const Placement&) {
+Done write_logisim(std::span<const std::uint8_t> bytes, std::string_view, const Placement&,
+                   TextSink& out) {
   static const char kDigits[] = "0123456789ABCDEF";
-  std::string text(kFirstLine);
-  text += '\n';
+  out.put(kFirstLine);
+  out.put('\n');
   std::size_t words = 0;
-  for (std::size_t at = 0; at < bytes.size();) {
+  for (std::size_t at = 0; at < bytes.size() && !out.failed();) {
     std::size_t run = 1;
     while (at + run < bytes.size() && bytes[at + run] == bytes[at]) ++run;
     // A run of three or more is shorter as COUNT*VALUE; shorter ones are written out.
     const std::size_t count = run >= 3 ? 1 : run;
     for (std::size_t i = 0; i < count; ++i) {
-      text += words % 16 == 0 ? (words == 0 ? "" : "\n") : " ";
-      if (run >= 3) text += std::to_string(run) + "*";
-      if (bytes[at] >= 16) text += kDigits[bytes[at] >> 4];
-      text += kDigits[bytes[at] & 15];
+      if (words > 0) out.put(words % 16 == 0 ? '\n' : ' ');
+      if (run >= 3) {
+        out.put(std::to_string(run));
+        out.put('*');
+      }
+      if (bytes[at] >= 16) out.put(kDigits[bytes[at] >> 4]);
+      out.put(kDigits[bytes[at] & 15]);
       ++words;
     }
     at += run;
   }
-  if (words > 0) text += '\n';
-  return text;
+  if (words > 0) out.put('\n');
+  return {};
 }
 
 Result<ReadImage> read_logisim(const ImageFile& file, Strictness strictness) {

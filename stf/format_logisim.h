@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,8 @@ namespace stf {
 
 /// The `v2.0 raw` text of `bytes`, sixteen words a line, a run of three or more written
 /// as `COUNT*VALUE`; it has no room for a title.
-[[nodiscard]] Result<std::string> write_logisim(const std::vector<std::uint8_t>& bytes,
-                                                std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_logisim(std::span<const std::uint8_t> bytes, std::string_view title,
+                                 const Placement& placement, TextSink& out);
 
 /// The image a `v2.0 raw` file holds, every value at the next address from 0. Refused: a
 /// first line other than `v2.0 raw`, a value that is not hex or is past FF, a count that is

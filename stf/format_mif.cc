@@ -245,20 +245,20 @@ class MifReading {
 
 }  // namespace
 
-Result<std::string> write_mif(const std::vector<std::uint8_t>& bytes, std::string_view title,
-                              const Placement&) {
-  Result<std::string> text = write_through_library(
-      {srecord::output_file_mif::create, TitleRecord::kWritten, StartRecord::kLeftOut}, bytes,
-      title);
-  if (!text.ok()) return text;
+Done write_mif(std::span<const std::uint8_t> bytes, std::string_view title, const Placement&,
+               TextSink& out) {
   // The library names the command line of its own program; the file is made by ours.
-  constexpr std::string_view kMade = "-- Generated automatically by ";
-  if (const std::size_t at = text->find(kMade); at != std::string::npos) {
-    const std::size_t end = text->find('\n', at);
-    text->replace(at + kMade.size(), end == std::string::npos ? end : end - at - kMade.size(),
-                  "stf build -f mif");
-  }
-  return text;
+  const HeadEdit made_by_us = [](std::string& head) {
+    constexpr std::string_view kMade = "-- Generated automatically by ";
+    if (const std::size_t at = head.find(kMade); at != std::string::npos) {
+      const std::size_t end = head.find('\n', at);
+      head.replace(at + kMade.size(), end == std::string::npos ? end : end - at - kMade.size(),
+                   "stf build -f mif");
+    }
+  };
+  return write_through_library({srecord::output_file_mif::create, TitleRecord::kWritten,
+                                StartRecord::kLeftOut, 0, made_by_us},
+                               bytes, title, {}, out);
 }
 
 Result<ReadImage> read_mif(const ImageFile& file, Strictness strictness) {

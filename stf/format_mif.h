@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,8 @@
 namespace stf {
 
 /// The memory initialization file of `bytes`, with `title` in its opening comment.
-[[nodiscard]] Result<std::string> write_mif(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_mif(std::span<const std::uint8_t> bytes, std::string_view title,
+                             const Placement& placement, TextSink& out);
 
 /// The image a memory initialization file holds, DEPTH addresses long: `a : v v ...;`
 /// and `[a..b] : v;` entries in the radixes named, `--` and `% %` comments. Refused: a

@@ -4,8 +4,8 @@
 
 namespace stf {
 
-Result<std::string> write_srec(const std::vector<std::uint8_t>& bytes, std::string_view title,
-                               const Placement& placement) {
+Done write_srec(std::span<const std::uint8_t> bytes, std::string_view title,
+                const Placement& placement, TextSink& out) {
   const std::uint64_t last =
       std::uint64_t{placement.offset} + (bytes.empty() ? 0 : bytes.size() - 1);
   if (last > 0xFFFFFFFF)
@@ -39,7 +39,7 @@ Result<std::string> write_srec(const std::vector<std::uint8_t>& bytes, std::stri
                    std::to_string(longest) + ")");
   return write_through_library(
       {srecord::output_file_motorola::create, TitleRecord::kWritten, StartRecord::kWritten}, bytes,
-      title, {placement.offset, placement.record_length, width});
+      title, {placement.offset, placement.record_length, width}, out);
 }
 
 Result<ReadImage> read_srec(const ImageFile& file, Strictness strictness) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,8 @@
 namespace stf {
 
 /// The S-record text of `bytes`, its header record holding `title`.
-[[nodiscard]] Result<std::string> write_srec(const std::vector<std::uint8_t>& bytes,
-                                             std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_srec(std::span<const std::uint8_t> bytes, std::string_view title,
+                              const Placement& placement, TextSink& out);
 
 /// The image an S-record file holds (see read_through_library for what is refused); the
 /// end record is S7, S8 or S9, or a count record (S5, S6) last.

@@ -9,16 +9,18 @@
 
 namespace stf {
 
-Result<std::string> write_vmem(const std::vector<std::uint8_t>& bytes, std::string_view title,
-                               const Placement&) {
-  std::string text = "// " + std::string(title) + "\n@0\n";
+Done write_vmem(std::span<const std::uint8_t> bytes, std::string_view title, const Placement&,
+                TextSink& out) {
+  out.put("// ");
+  out.put(title);
+  out.put("\n@0\n");
   std::array<char, kHexLineColumns> line;
-  for (std::size_t at = 0; at < bytes.size(); at += kValuesPerHexLine) {
+  for (std::size_t at = 0; at < bytes.size() && !out.failed(); at += kValuesPerHexLine) {
     const std::size_t count = std::min<std::size_t>(kValuesPerHexLine, bytes.size() - at);
-    text += hex_image_line(bytes.data() + at, count, line);
-    text += '\n';
+    out.put(hex_image_line(bytes.data() + at, count, line));
+    out.put('\n');
   }
-  return text;
+  return {};
 }
 
 }  // namespace stf

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace stf {
 
 /// The `$readmemh` text of `bytes`, its first line a comment holding `title`.
-[[nodiscard]] Result<std::string> write_vmem(const std::vector<std::uint8_t>& bytes,
-                                             std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_vmem(std::span<const std::uint8_t> bytes, std::string_view title,
+                              const Placement& placement, TextSink& out);
 
 }  // namespace stf

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,8 @@ inline constexpr std::size_t kLargestBinaryWords = std::size_t{4} << 20;
 
 /// The `$readmemb` text of `bytes`, its first line a comment holding `title`; refused past
 /// kLargestBinaryWords bytes.
-[[nodiscard]] Result<std::string> write_vmemb(const std::vector<std::uint8_t>& bytes,
-                                              std::string_view title, const Placement& placement);
+[[nodiscard]] Done write_vmemb(std::span<const std::uint8_t> bytes, std::string_view title,
+                               const Placement& placement, TextSink& out);
 
 /// The image `$readmemb` text holds (see read_words).
 [[nodiscard]] Result<ReadImage> read_vmemb(const ImageFile& file, Strictness strictness);

@@ -12,6 +12,7 @@
 #include "stf/format_srec.h"
 #include "stf/format_vmem.h"
 #include "stf/format_vmemb.h"
+#include "stf/output_file.h"
 
 namespace stf {
 namespace {
@@ -145,14 +146,27 @@ std::optional<ImageFormat> format_by_extension(std::string_view file_name) {
   return std::nullopt;
 }
 
-Result<std::string> render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,
+Result<std::string> render_image(ImageFormat format, std::span<const std::uint8_t> bytes,
                                  std::string_view title) {
-  return format_entry(format).write(bytes, title, Placement{});
+  return render_image(format, bytes, title, Placement{});
 }
 
-Result<std::string> render_image(ImageFormat format, const std::vector<std::uint8_t>& bytes,
+Result<std::string> render_image(ImageFormat format, std::span<const std::uint8_t> bytes,
                                  std::string_view title, const Placement& placement) {
-  return format_entry(format).write(bytes, title, placement);
+  std::string text;
+  TextSink out(appending_to(text));
+  if (const Done made = format_entry(format).write(bytes, title, placement, out); !made.ok())
+    return made.failure();
+  if (const Done written = out.finish(); !written.ok()) return written.failure();
+  return text;
+}
+
+Done write_image_file(const std::string& path, ImageFormat format,
+                      std::span<const std::uint8_t> bytes, std::string_view title,
+                      const Placement& placement) {
+  return replace_file_with(path, [&](TextSink& out) {
+    return format_entry(format).write(bytes, title, placement, out);
+  });
 }
 
 std::string formats_taking(unsigned options) {

@@ -13,6 +13,7 @@
 
 #include "stf/failure.h"
 #include "stf/image_file.h"
+#include "stf/text_sink.h"
 
 namespace stf {
 
@@ -54,10 +55,11 @@ enum WriteOption : unsigned {
   kSrecTypeOption = 4,      ///< --srec-type
 };
 
-/// The file's text for an image of `bytes`, its first byte at `placement.offset`, with
-/// `title` where the format has room for a comment; a failure when it cannot be made.
-using ImageWriter = Result<std::string> (*)(const std::vector<std::uint8_t>& bytes,
-                                            std::string_view title, const Placement& placement);
+/// Puts the file's text for an image of `bytes` (of any size up to kLargestImage) into `out`
+/// as it is made, its first byte at `placement.offset`, with `title` where the format has
+/// room for a comment; a failure, before any text, when it cannot be made.
+using ImageWriter = Done (*)(std::span<const std::uint8_t> bytes, std::string_view title,
+                             const Placement& placement, TextSink& out);
 
 /// What a reader makes of an image file.
 struct ReadImage {
@@ -120,15 +122,23 @@ enum class Formats { kAll, kReadable };
 /// The readable format whose extensions include the file name's (in any case), if any.
 [[nodiscard]] std::optional<ImageFormat> format_by_extension(std::string_view file_name);
 
-/// The file's text for an image of `bytes` in `format`, at address 0 (see ImageWriter).
+/// The file's text for an image of `bytes` in `format`, at address 0, whole in memory
+/// (see ImageWriter): for small images and tests.
 [[nodiscard]] Result<std::string> render_image(ImageFormat format,
-                                               const std::vector<std::uint8_t>& bytes,
+                                               std::span<const std::uint8_t> bytes,
                                                std::string_view title);
 
 /// The same, placed as `placement` says (only where the format takes its options).
 [[nodiscard]] Result<std::string> render_image(ImageFormat format,
-                                               const std::vector<std::uint8_t>& bytes,
+                                               std::span<const std::uint8_t> bytes,
                                                std::string_view title, const Placement& placement);
+
+/// Writes the image file at `path` ("-": standard output) in `format`, placed as
+/// `placement` says, as it is made: a temporary file beside it renamed into place when
+/// whole (see replace_file_with), in memory bounded whatever the image's size.
+[[nodiscard]] Done write_image_file(const std::string& path, ImageFormat format,
+                                    std::span<const std::uint8_t> bytes, std::string_view title,
+                                    const Placement& placement);
 
 /// The names of the formats that take every option of `options`: "ihex, srec".
 [[nodiscard]] std::string formats_taking(unsigned options);

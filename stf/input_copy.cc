@@ -38,7 +38,14 @@ Result<ReadableInput> readable_input(const std::string& path) {
     opened = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!opened.valid()) return because("", errno);
     struct stat info {};
-    if (::fstat(opened.get(), &info) == 0 && S_ISREG(info.st_mode)) return ReadableInput{path, {}};
+    // A directory is left to the reader, whose reading of it fails with its reason.
+    if (::fstat(opened.get(), &info) == 0 && S_ISDIR(info.st_mode)) return ReadableInput{path, {}};
+    if (S_ISREG(info.st_mode)) {
+      if (static_cast<std::uint64_t>(info.st_size) > kLargestStreamedInput)
+        return trouble("more than " + std::to_string(kLargestStreamedInput >> 30) +
+                       " GiB, the most read from a file");
+      return ReadableInput{path, {}};
+    }
     source = opened.get();
   }
   Descriptor copy = temporary_file();

@@ -12,7 +12,8 @@
 
 namespace stf {
 
-/// The most bytes stf takes from a pipe, a FIFO or standard input.
+/// The most bytes stf takes from a pipe, a FIFO or standard input, and the largest file
+/// it reads: a table or an image file past it is refused before it is read.
 inline constexpr std::uint64_t kLargestStreamedInput = std::uint64_t{1} << 30;
 
 /// Where an input can be read from as often as needed.
@@ -23,7 +24,8 @@ struct ReadableInput {
 
 /// The input at `path` ("-": standard input) as a file that can be read again: a regular
 /// file as it is, anything else copied once into a temporary file (in $TMPDIR, else
-/// /tmp). The failure's message is the reason alone, for the caller to name the input.
+/// /tmp); either refused past kLargestStreamedInput bytes. The failure's message is the
+/// reason alone, for the caller to name the input.
 [[nodiscard]] Result<ReadableInput> readable_input(const std::string& path);
 
 }  // namespace stf

@@ -1,8 +1,11 @@
 #include "stf/srecord_glue.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -25,18 +28,65 @@ bool library_writing = false;
 
 void exit_as_trouble() {
   if (!library_writing) return;
-  static const char kMessage[] = "stf build: the image could not be made\n";
-  (void)write_all(STDERR_FILENO, kMessage);
+  // The library ends the process on a failed write, the reason still in errno.
+  const int error = errno;
+  const std::string message = std::string("stf build: the image could not be made") +
+                              (error != 0 ? std::string(": ") + std::strerror(error) : "") + "\n";
+  (void)write_all(STDERR_FILENO, message);
   ::_exit(2);
 }
 
-// Everything written to the descriptor, from its start.
-Result<std::string> read_back(int fd) {
-  std::string file;
-  if (::lseek(fd, 0, SEEK_SET) < 0 || read_all(fd, file, 4 * kLargestImage) != 0)
-    return trouble("the image file in memory could not be read back");
-  return file;
-}
+// The data bytes the library is given at a time, at most; a piece's text is some three
+// times as long.
+constexpr std::size_t kPieceBytes = std::size_t{64} << 10;
+
+// The text the library has written to the file in memory since `taken`, handed to `out`
+// a block at a time; the memory it took is given back. The first block taken is edited as
+// the writing says.
+class TextTaker {
+ public:
+  TextTaker(int fd, const LibraryWriting& writing, TextSink& out)
+      : fd_(fd), writing_(writing), out_(out) {}
+
+  // Takes what has been written so far; a failure when the file in memory cannot be read.
+  Done take() {
+    // The library writes through a stdio stream of its own, which only a flush of every
+    // stream reaches.
+    if (std::fflush(nullptr) != 0)
+      return trouble(std::string("the image could not be made: ") + std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) return lost();
+    const auto end = static_cast<std::size_t>(status.st_size);
+    std::string block;
+    while (taken_ < end && !out_.failed()) {
+      block.resize(std::min(end - taken_, TextSink::kBuffered));
+      const ssize_t got = ::pread(fd_, block.data(), block.size(), static_cast<off_t>(taken_));
+      if (got <= 0) return lost();
+      block.resize(static_cast<std::size_t>(got));
+      if (taken_ == 0 && writing_.edit_head) writing_.edit_head(block);
+      taken_ += static_cast<std::size_t>(got);
+      out_.put(block);
+    }
+    // A hole where the text was: the file in memory keeps its length, not its pages.
+    // (A kernel that cannot punch one keeps the text: more memory, the same file.)
+    if (taken_ > 0 &&
+        ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
+                    static_cast<off_t>(taken_)) != 0 &&
+        errno != EOPNOTSUPP)
+      return lost();
+    return {};
+  }
+
+ private:
+  static Failure lost() {
+    return trouble(std::string("the image file in memory could not be read back: ") +
+                   std::strerror(errno));
+  }
+  int fd_;
+  const LibraryWriting& writing_;
+  TextSink& out_;
+  std::size_t taken_ = 0;
+};
 
 // Turns the library's fatal errors into a stop of the reading, with the reason kept. Its
 // warnings come the same way but without the stop, and are passed over: what they tell of
@@ -146,11 +196,50 @@ Result<LinesSeen> check_lines(const LibraryReading& reading, const ImageFile& fi
   return seen;
 }
 
+// Has the library write the image into the file in memory a piece at a time, `taker`
+// handing each piece's text on; the writer is gone, its last records written, on return.
+Done feed_library(const LibraryWriting& writing, std::span<const std::uint8_t> bytes,
+                  std::string_view title, const RecordLayout& layout, TextSink& out,
+                  TextTaker& taker, int fd) {
+  // Intel HEX needs only data and end records below 64 KiB.
+  (void)srecord::output_file::enable_by_name("optional-address", false);
+  srecord::output_file::enable_goto_addr(writing.start == StartRecord::kWritten);
+  srecord::output::pointer output = writing.create("/proc/self/fd/" + std::to_string(fd));
+  output->notify_upper_bound(static_cast<unsigned long>(layout.offset) + bytes.size());
+  if (layout.address_bytes > 0) output->address_length_set(layout.address_bytes);
+  if (layout.data_bytes > 0 &&
+      !output->preferred_block_size_set(static_cast<int>(layout.data_bytes))) {
+    return trouble("records of " + std::to_string(layout.data_bytes) +
+                   " data bytes cannot be written in this format");
+  }
+  const std::string header(title.substr(0, 64));
+  const srecord::record header_record(
+      srecord::record::type_header, 0,
+      reinterpret_cast<const srecord::record::data_t*>(header.data()), header.size());
+  // Given a header, the Intel writer would open with an address record.
+  if (writing.title == TitleRecord::kWritten) output->write_header(&header_record);
+  // The library cuts what it is given into records from its first byte on: pieces of
+  // whole records cut alike, each piece ending at a boundary it reaches.
+  const auto record = static_cast<std::size_t>(std::max(1, output->preferred_block_size_get()));
+  const std::size_t piece = std::max<std::size_t>(1, kPieceBytes / record) * record;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::uint64_t address = std::uint64_t{layout.offset} + at;
+    std::size_t length = std::min(piece, bytes.size() - at);
+    if (writing.boundary > 0)
+      length = static_cast<std::size_t>(
+          std::min<std::uint64_t>(length, writing.boundary - address % writing.boundary));
+    output->write_data(static_cast<unsigned long>(address), bytes.data() + at, length);
+    at += length;
+    if (const Done taken = taker.take(); !taken.ok() || out.failed()) return taken;
+  }
+  output->write_execution_start_address(nullptr);
+  return {};
+}
+
 }  // namespace
 
-Result<std::string> write_through_library(const LibraryWriting& writing,
-                                          const std::vector<std::uint8_t>& bytes,
-                                          std::string_view title, const RecordLayout& layout) {
+Done write_through_library(const LibraryWriting& writing, std::span<const std::uint8_t> bytes,
+                           std::string_view title, const RecordLayout& layout, TextSink& out) {
   static char program_name[] = "stf";
   srecord::progname_set(program_name);
   static const bool registered = std::atexit(exit_as_trouble) == 0;
@@ -158,31 +247,13 @@ Result<std::string> write_through_library(const LibraryWriting& writing,
   const Descriptor fd(::memfd_create("stf-image", MFD_CLOEXEC));
   if (!fd.valid())
     return trouble(std::string("no memory for the image file: ") + std::strerror(errno));
+  TextTaker taker(fd.get(), writing, out);
+  // Set until the writer is gone, which writes its last records as it goes.
   library_writing = true;
-  {
-    // Intel HEX needs only data and end records below 64 KiB.
-    (void)srecord::output_file::enable_by_name("optional-address", false);
-    srecord::output_file::enable_goto_addr(writing.start == StartRecord::kWritten);
-    srecord::output::pointer output = writing.create("/proc/self/fd/" + std::to_string(fd.get()));
-    output->notify_upper_bound(static_cast<unsigned long>(layout.offset) + bytes.size());
-    if (layout.address_bytes > 0) output->address_length_set(layout.address_bytes);
-    if (layout.data_bytes > 0 &&
-        !output->preferred_block_size_set(static_cast<int>(layout.data_bytes))) {
-      library_writing = false;
-      return trouble("records of " + std::to_string(layout.data_bytes) +
-                     " data bytes cannot be written in this format");
-    }
-    const std::string header(title.substr(0, 64));
-    const srecord::record header_record(
-        srecord::record::type_header, 0,
-        reinterpret_cast<const srecord::record::data_t*>(header.data()), header.size());
-    // Given a header, the Intel writer would open with an address record.
-    if (writing.title == TitleRecord::kWritten) output->write_header(&header_record);
-    output->write_data(layout.offset, bytes.data(), bytes.size());
-    output->write_execution_start_address(nullptr);
-  }  // the writer adds its last records and closes the file here
+  const Done written = feed_library(writing, bytes, title, layout, out, taker, fd.get());
   library_writing = false;
-  return read_back(fd.get());
+  if (!written.ok()) return written;
+  return taker.take();
 }
 
 namespace {

@@ -1,11 +1,13 @@
 // The one place that talks to the srecord library. Its writers write a file by name and
 // its readers read one, reporting trouble by ending the process: a writer is given a file
-// in memory, which it can always open and write, and the text is taken back from there;
-// a reader is given a handler that stops the reading with the message kept. Also the
+// in memory, which it can always open and write, and is fed the image a piece at a time,
+// each piece's text taken from that file into our own as it comes and its memory given
+// back; a reader is given a handler that stops the reading with the message kept. Also the
 // library's classes that its Debian package compiles in but leaves out of its headers.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "stf/failure.h"
 #include "stf/image_file.h"
 #include "stf/image_format.h"
+#include "stf/text_sink.h"
 
 namespace srecord {
 
@@ -52,11 +55,16 @@ enum class TitleRecord { kWritten, kLeftOut };
 /// Whether the file ends in the record that carries the start address.
 enum class StartRecord { kWritten, kLeftOut };
 
+/// Changes the first part of a file's text in place (a few KiB, the header among them).
+using HeadEdit = void (*)(std::string& head);
+
 /// How one format is written through the library.
 struct LibraryWriting {
-  LibraryWriter create;  ///< the library's writer
-  TitleRecord title;     ///< only formats with room for a title take one
-  StartRecord start;     ///< an S-record file ends in it
+  LibraryWriter create;          ///< the library's writer
+  TitleRecord title;             ///< only formats with room for a title take one
+  StartRecord start;             ///< an S-record file ends in it
+  std::uint64_t boundary = 0;    ///< no record crosses a multiple of it; 0: any may
+  HeadEdit edit_head = nullptr;  ///< what changes the file's first part, if anything
 };
 
 /// How the records of one file are laid out, as the library takes it.
@@ -66,14 +74,15 @@ struct RecordLayout {
   int address_bytes = 0;       ///< the least address width of a record; 0: the library's
 };
 
-/// The file's text for an image of `bytes`, laid out as `layout` says, with `title` (up
-/// to 64 characters of it) where the format takes one; a failure when no file in memory
-/// can be had or the library will not take the record length. Should the library end the
-/// process all the same, it exits with status 2.
-[[nodiscard]] Result<std::string> write_through_library(const LibraryWriting& writing,
-                                                        const std::vector<std::uint8_t>& bytes,
-                                                        std::string_view title,
-                                                        const RecordLayout& layout = {});
+/// Puts the file's text for an image of `bytes` into `out` as the library makes it, laid
+/// out as `layout` says, with `title` (up to 64 characters of it) where the format takes
+/// one; the library holds a piece of the image's text at a time (some 200 KiB). A failure
+/// when no file in memory can be had or the library will not take the record length.
+/// Should the library end the process all the same, it exits with status 2.
+[[nodiscard]] Done write_through_library(const LibraryWriting& writing,
+                                         std::span<const std::uint8_t> bytes,
+                                         std::string_view title, const RecordLayout& layout,
+                                         TextSink& out);
 
 /// Whether a line is a record of some kind.
 using RecordTest = bool (*)(std::string_view line);

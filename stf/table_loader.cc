@@ -108,26 +108,16 @@ bool ends_in_lone_cr(const TextFile& input, std::string_view record) {
   return after[0] == '\r' && after[1] != '\n' && after[1] != '\r';
 }
 
-// Opens the table, or says why not.
-bool open_table(const std::string& path, Keep keep, TextFile& input, std::string& failure) {
-  const bool once = keep == Keep::kImage || keep == Keep::kDeciders;
-  if (path == "-" && once) {
-    adopt_for_reading(input, STDIN_FILENO, "<stdin>");
-    return true;
+// Opens the table, or says why not. One from a pipe is read once, into a copy: its lines
+// may be read again for their texts, and every input is held to the same bound.
+bool open_table(const std::string& path, TextFile& input, std::string& failure) {
+  Result<ReadableInput> readable = readable_input(path);
+  if (!readable.ok()) {
+    failure = readable.failure().message;
+    return false;
   }
-  int fd = -1;
-  if (once) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } else {
-    // Lines are read again for their texts: one from a pipe is read once, into a copy.
-    Result<ReadableInput> readable = readable_input(path);
-    if (!readable.ok()) {
-      failure = readable.failure().message;
-      return false;
-    }
-    fd = readable->copy.valid() ? readable->copy.release()
-                                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  }
+  const int fd = readable->copy.valid() ? readable->copy.release()
+                                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     failure = std::strerror(errno);
     return false;
@@ -216,7 +206,7 @@ LoadStatus read_state_lines(TextFile& input, LoadedTable& table, Report& report,
 LoadStatus load_table(const std::string& path, LoadedTable& table, Report& report, Keep keep) {
   table.keep = keep;
   TextFile input;
-  if (!open_table(path, keep, input, table.failure)) return LoadStatus::kUnreadable;
+  if (!open_table(path, input, table.failure)) return LoadStatus::kUnreadable;
   LoadStatus status = LoadStatus::kTableErrors;
   std::string_view record;
   std::int64_t line_number = 1;

@@ -22,6 +22,7 @@
 
 #include "table/bits.h"
 #include "table/split_table.h"
+#include "table/state_line.h"
 #include "table/tree_table.h"
 
 namespace stf {
@@ -260,6 +261,15 @@ MadeTable make_table(std::span<const std::uint8_t> values, int n) {
   if (order.size() == 1) {
     // A table needs a line: one over every address, setting what the default holds.
     table.lines.push_back({Pattern{0, 0}, table.default_value});
+    return table;
+  }
+  if (n < kMinAddressLines) {
+    // A table in the language may have fewer lines than the search works on; its few
+    // addresses that do not hold the default take a line each.
+    const std::uint32_t columns = (std::uint32_t{1} << n) - 1;
+    for (std::uint32_t a = 0; a < values.size(); ++a)
+      if (values[a] != table.default_value)
+        table.lines.push_back({Pattern{columns, reverse_bits(a, n)}, values[a]});
     return table;
   }
   // The order of the values, searched from a few starts: by frequency, and by the values'

@@ -29,8 +29,8 @@ struct MadeTable {
   std::vector<MadeLine> lines;     ///< never empty: an image of one value is one all-X line
 };
 
-/// The table of `values` (2^n bytes, address 0 first; 4 <= n <= 14): short, not always
-/// the shortest. Time and memory follow 2^n; the growth of patterns and the search of
+/// The table of `values` (2^n bytes, address 0 first; 1 <= n <= 14): short, not always
+/// the shortest (below N = 4, a line per address that does not hold the default). Time and memory follow 2^n; the growth of patterns and the search of
 /// orders are held to a bounded amount of work, past which lines are left narrower and the
 /// order as it is.
 [[nodiscard]] MadeTable make_table(std::span<const std::uint8_t> values, int n);

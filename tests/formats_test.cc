@@ -16,6 +16,7 @@
 
 #include "stf/image_format.h"
 #include "stf/side_format.h"
+#include "tests/image_files.h"
 
 namespace stf {
 
@@ -27,30 +28,8 @@ void PrintTo(const SideFormat& format, std::ostream* out) {
 
 namespace {
 
-// A directory of its own for each test's files, removed with them.
-class Formats : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "stf-formats-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& path : files_) ::unlink(path.c_str());
-    ::rmdir(directory_.c_str());
-  }
-  // The path of a new file in the directory holding `text`.
-  std::string written(const std::string& name, const std::string& text) {
-    const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    files_.push_back(path);
-    return path;
-  }
-  std::string directory_;
-
- private:
-  std::vector<std::string> files_;
-};
+// The formats' files, each test's in a directory of its own.
+class Formats : public ImageFiles {};
 
 // Byte patterns: the smallest table's image, every value once, erased bytes (the value a
 // reader's fill would also give), and a long irregular run that spans many records and
@@ -65,33 +44,6 @@ std::vector<std::vector<std::uint8_t>> patterns() {
     byte = static_cast<std::uint8_t>(state >> 16);
   }
   return {small, every, erased, irregular};
-}
-
-// The data bytes of each data record of Intel HEX or S-records, and the record types.
-struct Records {
-  std::vector<std::size_t> lengths;
-  std::set<std::string> types;  // ":00", "S1", ...
-};
-
-Records data_records(const std::string& text) {
-  Records records;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    // The count is the first two digits after ':', and after "Sn".
-    const std::size_t count =
-        line.size() > 4 ? std::stoul(line.substr(line[0] == ':' ? 1 : 2, 2), nullptr, 16) : 0;
-    if (line.rfind(":", 0) == 0 && line.size() > 9 && line.substr(7, 2) == "00") {
-      records.lengths.push_back(count);
-      records.types.insert(":00");
-    } else if (line.size() > 3 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3') {
-      records.lengths.push_back(count - static_cast<std::size_t>(line[1] - '0') - 2);
-      records.types.insert(line.substr(0, 2));
-    }
-  }
-  return records;
 }
 
 TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
@@ -137,7 +89,7 @@ TEST_F(Formats, EveryWrittenImageIsRecognisedAndReadBack) {
       SCOPED_TRACE(std::string(entry.name) + " at " + std::to_string(offset) + ", records of " +
                    std::to_string(c.placement.record_length) + ", " + std::to_string(bytes.size()) +
                    " bytes");
-      const Result<std::string> text = entry.write(bytes, "A title", c.placement);
+      const Result<std::string> text = render_image(entry.format, bytes, "A title", c.placement);
       ASSERT_TRUE(text.ok()) << text.failure().message;
       const ImageFile file{written(std::string("image.") + std::string(entry.name), *text),
                            "IMAGE"};
@@ -188,7 +140,7 @@ TEST_F(Formats, ImagesPast64KiBReadBack) {
     bytes.insert(bytes.end(), run % 300, static_cast<std::uint8_t>(run * 13));
   for (const FormatEntry& entry : image_formats()) {
     SCOPED_TRACE(entry.name);
-    const Result<std::string> text = entry.write(bytes, "A title", Placement{});
+    const Result<std::string> text = render_image(entry.format, bytes, "A title", Placement{});
     ASSERT_TRUE(text.ok()) << text.failure().message;
     const Result<ReadImage> read =
         entry.read({written("big." + std::string(entry.name), *text), "BIG"}, Strictness::kStrict);
@@ -225,7 +177,7 @@ TEST(FormatWriters, RefuseWhatTheirRecordsCannotHold) {
        "the image ends at 0x10000007F, past the 32-bit addresses of Intel HEX"},
   };
   for (const auto& c : cases) {
-    const Result<std::string> text = format_entry(c.format).write(bytes, "", c.placement);
+    const Result<std::string> text = render_image(c.format, bytes, "", c.placement);
     ASSERT_FALSE(text.ok()) << c.refusal;
     EXPECT_EQ(text.failure().message, c.refusal);
   }

@@ -8,18 +8,24 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 namespace stf::testing {
 namespace {
@@ -138,6 +144,58 @@ void finish(pid_t pid, RunResult& result) {
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
 
+// The memory the process's open files in memory take now, in KiB: memfds and unnamed
+// tmpfs files, each counted once however many descriptors it has; a file made in the
+// run's directory is its output, which may be on tmpfs, and is not counted.
+long file_memory_kib(pid_t pid, const std::string& directory) {
+  constexpr long kTmpfsMagic = 0x01021994;
+  long kib = 0;
+  std::set<std::pair<dev_t, ino_t>> counted;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+    const std::string path = entry.path().string();
+    char target[4096];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (length <= 0) continue;
+    const std::string link(target, static_cast<std::size_t>(length));
+    struct statfs where {};
+    struct stat file {};
+    if (::statfs(path.c_str(), &where) != 0 || ::stat(path.c_str(), &file) != 0) continue;
+    const bool memfd = link.rfind("/memfd:", 0) == 0;
+    const bool unnamed = link.ends_with(" (deleted)") && link.rfind(directory + "/", 0) != 0;
+    if ((memfd || (unnamed && static_cast<long>(where.f_type) == kTmpfsMagic)) &&
+        counted.insert({file.st_dev, file.st_ino}).second)
+      kib += static_cast<long>(file.st_blocks) / 2;
+  }
+  return kib;
+}
+
+// Samples a running process's file memory until stopped, keeping the most seen.
+class FileMemoryWatch {
+ public:
+  FileMemoryWatch(pid_t pid, const RunPlan& plan) {
+    if (plan.file_memory == FileMemory::kWatched)
+      thread_ = std::thread([this, pid, directory = plan.directory] {
+        while (!stop_) {
+          peak_ = std::max(peak_.load(), file_memory_kib(pid, directory));
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+  }
+  long stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return peak_;
+  }
+  ~FileMemoryWatch() { (void)stop(); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> peak_{0};
+  std::thread thread_;
+};
+
 RunResult run_on_pipes(const RunPlan& plan) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
@@ -162,10 +220,12 @@ RunResult run_on_pipes(const RunPlan& plan) {
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
+  FileMemoryWatch watch(pid, plan);
   write_typed(in[1], plan.typed);
   ::close(in[1]);
   RunResult result;
   drain(out[0], err[0], result.out, result.err);
+  result.peak_file_kib = watch.stop();
   finish(pid, result);
   return result;
 }

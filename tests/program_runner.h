@@ -19,6 +19,8 @@ enum class ErrorStream { kCapture, kClosed };
 enum class User { kCurrent, kUnprivileged };
 /// Which of the two programs runs.
 enum class Program { kStf2hex, kStf };
+/// Whether the memory in files the program holds open is watched while it runs.
+enum class FileMemory { kNotWatched, kWatched };
 
 /// How to start one run.
 struct RunPlan {
@@ -32,7 +34,8 @@ struct RunPlan {
   long address_space_kib = 0;                 ///< a limit on the program's memory, if above 0
   long file_size_limit = 0;                   ///< bytes a file may grow to, if above 0
   Program program = Program::kStf2hex;        ///< the program to run
-  std::vector<std::string> arguments{};       ///< its arguments, after its name
+  FileMemory file_memory = FileMemory::kNotWatched;  ///< on pipes only
+  std::vector<std::string> arguments{};              ///< its arguments, after its name
 };
 
 /// What one run left behind.
@@ -42,6 +45,10 @@ struct RunResult {
   int exit_status = -1;  ///< exit status, or -1 when a signal ended it
   int signal = 0;        ///< the signal that ended it, if any
   long peak_kib = 0;     ///< peak resident size of the program, in KiB
+  /// When watched: the most memory its open files in memory (memfd, unnamed tmpfs files
+  /// outside the run's directory) took at once, in KiB, as sampled every millisecond;
+  /// resident size does not show it.
+  long peak_file_kib = 0;
 };
 
 /// Runs the program once as described.

@@ -136,7 +136,7 @@ TEST_F(ReadersAndTools, ImagesWeWriteTheyRead) {
       continue;
     }
     SCOPED_TRACE(c.command);
-    const Result<std::string> text = format_entry(c.format).write(bytes, "T", c.placement);
+    const Result<std::string> text = render_image(c.format, bytes, "T", c.placement);
     ASSERT_TRUE(text.ok()) << text.failure().message;
     std::ofstream(path("OUT"), std::ios::binary) << *text;
     run(c.command);
@@ -148,12 +148,56 @@ TEST_F(ReadersAndTools, ImagesWeWriteTheyRead) {
     GTEST_SKIP() << "not installed:" << skipped << " (Debian srecord, binutils)";
 }
 
+TEST_F(ReadersAndTools, MebibyteImagesWeWriteTheyReadBack) {
+  // A chip of 20 address lines, in the records past 64 KiB (Intel type 04, S28 or S37),
+  // placed at 0 and where no record boundary falls on a segment's: srec_info finds the
+  // one range, srec_cat and objcopy the bytes.
+  std::vector<std::uint8_t> bytes(std::size_t{1} << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8) + (i >> 16));
+  const std::string expected(bytes.begin(), bytes.end());
+  const struct {
+    ImageFormat format;
+    Placement placement;
+    const char* kind;   // srec_cat's name of the format
+    const char* range;  // as srec_info shows it
+  } cases[] = {
+      {ImageFormat::kIhex, {0, 0, SrecType::kSmallest}, "-intel", "000000 - 0FFFFF"},
+      {ImageFormat::kIhex, {0xFFF5, 255, SrecType::kSmallest}, "-intel", "00FFF5 - 10FFF4"},
+      {ImageFormat::kSrec, {0, 0, SrecType::kSmallest}, "-motorola", "000000 - 0FFFFF"},
+      {ImageFormat::kSrec, {0xF00003, 250, SrecType::kS37}, "-motorola", "00F00003 - 01000002"},
+  };
+  if (!have("srec_cat") || !have("srec_info") || !have("objcopy"))
+    GTEST_SKIP() << "not installed: srec_cat, srec_info or objcopy (Debian srecord, binutils)";
+  for (const auto& c : cases) {
+    const std::string offset = std::to_string(c.placement.offset);
+    SCOPED_TRACE(std::string(format_entry(c.format).name) + " at " + offset);
+    const Result<std::string> text = render_image(c.format, bytes, "T", c.placement);
+    ASSERT_TRUE(text.ok()) << text.failure().message;
+    std::ofstream(path("OUT"), std::ios::binary) << *text;
+    EXPECT_NE(run(std::string("srec_info OUT ") + c.kind).find(std::string("Data:   ") + c.range),
+              std::string::npos);
+    for (const std::string& command :
+         {std::string("srec_cat OUT ") + c.kind + " -offset -" + offset + " -o IN.bin -binary",
+          std::string("objcopy -I ") + (c.format == ImageFormat::kIhex ? "ihex" : "srec") +
+              " -O binary OUT IN.bin"}) {
+      SCOPED_TRACE(command);
+      ::unlink(path("IN.bin").c_str());
+      run(command);
+      std::ifstream in(path("IN.bin"), std::ios::binary);
+      const std::string read((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      EXPECT_TRUE(read == expected) << read.size() << " bytes read back";
+    }
+  }
+}
+
 TEST_F(ReadersAndTools, BinaryWordsReadAsReadmembReadsThem) {
   if (!have("iverilog") || !have("vvp")) GTEST_SKIP() << "iverilog is not installed";
   // Our own text, and one with comments, '_', short words and addresses left out.
   std::vector<std::uint8_t> bytes(20);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
-  const Result<std::string> own = format_entry(ImageFormat::kVmemb).write(bytes, "T", {});
+  const Result<std::string> own = render_image(ImageFormat::kVmemb, bytes, "T");
   ASSERT_TRUE(own.ok());
   const std::string texts[] = {
       *own, "// a title\n@00 1 10 /* three\n words: */ 1111_0000\n@0a 00000101 //\n@1F 1\n"};

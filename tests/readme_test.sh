@@ -92,6 +92,15 @@ shown=$(printf '%s\n' "$session" | grep -v '^\$ ' | plain)
 [ "$printed" = "$shown" ] ||
   { echo "stf decompile printed:"; echo "$printed"; echo "the README shows:"; echo "$shown"; exit 1; }
 rm -f examples/NEW.STF
+# The session by fields, the third plain block there (the synopsis is the second).
+session=$(block "## A table from a chip" "" 3)
+[ -n "$session" ] || { echo "no session by fields under 'A table from a chip'"; exit 1; }
+printed=$(cd examples && printf '%s\n' "$session" | sed -n 's/^\$ //p' |
+          while IFS= read -r command; do bash -c "$command" 2>&1 || true; done | plain)
+shown=$(printf '%s\n' "$session" | grep -v '^\$ ' | plain)
+[ "$printed" = "$shown" ] ||
+  { echo "stf decompile --fields printed:"; echo "$printed"; echo "the README shows:"; echo "$shown"; exit 1; }
+rm -f examples/fields.stf
 
 echo "-- install"
 install_commands=$(block "## Install" sh 1)

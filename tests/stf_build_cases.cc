@@ -137,6 +137,17 @@ std::vector<StfCase> build_cases() {
                      err + "Run with --help for more information.\n",
                      {{"SMALL.STF", kSmall}}});
   }
+  // An image placed across a 64 KiB segment's end: its records stop at the end, and an
+  // address record opens the next segment before the rest.
+  cases.push_back({"IhexAcrossASegment",
+                   {small},
+                   {"build", "SMALL.STF", "-f", "ihex", "--offset", "0xFFF8", "-o", "-"},
+                   "",
+                   0,
+                   ":08FFF800000000000000000001\n:020000040001F9\n"
+                   ":080000000101010102020202EC\n:00000001FF\n",
+                   "",
+                   {{"SMALL.STF", kSmall}}});
   // What the records cannot hold is told, and nothing is written.
   cases.push_back({"SrecTooNarrow",
                    {small},
@@ -382,18 +393,19 @@ std::vector<StfCase> build_cases() {
                      std::string(c.message) + "\nRun with --help for more information.\n",
                      {{"SMALL.STF", kSmall}}});
   // Lines that end in CR alone read as one line: the error says why.
-  cases.push_back({"LinesEndingInCRAlone",
-                   {{"OLD.STF", "Old\rsystem\r 4 00000000\r1XXX 00000001\r"}},
-                   {"build", "OLD.STF"},
-                   "",
-                   1,
-                   "",
-                   "OLD.STF:2:1: error: the table ends before its second title line (a table starts "
-                   "with two titles, then N and the default value)\n"
-                   "OLD.STF:1:1: note: its lines end in CR alone, which reads as one line: end them "
-                   "in LF or CR LF\n"
-                   "OLD.STF: 1 error, no image written\n",
-                   {{"OLD.STF", "Old\rsystem\r 4 00000000\r1XXX 00000001\r"}}});
+  cases.push_back(
+      {"LinesEndingInCRAlone",
+       {{"OLD.STF", "Old\rsystem\r 4 00000000\r1XXX 00000001\r"}},
+       {"build", "OLD.STF"},
+       "",
+       1,
+       "",
+       "OLD.STF:2:1: error: the table ends before its second title line (a table starts "
+       "with two titles, then N and the default value)\n"
+       "OLD.STF:1:1: note: its lines end in CR alone, which reads as one line: end them "
+       "in LF or CR LF\n"
+       "OLD.STF: 1 error, no image written\n",
+       {{"OLD.STF", "Old\rsystem\r 4 00000000\r1XXX 00000001\r"}}});
   // A name shows on one line, as what it is, whatever bytes it holds.
   cases.push_back({"NameWithControlBytes",
                    {small},

@@ -52,6 +52,9 @@ std::vector<StfCase> graph_cases();
 /// Every case of stf decompile.
 std::vector<StfCase> decompile_cases();
 
+/// The cases of stf decompile --fields, added to `cases`.
+void add_decompile_fields_cases(std::vector<StfCase>& cases);
+
 /// Every case of tables in the language (build, lower, and the other commands).
 std::vector<StfCase> language_cases();
 

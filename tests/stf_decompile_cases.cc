@@ -204,6 +204,7 @@ std::vector<StfCase> decompile_cases() {
                    "",
                    "stf decompile: NOPE.bin: No such file or directory\n",
                    kept({old_nope})});
+  add_decompile_fields_cases(cases);
   return cases;
 }
 

@@ -71,8 +71,8 @@ std::vector<StfCase> diff_cases() {
   }
 
   // Images placed at a CPU's address: compared from there on, the images' offset or a
-  // side's own; off by one, each address takes its neighbour's value; a table has no
-  // offset of its own.
+  // side's own; off by one, each address takes its neighbour's value; left out, compared
+  // from 0 with a note of where the image starts; a table has no offset of its own.
   const std::pair<std::string, std::string> at_8000{
       "SMALL-8000.s19", repository_file("tests/expected", "SMALL-8000.s19")};
   const std::pair<std::string, std::string> at_18000{
@@ -129,6 +129,20 @@ std::vector<StfCase> diff_cases() {
        "0 of 16 addresses differ\n",
        ""},
       {"OffsetLeftOut", {small, at_8000}, {"SMALL.STF", "SMALL-8000.s19", "-q"}, 1, "", ""},
+      {"OffsetLeftOutIsToldOf",
+       {small, at_8000},
+       {"SMALL.STF", "SMALL-8000.s19"},
+       1,
+       "note: SMALL-8000.s19 gives no address below 0x8000; --b-offset 0x8000 compares it from "
+       "there\n"
+       "0x0000-0x000F: not in SMALL-8000.s19\n"
+       "0x0010-0x7FFF: not in SMALL-8000.s19\n"
+       "0x8000-0x8007: 0x00 in SMALL-8000.s19, not 0xFF\n"
+       "0x8008-0x800B: 0x01 in SMALL-8000.s19, not 0xFF\n"
+       "0x800C-0x800F: 0x02 in SMALL-8000.s19, not 0xFF\n"
+       "SMALL-8000.s19 has 32768 more bytes (0x0010-0x800F), not all 0xFF\n"
+       "16 of 16 addresses differ\n",
+       ""},
       {"OffsetOfATable",
        {small, at_8000},
        {"--a-offset", "0x8000", "SMALL.STF", "SMALL-8000.s19"},

@@ -46,13 +46,13 @@ TEST(Streams, AFifoReadsAsTheSameBytesInAFile) {
       std::thread writer;
       if (input == "fifo") {
         EXPECT_EQ(::mkfifo((dir.path + "/F").c_str(), 0600), 0);
-        writer = std::thread([&] { std::ofstream(dir.path + "/F", std::ios::binary) << c.fifo_bytes; });
+        writer =
+            std::thread([&] { std::ofstream(dir.path + "/F", std::ios::binary) << c.fifo_bytes; });
       } else {
         write_file(dir.path, "F", c.fifo_bytes);
       }
-      RunResult result = run_program({.directory = dir.path,
-                                      .program = Program::kStf,
-                                      .arguments = c.arguments});
+      RunResult result =
+          run_program({.directory = dir.path, .program = Program::kStf, .arguments = c.arguments});
       if (writer.joinable()) {
         // Should the program not have opened the FIFO, the writer waits for a reader.
         const int release = ::open((dir.path + "/F").c_str(), O_RDONLY | O_NONBLOCK);
@@ -88,7 +88,9 @@ TEST(Streams, LongTablesInBoundedMemory) {
   table.clear();
   table.shrink_to_fit();
   const std::vector<std::vector<std::string>> runs = {
-      {"check", "-Wredundant", "T.STF"}, {"explain", "T.STF", "5"}, {"graph", "T.STF", "--state", "A13:D0", "-o", "-"}};
+      {"check", "-Wredundant", "T.STF"},
+      {"explain", "T.STF", "5"},
+      {"graph", "T.STF", "--state", "A13:D0", "-o", "-"}};
   for (const std::vector<std::string>& arguments : runs) {
     const RunResult result =
         run_program({.directory = dir.path, .program = Program::kStf, .arguments = arguments});
@@ -103,8 +105,43 @@ TEST(Streams, LongTablesInBoundedMemory) {
 namespace stf::testing {
 namespace {
 
+// A file past the most a command reads is refused before it is read, table or image, by
+// every command that reads one; nothing is left behind. (The files are sparse: they take
+// no room.)
+TEST(Streams, FilesPastTheBound) {
+  RunDirectory dir;
+  write_file(dir.path, "SMALL.STF", kStfSmall);
+  for (const char* name : {"BIG.STF", "BIG.hex"}) {
+    write_file(dir.path, name, "");
+    ASSERT_EQ(::truncate((dir.path + "/" + name).c_str(), (1LL << 30) + 1), 0);
+  }
+  const std::string past = ": more than 1 GiB, the most read from a file\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"check", "BIG.STF"}, "stf check: BIG.STF" + past},
+      {{"build", "BIG.STF", "-o", "OUT.hex"}, "stf build: BIG.STF" + past},
+      {{"explain", "BIG.STF", "0"}, "stf explain: BIG.STF" + past},
+      {{"lower", "BIG.STF", "-o", "OUT.STF"}, "stf lower: BIG.STF" + past},
+      {{"graph", "BIG.STF", "--state", "A1:D0", "-o", "OUT.dot"}, "stf graph: BIG.STF" + past},
+      {{"diff", "SMALL.STF", "BIG.hex"}, "stf diff: BIG.hex" + past},
+      {{"decompile", "BIG.hex", "-o", "OUT.STF"}, "stf decompile: BIG.hex" + past},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const RunResult result =
+        run_program({.directory = dir.path, .program = Program::kStf, .arguments = c.arguments});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(list_directory(dir.path),
+              (std::vector<std::string>{"BIG.STF", "BIG.hex", "SMALL.STF"}));
+  }
+}
+
 // Standard input past the most a command copies is refused with the bound, not taken in
-// without end.
+// without end, whether the command reads it once or more.
 TEST(Streams, StandardInputPastTheBound) {
   struct statvfs room {};
   const char* tmpdir = std::getenv("TMPDIR");
@@ -114,14 +151,19 @@ TEST(Streams, StandardInputPastTheBound) {
     GTEST_SKIP() << "the copy needs more than 1 GiB free in " << directory;
   RunDirectory dir;
   const std::string err = dir.path + "/err";
-  const std::string command = "head -c 1073741825 /dev/zero | '" + std::string(STF_BINARY) +
-                              "' check - 2>'" + err + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  std::ifstream said(err);
-  const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "stf check: <stdin>: more than 1 GiB, the most read from a pipe or standard input\n");
+  for (const std::string command_name : {"check", "build"}) {
+    const std::string command = "head -c 1073741825 /dev/zero | '" + std::string(STF_BINARY) +
+                                "' " + command_name + " - 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream said(err);
+    const std::string text((std::istreambuf_iterator<char>(said)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "stf " + command_name +
+                  ": <stdin>: more than 1 GiB, the most read from a pipe or standard input\n");
+  }
 }
 
 }  // namespace
