@@ -40,3 +40,21 @@ echo
 (cd "$root/examples" && "$root/build/bench/decompile_compare" SEVENSEG.HEX TRAFFIC.HEX SINE.HEX)
 "$root/build/bench/decompile_compare" TYPICAL8.bin FULL14.bin RAND14.bin ALLX14.bin SPARSE14.bin |
   tail -n +3
+
+# Tables in the language past 14 address lines: the floor is writing the 1 MiB image of
+# an all-default table; a table of rows of ranges over A19-A0 (as many as a table may
+# hold) builds against it, and the same rows over A13-A0 show N = 14. The image method
+# alone then takes 100,000 rows of ranges at N = 20.
+echo
+cmake --build "$root/build" --target make_wide_tables wide_image >/dev/null
+"$root/build/bench/make_wide_tables" "$dir"
+echo "| language table | rows | stf build -f bin ms | / floor | peak MiB |"
+echo "|---|---:|---:|---:|---:|"
+read -r floor _ < <("$timer" "$runs" /dev/null "$root/build/stf" build FLOOR20.stf -f bin -o FLOOR20.bin)
+for table in FLOOR20 RANGES20 RANGES14; do
+  read -r ms peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.stf" -f bin -o "$table.bin")
+  rows=$(($(grep -c ' : ' "$table.stf" || true)))
+  awk -v t="$table" -v r="$rows" -v m="$ms" -v f="$floor" -v p="$peak" \
+    'BEGIN { printf "| %s | %d | %.2f | %.2f | %.1f |\n", t, r, m, m / f, p }'
+done
+"$root/build/bench/wide_image" 100000

@@ -13,6 +13,7 @@
 #include "stf/table_loader.h"
 #include "stf/test_runner.h"
 #include "table/language_image.h"
+#include "table/language_layout.h"
 #include "table/language_lower.h"
 #include "table/language_parser.h"
 
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   if (!is_language_line(text.substr(0, text.find('\n')))) text = "stf 2\n" + text;
   LanguageTable table = parse_language(plain_file.path + ".stf", "T.stf", text);
-  auto image = std::make_unique<ImageTable>();
-  const bool made = make_language_image(table, *image);
+  WordImage image;
+  const bool made = make_language_image(table, image);
   std::int64_t errors = 0;
   for (const LanguageDiagnostic& d : table.diagnostics) {
     errors += !d.note;
@@ -55,25 +56,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (made != (table.errors == 0)) fail("outcome and errors disagree");
   // A sound table's tests run to an end, within a bound of steps.
   if (made) {
-    TestBench bench{table, *image, "T.stf", [](std::int64_t) { return std::string("a row"); }};
+    TestBench bench{table, nullptr, &image, "T.stf", [](std::int64_t) { return std::string("a row"); }};
     std::int64_t steps_left = 10'000;
     for (const TableTest& test : table.tests) (void)run_test(bench, test, steps_left);
   }
-  if (!made || image->address_line_count < kMinAddressLines) return 0;
+  if (!made || image.address_lines < kMinAddressLines) return 0;
   std::string why;
-  const std::string plain = lower_language(table, *image, why);
-  if (plain.empty()) return 0;  // a title that reads as the language
-  if (std::FILE* out = std::fopen(plain_file.path.c_str(), "wb")) {
-    std::fwrite(plain.data(), 1, plain.size(), out);
-    std::fclose(out);
+  const std::vector<LoweredTable> plains = lower_language(table, image, why);
+  const std::vector<ByteImage> chips = layout_images(table, image.words);
+  for (std::size_t c = 0; c < plains.size(); ++c) {
+    const std::string& plain = plains[c].text;
+    if (std::FILE* out = std::fopen(plain_file.path.c_str(), "wb")) {
+      std::fwrite(plain.data(), 1, plain.size(), out);
+      std::fclose(out);
+    }
+    LoadedTable lowered;
+    Report report;
+    if (load_table(plain_file.path, lowered, report) != LoadStatus::kSound)
+      fail("the plain form does not read");
+    for (std::size_t a = 0; a < chips[c].bytes.size(); ++a)
+      if (lowered.image->values[a] != chips[c].bytes[a]) fail("the plain form gives another image");
   }
-  LoadedTable lowered;
-  Report report;
-  if (load_table(plain_file.path, lowered, report) != LoadStatus::kSound)
-    fail("the plain form does not read");
-  for (std::int32_t a = 0; a <= image->last_address; ++a)
-    if (lowered.image->values[static_cast<std::size_t>(a)] !=
-        image->values[static_cast<std::size_t>(a)])
-      fail("the plain form gives another image");
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "stf/chip_images.h"
 #include "stf/diagnostic.h"
 #include "stf/made_table_text.h"
 #include "stf/option_values.h"
@@ -71,32 +72,53 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
           ? tested_table(options)
           : load_for_command(options.table, Keep::kImage, "no image written", options.max_errors);
   if (!table.ok()) return table.failure();
-
-  const std::size_t used = static_cast<std::size_t>(table->image->last_address) + 1;
-  if (options.size && *options.size < used)
-    return trouble("--size " + std::to_string(*options.size) + " is smaller than the table's " +
-                   std::to_string(used) + " addresses");
-  std::vector<std::uint8_t> bytes(table->image->values.begin(),
-                                  table->image->values.begin() + used);
-  if (options.size) bytes.resize(*options.size, options.fill);
-
-  // Written as it is made: however large the image, its text is never held whole.
-  if (const Done written =
-          write_image_file(output, options.format, bytes, title_of(*table), options.placement);
-      !written.ok())
-    return written.failure();
+  Result<std::vector<ByteImage>> images =
+      table_images(*table, options.chip, shown_name(options.table));
+  if (!images.ok()) return images.failure();
+  // Each chip to its own file; the one chip asked for to OUT itself when it is named.
+  const bool own_names =
+      images->size() > 1 || (options.chip && options.output.empty() && output != "-");
+  if (own_names && output == "-")
+    return trouble("the table makes " + std::to_string(images->size()) +
+                   " images (its chips): give --chip NAME to write one to standard output");
+  struct File {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<File> files;
+  for (ByteImage& image : *images) {
+    File file{own_names ? chip_file_name(output, image.name) : output, std::move(image.bytes)};
+    if (own_names)
+      if (const Done apart = refuse_own_input(file.path, options.table, "image"); !apart.ok())
+        return apart.failure();
+    if (options.size && *options.size < file.bytes.size())
+      return trouble(
+          "--size " + std::to_string(*options.size) + " is smaller than the table's " +
+          std::to_string(file.bytes.size()) +
+          (table->language && bytes_per_address(*table->language) > 1 ? " bytes" : " addresses"));
+    if (options.size) file.bytes.resize(*options.size, options.fill);
+    files.push_back(std::move(file));
+  }
   const Stream figures = output == "-" ? Stream::kErr : Stream::kOut;
-  const std::string shown = output == "-" ? "<stdout>" : escaped(output);
   std::string text;
-  if (options.verbosity == Verbosity::kVerbose)
-    text +=
-        shown_name(options.table) +
-        ": N = " + std::to_string(table->parameters.address_line_count) + ", " +
-        (table->language ? counted(table->state_lines, "row", "rows")
-                         : counted(table->state_lines, "state table line", "state table lines")) +
-        ", " + counted(static_cast<std::int64_t>(bytes.size()), "value", "values") +
-        " written to " + shown + "\n";
-  if (options.checksums == Checksums::kShow) text += checksum_line(shown, bytes);
+  for (const File& file : files) {
+    // Written as it is made: however large the image, its text is never held whole. Each
+    // chip's file is whole or not there; a failure stops before the next chip.
+    if (const Done written = write_image_file(file.path, options.format, file.bytes,
+                                              title_of(*table), options.placement);
+        !written.ok())
+      return written.failure();
+    const std::string shown = file.path == "-" ? "<stdout>" : escaped(file.path);
+    if (options.verbosity == Verbosity::kVerbose)
+      text +=
+          shown_name(options.table) +
+          ": N = " + std::to_string(table->parameters.address_line_count) + ", " +
+          (table->language ? counted(table->state_lines, "row", "rows")
+                           : counted(table->state_lines, "state table line", "state table lines")) +
+          ", " + counted(static_cast<std::int64_t>(file.bytes.size()), "value", "values") +
+          " written to " + shown + "\n";
+    if (options.checksums == Checksums::kShow) text += checksum_line(shown, file.bytes);
+  }
   if (const Done written = put(figures, text); !written.ok()) return written.failure();
   return ExitStatus::kSuccess;
 }
@@ -105,7 +127,7 @@ Run setup_build(CLI::App& command) {
   // The options as typed; the run reads the numbers out of them.
   struct Typed {
     BuildOptions options;
-    std::string format = "hex", size, fill = "FF", offset, srec_type;
+    std::string format = "hex", size, fill = "FF", offset, srec_type, chip;
     std::size_t record_length = 0;
     bool checksum = false, verbose = false, test = false;
   };
@@ -140,6 +162,10 @@ Run setup_build(CLI::App& command) {
                   "holds the last address (" +
                       formats_taking(kSrecTypeOption) + ")")
       ->check(CLI::IsMember({"19", "28", "37"}));
+  command
+      .add_option("--chip", typed->chip,
+                  "Write only this chip's image, to OUT as given (a table whose layout is chips)")
+      ->check(given());
   command.add_flag("--checksum", typed->checksum,
                    "Print the byte sum and the CRC-32 of the bytes written");
   command.add_flag("--test", typed->test,
@@ -190,6 +216,7 @@ Run setup_build(CLI::App& command) {
                                   : typed->srec_type == "28" ? SrecType::kS28
                                   : typed->srec_type == "37" ? SrecType::kS37
                                                              : SrecType::kSmallest;
+    if (!typed->chip.empty()) options.chip = typed->chip;
     options.checksums = typed->checksum ? Checksums::kShow : Checksums::kNone;
     options.verbosity = typed->verbose ? Verbosity::kVerbose : Verbosity::kQuiet;
     options.tests = typed->test ? BuildTests::kRun : BuildTests::kNone;

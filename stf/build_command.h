@@ -34,6 +34,7 @@ struct BuildOptions {
   std::size_t max_errors = 20;              ///< errors shown in full
   Placement placement;                      ///< --offset, --record-length, --srec-type
   BuildTests tests = BuildTests::kNone;     ///< --test: build only when the tests pass
+  std::optional<std::string> chip;          ///< the one chip to write, of a chips layout
 };
 
 /// The image's path when none is given: the table's, with the format's extension.

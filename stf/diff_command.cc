@@ -12,7 +12,9 @@
 #include <CLI/CLI.hpp>
 
 #include "stf/address_set.h"
+#include "stf/chip_images.h"
 #include "stf/input_copy.h"
+#include "stf/language_loader.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/table_loader.h"
@@ -35,22 +37,74 @@ struct Side {
   std::vector<std::string> warnings;  // of a lenient reading
   std::uint32_t offset = 0;           // of an image: its address compared as 0
   std::size_t first_given = 0;        // of an image placed at a CPU's address, given no offset
+  // A table in the language: its fields, and per byte the lowest data line of the slice it
+  // holds, to name the fields that differ.
+  std::shared_ptr<const LanguageTable> language;
+  std::vector<std::int8_t> slice_low;
   bool given(std::size_t address) const { return present.empty() || present[address]; }
+  int slice_at(std::size_t address) const { return slice_low.empty() ? -1 : slice_low[address]; }
 };
 
-// Reads a side that is a table.
-Done read_table_side(const std::string& path, Side& side) {
-  Result<LoadedTable> table = load_for_command(path, Keep::kDeciders, "nothing to compare");
+// The out fields with lines among `bits` of the slice from data line `low` up.
+std::string fields_in(const LanguageTable& language, int low, std::uint8_t bits) {
+  std::string names;
+  for (const Symbol& field : language.symbols) {
+    if (field.kind != SymbolKind::kOutField) continue;
+    const std::uint64_t lines = ((std::uint64_t{1} << field.width()) - 1) << field.low;
+    if (((std::uint64_t{bits} << low) & lines) != 0)
+      names += (names.empty() ? "" : ", ") + field.name;
+  }
+  return names;
+}
+
+// Reads a side that is a table: of a table whose layout is chips, the chip asked for.
+Done read_table_side(const std::string& path, const DiffOptions& options, Side& side) {
+  Result<LoadedTable> table =
+      load_for_command(path, Keep::kDeciders, "nothing to compare", 20, Language::kTaken);
   if (!table.ok()) {
     Failure failure = table.failure();
     failure.status = ExitStatus::kTrouble;  // exit status 1 says the two differ
     return failure;
   }
-  const std::size_t size = static_cast<std::size_t>(table->image->last_address) + 1;
+  const std::shared_ptr<const LanguageTable> language = table->language;
+  if (language && language->layout.kind == LayoutKind::kChips && !options.chip) {
+    std::string names;
+    for (const Slice& slice : language->layout.slices)
+      names += (names.empty() ? "" : ", ") + slice.name;
+    return trouble(side.name + " makes an image per chip (" + names +
+                   "): give --chip NAME to compare one");
+  }
+  Result<std::vector<ByteImage>> images = table_images(*table, options.chip, side.name);
+  if (!images.ok()) return images.failure();
   side.is_table = true;
   side.address_lines = table->parameters.address_line_count;
-  side.bytes.assign(table->image->values.begin(), table->image->values.begin() + size);
-  side.deciders.assign(table->image->deciders.get(), table->image->deciders.get() + size);
+  side.bytes = std::move((*images)[0].bytes);
+  if (!language) {
+    side.deciders.assign(table->image->deciders.get(),
+                         table->image->deciders.get() + side.bytes.size());
+    return {};
+  }
+  // A words layout has several bytes per address, each decided by the address's row.
+  const std::size_t per = static_cast<std::size_t>(bytes_per_address(*language));
+  const Layout& layout = language->layout;
+  side.language = language;
+  side.deciders.resize(side.bytes.size());
+  side.slice_low.resize(side.bytes.size());
+  for (std::size_t i = 0; i < side.bytes.size(); ++i) {
+    const std::size_t address = i / per;
+    side.deciders[i] = table->words->deciders[address];
+    int low = 0;
+    if (layout.kind == LayoutKind::kWords) low = layout.slices[i % per].low;
+    if (layout.kind == LayoutKind::kLanes)
+      low = layout
+                .slices[static_cast<std::size_t>(
+                    lane_of(layout, static_cast<std::uint32_t>(address)))]
+                .low;
+    if (layout.kind == LayoutKind::kChips)
+      for (const Slice& slice : layout.slices)
+        if (slice.name == *options.chip) low = slice.low;
+    side.slice_low[i] = static_cast<std::int8_t>(low);
+  }
   return {};
 }
 
@@ -85,7 +139,7 @@ Done read_side(std::string path, std::optional<SideFormat> named,
     if (own_offset)
       return trouble(side.name + " is a table, whose addresses start at 0: " + option +
                      " applies to an image");
-    return read_table_side(path, side);
+    return read_table_side(path, options, side);
   }
   const std::optional<std::uint32_t> offset = own_offset ? own_offset : options.offset;
   // The formats written at an offset read from one, however high; the others are cut.
@@ -126,7 +180,9 @@ void reach(Side& image, std::size_t size, const DiffOptions& options) {
 std::string decided_by(const Side& side, std::size_t address) {
   if (!side.is_table) return "";
   const std::int64_t by = side.deciders[address];
-  return by == kDefaultDecider ? " (default)" : " (line " + std::to_string(file_line_of(by)) + ")";
+  if (by == kDefaultDecider) return " (default)";
+  if (side.language) return " (" + row_place(*side.language, by) + ")";
+  return " (line " + std::to_string(file_line_of(by)) + ")";
 }
 
 int bits_for(std::size_t size) {
@@ -163,11 +219,11 @@ Kind kind_at(const Side& a, const Side& b, std::size_t address) {
 // each group written as patterns where the addresses form them.
 std::vector<Block> patterns_of(const Side& a, const Side& b, const std::vector<std::size_t>& differ,
                                int n) {
-  using Key = std::tuple<std::uint8_t, std::uint8_t, std::int64_t, std::int64_t>;
+  using Key = std::tuple<std::uint8_t, std::uint8_t, std::int64_t, std::int64_t, int, int>;
   std::map<Key, std::vector<std::size_t>> groups;
   for (std::size_t address : differ)
     groups[{a.bytes[address], b.bytes[address], a.is_table ? a.deciders[address] : 0,
-            b.is_table ? b.deciders[address] : 0}]
+            b.is_table ? b.deciders[address] : 0, a.slice_at(address), b.slice_at(address)}]
         .push_back(address);
   const std::size_t size = std::size_t{1} << n;
   std::vector<Block> blocks;
@@ -234,9 +290,18 @@ std::string block_text(const Block& block, const Side& a, const Side& b, const S
   if (block.last != block.first) where += "-" + hex(block.last, digits);
   if (!block.pattern.empty() && !scattered) where += " " + block.pattern;
   switch (block.kind) {
-    case Kind::kValues:
+    case Kind::kValues: {
+      // Of a table whose word is wider than a byte, the fields the differing bits are of.
+      const Side& fielded = a.language ? a : b;
+      const std::string fields =
+          fielded.slice_at(block.sample) < 0 || word_width(*fielded.language) <= 8
+              ? ""
+              : fields_in(*fielded.language, fielded.slice_at(block.sample),
+                          static_cast<std::uint8_t>(a.bytes[block.sample] ^ b.bytes[block.sample]));
       return where + ": " + hex(a.bytes[block.sample], 2) + decided_by(a, block.sample) + " | " +
-             hex(b.bytes[block.sample], 2) + decided_by(b, block.sample) + "\n";
+             hex(b.bytes[block.sample], 2) + decided_by(b, block.sample) +
+             (fields.empty() ? "" : "  " + fields) + "\n";
+    }
     case Kind::kNotInA:
       return where + ": not in " + a.name + "\n";
     case Kind::kNotInB:
@@ -301,7 +366,8 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
   Blocks listing{{}, quiet ? 0 : options.max_runs};
   std::size_t differing = 0;
   const auto same_values = [&](std::size_t x, std::size_t y) {
-    return a.bytes[x] == a.bytes[y] && b.bytes[x] == b.bytes[y];
+    return a.bytes[x] == a.bytes[y] && b.bytes[x] == b.bytes[y] && a.slice_at(x) == a.slice_at(y) &&
+           b.slice_at(x) == b.slice_at(y);
   };
   const auto same_holes = [](std::size_t, std::size_t) { return true; };
   if (n <= 16 && (std::size_t{1} << n) == common) {
@@ -375,7 +441,7 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
 Run setup_diff(CLI::App& command) {
   struct Typed {
     DiffOptions options;
-    std::string a_format, b_format, fill = "FF", holes = "differ", offset, a_offset, b_offset;
+    std::string a_format, b_format, fill = "FF", holes = "differ", offset, a_offset, b_offset, chip;
     bool quiet = false, lenient = false;
   };
   auto typed = std::make_shared<Typed>();
@@ -417,6 +483,10 @@ Run setup_diff(CLI::App& command) {
       ->check(given());
   command.add_option("--b-offset", typed->b_offset, "Compare B, an image, from this address on")
       ->check(given());
+  command
+      .add_option("--chip", typed->chip,
+                  "Of a table whose layout is chips, compare this chip's image")
+      ->check(given());
   command.add_flag("-q,--quiet", typed->quiet, "Print nothing; only set the exit status");
   command.callback([typed] {
     DiffOptions& options = typed->options;
@@ -440,6 +510,7 @@ Run setup_diff(CLI::App& command) {
     }
     if (!typed->a_format.empty()) options.a_format = side_format_named(typed->a_format);
     if (!typed->b_format.empty()) options.b_format = side_format_named(typed->b_format);
+    if (!typed->chip.empty()) options.chip = typed->chip;
     options.listing = typed->quiet ? Listing::kQuiet : Listing::kShown;
     options.holes = typed->holes == "fill" ? Holes::kFill : Holes::kDiffer;
     options.strictness = typed->lenient ? Strictness::kLenient : Strictness::kStrict;

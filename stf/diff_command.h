@@ -37,6 +37,7 @@ struct DiffOptions {
   std::optional<std::uint32_t> b_offset;        ///< B, an image, is compared from there on
   std::size_t max_runs = 50;                    ///< runs listed, then a count
   Listing listing = Listing::kShown;            ///< --quiet prints nothing
+  std::optional<std::string> chip;              ///< of a table whose layout is chips, the chip
 };
 
 /// Compares the two sides: 0 the same, 1 they differ, 2 trouble.

@@ -11,8 +11,8 @@ namespace stf {
 
 void check_language(const LoadedTable& table, const WarningOptions& options, Report& report) {
   LanguageTable language = *table.language;  // working rows out again may note problems
-  const std::int64_t* deciders = table.image->deciders.get();
-  const std::size_t size = static_cast<std::size_t>(table.image->last_address) + 1;
+  const std::vector<std::int32_t>& deciders = table.words->deciders;
+  const std::size_t size = deciders.size();
   const int n = table.parameters.address_line_count;
   const Severity severity =
       options.are == WarningsAre::kErrors ? Severity::kError : Severity::kWarning;

@@ -6,12 +6,17 @@
 #include "stf/address_set.h"
 #include "stf/language_loader.h"
 #include "stf/option_values.h"
+#include "stf/output.h"
 #include "stf/text_form.h"
 #include "table/bits.h"
 #include "table/language_image.h"
+#include "table/language_layout.h"
 
 namespace stf {
 namespace {
+
+// Bytes of a listing written at a time.
+constexpr std::size_t kListingPart = std::size_t{64} << 10;
 
 class LanguageExplainer {
  public:
@@ -22,15 +27,15 @@ class LanguageExplainer {
         digits_((n_ + 3) / 4) {}
 
   std::string address(std::uint32_t address) {
-    const std::uint8_t value = table_.image->values[address];
     std::string text = "address " + std::to_string(address) + " = " + hex(address, digits_) +
-                       " = " + bits_text(address, n_) + ": " + hex(value, 2) + " = " +
-                       bits_text(value, 8) + "\n";
-    const std::int64_t by = table_.image->deciders[address];
+                       " = " + bits_text(address, n_) + ": " + word_text(address) + "\n";
+    text += held(address);
+    const std::int64_t by = deciders_[address];
     if (by == kDefaultDecider) return text + "  no row decides it: the default word\n";
     text += "  decided by " + row_named(by) + "\n";
     for (std::int64_t k = by; k-- > 0;)
-      if (matches(k)[address]) text += "  over " + row_named(k) + "\n";
+      if (holds_at(language_, language_.rows[static_cast<std::size_t>(k)].conditions, address))
+        text += "  over " + row_named(k) + "\n";
     return text + "  over the default word\n";
   }
 
@@ -43,7 +48,7 @@ class LanguageExplainer {
     for (std::uint32_t a = 0; a < size; ++a) {
       if (!matched[a]) continue;
       ++match_count;
-      const std::int64_t by = table_.image->deciders[a];
+      const std::int64_t by = deciders_[a];
       if (by == row) {
         decided[a] = true;
         ++decide_count;
@@ -63,22 +68,27 @@ class LanguageExplainer {
       std::vector<bool> taken(size);
       std::int64_t count = 0;
       for (std::uint32_t a = 0; a < size; ++a)
-        if (matched[a] && table_.image->deciders[a] == other) taken[a] = true, ++count;
+        if (matched[a] && deciders_[a] == other) taken[a] = true, ++count;
       text += "  " + (other == kDefaultDecider ? std::string("unused") : where(other)) + " takes " +
               std::to_string(count) + ": " + joined(cover(taken, n_), 8) + "\n";
     }
     return text;
   }
 
-  std::string listing() const {
+  // Written a part at a time: a listing of 2^20 addresses would not fit in memory whole.
+  Done put_listing() const {
     std::string text;
-    for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table_.image->last_address); ++a) {
-      const std::uint8_t value = table_.image->values[a];
-      const std::int64_t by = table_.image->deciders[a];
-      text += hex(a, digits_) + " " + bits_text(a, n_) + " " + hex(value, 2) + " " +
-              bits_text(value, 8) + " " + (by == kDefaultDecider ? "default" : where(by)) + "\n";
+    for (std::uint32_t a = 0; a < words_.size(); ++a) {
+      const std::int64_t by = deciders_[a];
+      text += hex(a, digits_) + " " + bits_text(a, n_) + " " + hex(words_[a], width_ / 4) + " " +
+              bits_text(words_[a], width_) + " " + (by == kDefaultDecider ? "default" : where(by)) +
+              "\n";
+      if (text.size() >= kListingPart || a + 1 == words_.size()) {
+        if (const Done written = put(Stream::kOut, text); !written.ok()) return written;
+        text.clear();
+      }
     }
-    return text;
+    return {};
   }
 
  private:
@@ -86,6 +96,45 @@ class LanguageExplainer {
   LanguageTable language_;  // a copy: working a row out again may note problems
   const int n_;
   const int digits_;
+  const int width_ = word_width(language_);
+  const std::vector<std::uint32_t>& words_ = table_.words->words;
+  const std::vector<std::int32_t>& deciders_ = table_.words->deciders;
+
+  std::string word_text(std::uint32_t address) const {
+    const std::uint32_t word = words_[address];
+    return (width_ > 8 ? "word " : "") + hex(word, width_ / 4) + " = " + bits_text(word, width_);
+  }
+  // What each chip, the address's lane, or the address's bytes hold of a wide word.
+  std::string held(std::uint32_t address) const {
+    const Layout& layout = language_.layout;
+    const std::uint32_t word = words_[address];
+    std::string text;
+    switch (layout.kind) {
+      case LayoutKind::kNone:
+        break;
+      case LayoutKind::kChips:
+        for (const Slice& slice : layout.slices)
+          text += (text.empty() ? "  chips: " : ", ") + slice.name + " " +
+                  hex(slice_byte(slice, word), 2) + " (" + slice_lines(slice) + ")";
+        break;
+      case LayoutKind::kLanes: {
+        const int lane = lane_of(layout, address);
+        const Slice& slice = layout.slices[static_cast<std::size_t>(lane)];
+        text = "  lane " + std::to_string(lane) + " holds " + slice_lines(slice) + ": " +
+               hex(slice_byte(slice, word), 2);
+        break;
+      }
+      case LayoutKind::kWords: {
+        const std::size_t per = layout.slices.size();
+        text = std::string("  bytes ") + hex(std::size_t{address} * per, 2) + "-" +
+               hex(std::size_t{address} * per + per - 1, 2) + ":";
+        for (const Slice& slice : layout.slices) text += " " + hex(slice_byte(slice, word), 2);
+        text += layout.order == ByteOrder::kBig ? " (big)" : " (little)";
+        break;
+      }
+    }
+    return text.empty() ? text : text + "\n";
+  }
   std::vector<std::vector<bool>> matches_;
 
   std::string where(std::int64_t row) const { return row_place(language_, row); }
@@ -113,7 +162,8 @@ Result<std::string> explain_language(const LoadedTable& table, const ExplainOpti
   const std::string name = options.table == "-" ? "<stdin>" : options.table;
   switch (options.what) {
     case ExplainWhat::kListing:
-      return explainer.listing();
+      if (const Done written = explainer.put_listing(); !written.ok()) return written.failure();
+      return std::string();
     case ExplainWhat::kLine: {
       const std::vector<Row>& rows = table.language->rows;
       for (std::size_t r = 0; r < rows.size(); ++r)
@@ -124,7 +174,7 @@ Result<std::string> explain_language(const LoadedTable& table, const ExplainOpti
     case ExplainWhat::kAddresses:
       break;
   }
-  const std::uint32_t last = static_cast<std::uint32_t>(table.image->last_address);
+  const std::uint32_t last = static_cast<std::uint32_t>(table.words->words.size() - 1);
   std::string text;
   for (const std::string& typed : options.addresses) {
     const std::optional<std::uint32_t> address = parse_address(typed);

@@ -5,6 +5,7 @@
 
 #include "recordio/descriptor.h"
 #include "table/language_image.h"
+#include "table/language_layout.h"
 #include "table/language_parser.h"
 
 namespace stf {
@@ -66,7 +67,19 @@ LoadStatus load_language_table(TextFile& input, std::string_view first_line,
   auto language = std::make_shared<LanguageTable>(
       parse_language(path == "-" ? "" : path, report.file, std::move(text)));
   // The rows that were read are worked out even when others were not: every error at once.
-  (void)make_language_image(*language, *table.image);
+  auto words = std::make_shared<WordImage>();
+  if (make_language_image(*language, *words) && words->address_lines <= kMaxAddressLines) {
+    // What reads the image a byte per address (graph, the plain explain) sees the first
+    // chip's.
+    ImageTable& image = *table.image;
+    set_address_lines(image, words->address_lines, Deciders::kTracked);
+    const std::vector<std::uint8_t> first = layout_images(*language, words->words)[0].bytes;
+    for (std::size_t a = 0; a < words->words.size(); ++a) {
+      image.values[a] = first[a * static_cast<std::size_t>(bytes_per_address(*language))];
+      image.deciders[a] = words->deciders[a];
+    }
+  }
+  table.words = std::move(words);
   report_language(*language, report);
   for (std::size_t t = 0; t < language->titles.size() && t < 2; ++t)
     table.titles[t] = language->titles[t];

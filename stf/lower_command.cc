@@ -4,8 +4,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include "stf/chip_images.h"
 #include "stf/option_values.h"
 #include "stf/output_file.h"
+#include "stf/text_form.h"
 #include "table/language_lower.h"
 
 namespace stf {
@@ -21,10 +23,37 @@ Result<ExitStatus> run_lower(const LowerOptions& options) {
     return trouble(shown_name(options.table) +
                    " is a plain table already (its first line is not 'stf 2')");
   std::string why;
-  const std::string plain = lower_language(*table->language, *table->image, why);
-  if (plain.empty()) return trouble(shown_name(options.table) + " has no plain form: " + why);
-  if (const Done written = replace_file(options.output, plain); !written.ok())
-    return written.failure();
+  std::vector<LoweredTable> plains = lower_language(*table->language, *table->words, why);
+  if (plains.empty()) return trouble(shown_name(options.table) + " has no plain form: " + why);
+  if (options.chip) {
+    if (table->language->layout.kind != LayoutKind::kChips)
+      return trouble(shown_name(options.table) +
+                     " makes one image (its layout is not chips): --chip is for a table whose "
+                     "layout is chips");
+    std::string names;
+    for (const LoweredTable& plain : plains) names += (names.empty() ? "" : ", ") + plain.chip;
+    std::erase_if(plains, [&](const LoweredTable& plain) { return plain.chip != *options.chip; });
+    if (plains.empty())
+      return trouble(shown_name(options.table) + " has no chip '" + escaped(*options.chip) +
+                     "' (its chips: " + names + ")");
+  }
+  // A table per chip, each to OUT with the chip's name before its extension.
+  const bool own_names = plains.size() > 1;
+  if (own_names && options.output == "-")
+    return trouble(shown_name(options.table) + " makes " + std::to_string(plains.size()) +
+                   " plain tables (one per chip): give -o OUT for OUT.CHIP files, or --chip NAME");
+  for (const LoweredTable& plain : plains) {
+    const std::string path =
+        own_names ? chip_file_name(options.output, plain.chip) : options.output;
+    if (own_names)
+      if (const Done apart = refuse_own_input(path, options.table, "plain table"); !apart.ok())
+        return apart.failure();
+  }
+  for (const LoweredTable& plain : plains)
+    if (const Done written = replace_file(
+            own_names ? chip_file_name(options.output, plain.chip) : options.output, plain.text);
+        !written.ok())
+      return written.failure();
   return ExitStatus::kSuccess;
 }
 
@@ -37,6 +66,10 @@ Run setup_lower(CLI::App& command) {
       .add_option("-o,--output", options->output,
                   "The plain table ('-', the default: standard output)")
       ->check(file_name());
+  command
+      .add_option("--chip", options->chip,
+                  "Write only this chip's plain table (a table whose layout is chips)")
+      ->check(given());
   command.add_option("--max-errors", options->max_errors, "Errors shown in full (default 20)")
       ->check(CLI::NonNegativeNumber);
   return [options] { return run_lower(*options); };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "stf/command.h"
@@ -15,6 +16,7 @@ struct LowerOptions {
   std::string table;            ///< the table's path, "-" for standard input
   std::string output = "-";     ///< the plain table's path, "-" for standard output
   std::size_t max_errors = 20;  ///< errors shown in full
+  std::optional<std::string> chip;  ///< the one chip to write, of a chips layout
 };
 
 /// Writes the plain table; problems go to standard error.

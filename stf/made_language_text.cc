@@ -215,8 +215,8 @@ Result<std::vector<std::int64_t>> proven_rows(const std::string& text,
                    " KiB a table in the language may hold: nothing written (without --fields it "
                    "is written as a plain table)");
   LanguageTable read = parse_language("", "the table made", text);
-  auto image = std::make_unique<ImageTable>();
-  if (read.errors != 0 || !make_language_image(read, *image)) {
+  WordImage image;
+  if (read.errors != 0 || !make_language_image(read, image)) {
     const LanguageDiagnostic& first = read.diagnostics.front();
     return trouble("the table made does not read back (line " + std::to_string(first.place.line) +
                    ", column " + std::to_string(first.place.column) + ": " + first.message +
@@ -230,12 +230,13 @@ Result<std::vector<std::int64_t>> proven_rows(const std::string& text,
                    std::to_string(rows) + " over N = " + std::to_string(n) + ": nothing written");
   std::vector<std::int64_t> counts(rows + 1, 0);
   for (std::size_t a = 0; a < size; ++a) {
-    if (image->values[a] != bytes[a]) {
+    // The words of a table of one byte a word are its image's bytes.
+    if (image.words[a] != bytes[a]) {
       const int digits = std::max(2, (n + 3) / 4);
-      return trouble("the table made gives " + hex(image->values[a], 2) + " at " + hex(a, digits) +
+      return trouble("the table made gives " + hex(image.words[a], 2) + " at " + hex(a, digits) +
                      " where the image holds " + hex(bytes[a], 2) + ": nothing written");
     }
-    const std::int64_t decider = image->deciders[a];
+    const std::int64_t decider = image.deciders[a];
     ++counts[decider == kDefaultDecider ? rows : static_cast<std::size_t>(decider)];
   }
   return counts;

@@ -13,6 +13,7 @@
 #include "recordio/descriptor.h"
 #include "stf/diagnostic.h"
 #include "table/image_table.h"
+#include "table/language_image.h"
 #include "table/language_table.h"
 
 namespace stf {
@@ -63,6 +64,9 @@ struct LoadedTable {
   /// A table in the language (`stf 2`): its files and rows; the image's deciders are then
   /// row numbers, and `state_lines` counts rows. Null for a plain table.
   std::shared_ptr<const LanguageTable> language;
+  /// For a table in the language: its word and deciding row per address, at any N. The
+  /// `image` holds its first byte image and deciders only up to 14 address lines.
+  std::shared_ptr<const WordImage> words;
 };
 
 /// Reads the table at `path` ("-" for standard input), adding its errors to `report`.

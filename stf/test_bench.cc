@@ -91,7 +91,7 @@ Result<std::string> read_tests_file(const std::string& path) {
 TestBench TestedTable::bench() {
   const bool plain = !loaded.language;
   const std::shared_ptr<LanguageTable> language = names;
-  return {*names, *loaded.image, file, [plain, language](std::int64_t decider) -> std::string {
+  return {*names, loaded.image.get(), loaded.words.get(), file, [plain, language](std::int64_t decider) -> std::string {
             if (decider == kDefaultDecider) return "the default";
             if (plain) return "line " + std::to_string(file_line_of(decider));
             return row_place(*language, decider);

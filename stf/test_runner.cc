@@ -129,8 +129,8 @@ class TestRun {
     ++outcome_.steps;
     if (!set(item.sets)) return;
     const std::uint32_t here = address();
-    const std::uint32_t word = word_at(bench_.image, here);
-    const std::int64_t decider = bench_.image.deciders[here];
+    const std::uint32_t word = word_at(bench_, here);
+    const std::int64_t decider = decider_at(bench_, here);
     std::string expected_text, got_text;
     std::int64_t failed = 0;
     for (const StepField& check : item.checks) {
@@ -207,8 +207,12 @@ class TestRun {
 
 }  // namespace
 
-std::uint32_t word_at(const ImageTable& image, std::uint32_t address) {
-  return image.values[address];
+std::uint32_t word_at(const TestBench& bench, std::uint32_t address) {
+  return bench.words ? bench.words->words[address] : bench.image->values[address];
+}
+
+std::int64_t decider_at(const TestBench& bench, std::uint32_t address) {
+  return bench.words ? bench.words->deciders[address] : bench.image->deciders[address];
 }
 
 std::int64_t field_value(const Symbol& field, std::uint32_t address, std::uint32_t word) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "table/image_table.h"
+#include "table/language_image.h"
 #include "table/language_table.h"
 
 namespace stf {
@@ -32,8 +33,9 @@ struct StepSeen {
 
 /// What the tests run on.
 struct TestBench {
-  LanguageTable& language;  ///< the names and the tests
-  const ImageTable& image;  ///< the image, with its deciders
+  LanguageTable& language;         ///< the names and the tests
+  const ImageTable* image;         ///< a plain table's image, with its deciding lines
+  const WordImage* words;          ///< a language table's words and deciding rows, at any N
   std::string file;         ///< how messages name the table (source 0)
   /// How a decider is named: "line 14".
   std::function<std::string(std::int64_t decider)> decider_name;
@@ -59,8 +61,11 @@ struct TestOutcome {
                                    std::int64_t& steps_left,
                                    const std::function<void(const StepSeen&)>& watch = {});
 
-/// The word at an address: the one place a step reads the image.
-[[nodiscard]] std::uint32_t word_at(const ImageTable& image, std::uint32_t address);
+/// The word at an address and what decides it: the one place a step reads the image.
+[[nodiscard]] std::uint32_t word_at(const TestBench& bench, std::uint32_t address);
+
+/// The line or row that decides an address, or kDefaultDecider.
+[[nodiscard]] std::int64_t decider_at(const TestBench& bench, std::uint32_t address);
 
 /// A field's value: an in field's at `address`, an out field's in `word` (an active-low
 /// field's lines inverted).

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "table/address_deciders.h"
 #include "table/bits.h"
 #include "table/language_cover.h"
 #include "table/language_eval.h"
@@ -25,7 +26,7 @@ std::string lines_range(std::int64_t width) {
 
 class ImageMaker {
  public:
-  ImageMaker(LanguageTable& table, ImageTable& image)
+  ImageMaker(LanguageTable& table, WordImage& image)
       : t_(table), image_(image), evaluator_(table, budget_), n_(table.address_lines) {}
 
   // The addresses where one row's conditions and guard hold.
@@ -42,23 +43,29 @@ class ImageMaker {
     return marked;
   }
 
+  bool holds_at(const Conditions& conditions, std::uint32_t address) {
+    Conditions unguarded = conditions;
+    unguarded.guard = -1;
+    bool inside = false;
+    for (const Cube& cube : cubes_of(unguarded))
+      inside = inside || (address & cube.care) == cube.ones;
+    if (!inside || conditions.guard < 0) return inside;
+    evaluator_.at(address);
+    const std::optional<std::int64_t> holds = evaluator_.value(conditions.guard);
+    return holds && *holds != 0;
+  }
+
   bool make() {
     check_constants();
-    set_address_lines(image_, n_, Deciders::kTracked);
-    fill_default(image_, 0);
+    image_.address_lines = n_;
     // The patterns of row i are numbered from starts[i] on; those past the last row's are
-    // `unused`, which gives the default back. Each row's go to the image as they are made.
+    // `unused`, which gives the default back. Each row's go to the method as they are made.
+    AddressDeciders deciding(n_);
     std::vector<std::int64_t> starts;
     std::int64_t count = 0;
     const auto apply = [&](const std::vector<Cube>& cubes) {
-      for (const Cube& cube : cubes) {
-        StateLine line;
-        line.care = reverse_bits(cube.care, n_);
-        line.ones = reverse_bits(cube.ones, n_);
-        line.address_line_count = n_;
-        apply_line(image_, line);
-        ++count;
-      }
+      for (const Cube& cube : cubes) deciding.add(cube);
+      count += static_cast<std::int64_t>(cubes.size());
     };
     for (std::size_t i = 0; i < t_.rows.size() && !out_of_budget_; ++i) {
       starts.push_back(count);
@@ -67,18 +74,39 @@ class ImageMaker {
     starts.push_back(count);
     for (std::size_t i = 0; i < t_.unused.size() && !out_of_budget_; ++i)
       apply(cubes_of(t_.unused[i]));
-    resolve_image(image_);
+    image_.deciders = deciding.finish();
+    image_.words.assign(image_.deciders.size(), 0);
     const std::int64_t unused_from = starts.back();
-    for (std::uint32_t address = 0; address <= static_cast<std::uint32_t>(image_.last_address);
-         ++address) {
-      std::int64_t& decider = image_.deciders[address];
-      if (decider >= unused_from) decider = kDefaultDecider;
-      if (decider != kDefaultDecider)
-        decider = std::upper_bound(starts.begin(), starts.end(), decider) - starts.begin() - 1;
+    // A row whose words do not depend on the address is worked out once: kUnknown until
+    // then, kVaries when they do.
+    constexpr std::uint64_t kUnknown = ~std::uint64_t{0}, kVaries = kUnknown - 1;
+    std::vector<std::uint64_t> fixed(t_.rows.size() + 1, kUnknown);
+    std::int32_t last_pattern = kDefaultDecider - 1;
+    std::int32_t last_row = kDefaultDecider;
+    for (std::uint32_t address = 0; address < image_.words.size(); ++address) {
+      std::int32_t& decider = image_.deciders[address];
+      if (decider != last_pattern) {
+        last_pattern = decider;
+        last_row =
+            decider < 0 || decider >= unused_from
+                ? kDefaultDecider
+                : static_cast<std::int32_t>(
+                      std::upper_bound(starts.begin(), starts.end(), decider) - starts.begin() - 1);
+      }
+      decider = last_row;
       const std::vector<Assignment>& assignments =
           decider == kDefaultDecider ? t_.default_word
                                      : t_.rows[static_cast<std::size_t>(decider)].assignments;
-      image_.values[address] = word(assignments, address);
+      std::uint64_t& known = fixed[static_cast<std::size_t>(decider + 1)];
+      if (known < kVaries) {
+        image_.words[address] = static_cast<std::uint32_t>(known);
+        continue;
+      }
+      const std::size_t errors = t_.diagnostics.size();
+      image_.words[address] = word(assignments, address);
+      if (known == kUnknown)
+        known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
+                                                                       : image_.words[address];
       if (out_of_budget_) break;
     }
     return t_.errors == 0;
@@ -86,7 +114,7 @@ class ImageMaker {
 
  private:
   LanguageTable& t_;
-  ImageTable& image_;
+  WordImage& image_;
   std::int64_t budget_ = kEvaluationBudget;
   Evaluator evaluator_;
   int n_;
@@ -209,6 +237,14 @@ class ImageMaker {
                          ": A0 to A" + std::to_string(n_ - 1) + ")");
           return {};  // a row with a wrong condition matches nothing
         }
+        const Layout& layout = t_.layout;
+        if (layout.kind == LayoutKind::kLanes && layout.lane_low <= low &&
+            low <= layout.lane_high) {
+          error_once(condition.place, name +
+                                          " chooses the lane of the layout: a row gives the "
+                                          "whole word, and each lane holds its slice");
+          return {};
+        }
         bool in_field = false;
         for (const Symbol& field : t_.symbols)
           if (field.kind == SymbolKind::kInField && field.low <= low && low <= field.high &&
@@ -260,13 +296,19 @@ class ImageMaker {
     return cubes;
   }
 
+  bool varies(const std::vector<Assignment>& assignments) {
+    for (const Assignment& assignment : assignments)
+      if (evaluator_.depends_on_address(assignment.expression)) return true;
+    return false;
+  }
+
   // The word of `assignments` at `address`: each out field's value on its lines (an
   // active-low field's lines inverted), fields not assigned 0.
-  std::uint8_t word(const std::vector<Assignment>& assignments, std::uint32_t address) {
+  std::uint32_t word(const std::vector<Assignment>& assignments, std::uint32_t address) {
     std::uint32_t word = 0;
     for (const Symbol& field : t_.symbols)
       if (field.kind == SymbolKind::kOutField && field.active_low)
-        word |= ((std::uint32_t{1} << field.width()) - 1) << field.low;
+        word |= static_cast<std::uint32_t>((std::uint64_t{1} << field.width()) - 1) << field.low;
     evaluator_.at(address);
     for (const Assignment& assignment : assignments) {
       const Symbol& field = t_.symbols[static_cast<std::size_t>(assignment.symbol)];
@@ -287,18 +329,23 @@ class ImageMaker {
       const std::uint32_t lines = static_cast<std::uint32_t>(field.active_low ? ~*v & mask : *v);
       word = (word & ~(static_cast<std::uint32_t>(mask) << field.low)) | lines << field.low;
     }
-    return static_cast<std::uint8_t>(word);
+    return word;
   }
 };
 
 }  // namespace
 
 std::vector<bool> addresses_where(LanguageTable& table, const Conditions& conditions) {
-  ImageTable unused_image;
+  WordImage unused_image;
   return ImageMaker(table, unused_image).addresses_of(conditions);
 }
 
-bool make_language_image(LanguageTable& table, ImageTable& image) {
+bool holds_at(LanguageTable& table, const Conditions& conditions, std::uint32_t address) {
+  WordImage unused_image;
+  return ImageMaker(table, unused_image).holds_at(conditions, address);
+}
+
+bool make_language_image(LanguageTable& table, WordImage& image) {
   const bool made = ImageMaker(table, image).make();
   order_diagnostics(table);
   return made;

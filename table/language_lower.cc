@@ -8,6 +8,7 @@
 
 #include "table/bits.h"
 #include "table/language_cover.h"
+#include "table/language_layout.h"
 #include "table/state_line.h"
 
 namespace stf {
@@ -22,26 +23,16 @@ std::string origin(const LanguageTable& table, std::int64_t decider) {
          std::to_string(place.line);
 }
 
-}  // namespace
-
-std::string lower_language(const LanguageTable& table, const ImageTable& image, std::string& why) {
-  const int n = image.address_line_count;
-  if (n < kMinAddressLines) {
-    why = "the table has " + std::to_string(n) + (n == 1 ? " address line" : " address lines") +
-          " and a plain table has 4 to 14: declare a field for the pins up to A3";
-    return "";
-  }
+// The plain table of one byte image, `values`, whose addresses `deciders` decide.
+std::string lower_bytes(const LanguageTable& table, const std::vector<std::uint8_t>& values,
+                        const std::vector<std::int32_t>& deciders, int n) {
   std::string titles[2];
   for (std::size_t t = 0; t < table.titles.size() && t < 2; ++t) titles[t] = table.titles[t];
-  if (is_language_line(titles[0])) {
-    why = "its first title would make the plain table read as the language";
-    return "";
-  }
-  const std::uint32_t last = static_cast<std::uint32_t>(image.last_address);
+  const std::uint32_t last = static_cast<std::uint32_t>(values.size() - 1);
   // The default of the plain table: the word most addresses the default decides hold.
   std::map<std::uint8_t, std::int64_t> default_words;
   for (std::uint32_t a = 0; a <= last; ++a)
-    if (image.deciders[a] == kDefaultDecider) ++default_words[image.values[a]];
+    if (deciders[a] == kDefaultDecider) ++default_words[values[a]];
   std::uint8_t plain_default = 0;
   std::int64_t most = 0;
   for (const auto& [word, count] : default_words)
@@ -49,10 +40,10 @@ std::string lower_language(const LanguageTable& table, const ImageTable& image, 
   // The addresses of each row and word, in row order; the default's other words last.
   std::map<std::pair<std::int64_t, std::uint8_t>, std::vector<bool>> groups;
   for (std::uint32_t a = 0; a <= last; ++a) {
-    std::int64_t decider = image.deciders[a];
-    if (decider == kDefaultDecider && image.values[a] == plain_default) continue;
+    std::int64_t decider = deciders[a];
+    if (decider == kDefaultDecider && values[a] == plain_default) continue;
     if (decider == kDefaultDecider) decider = std::numeric_limits<std::int64_t>::max();
-    std::vector<bool>& member = groups[{decider, image.values[a]}];
+    std::vector<bool>& member = groups[{decider, values[a]}];
     if (member.empty()) member.assign(std::size_t{last} + 1, false);
     member[a] = true;
   }
@@ -78,6 +69,32 @@ std::string lower_language(const LanguageTable& table, const ImageTable& image, 
     text += std::string(static_cast<std::size_t>(n), 'X') + " " + bits_text(plain_default, 8) +
             "   default\r\n";
   return text;
+}
+
+}  // namespace
+
+std::vector<LoweredTable> lower_language(const LanguageTable& table, const WordImage& image,
+                                         std::string& why) {
+  const int n = image.address_lines;
+  if (table.layout.kind == LayoutKind::kWords) {
+    why = "its words layout puts " + std::to_string(bytes_per_address(table)) +
+          " bytes at each address, and a plain table gives one";
+    return {};
+  }
+  if (n < kMinAddressLines || n > kMaxAddressLines) {
+    why = "the table has " + std::to_string(n) + (n == 1 ? " address line" : " address lines") +
+          " and a plain table has 4 to 14" +
+          (n < kMinAddressLines ? ": declare a field for the pins up to A3" : "");
+    return {};
+  }
+  if (!table.titles.empty() && is_language_line(table.titles[0])) {
+    why = "its first title would make the plain table read as the language";
+    return {};
+  }
+  std::vector<LoweredTable> lowered;
+  for (const ByteImage& chip : layout_images(table, image.words))
+    lowered.push_back({chip.name, lower_bytes(table, chip.bytes, image.deciders, n)});
+  return lowered;
 }
 
 }  // namespace stf

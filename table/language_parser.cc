@@ -12,6 +12,7 @@
 
 #include "recordio/descriptor.h"
 #include "table/language_csv_steps.h"
+#include "table/language_layout.h"
 #include "table/language_lexer.h"
 #include "table/language_tests.h"
 
@@ -164,7 +165,7 @@ class Parser final : public TestParsing {
       if (word == "clock") return clock();
       if (word == "unused") return unused();
       if (word == "include") return include(depth);
-      fail(first, "'layout' is not supported yet");
+      return read_layout(t_, tokens_, source_, line_);
     }
     row();
   }
@@ -216,12 +217,13 @@ class Parser final : public TestParsing {
     const Token name = take();
     const auto line_of = [&](const Token& token) {
       const int k = line_number(token, letter);
+      const std::string lines =
+          std::string(1, letter) + "0 to " + letter + std::to_string(limit - 1);
       if (k < 0)
-        fail(token, std::string("expected ") +
-                        (in ? "an address line (A0 to A13)" : "a data line (D0 to D7)") +
-                        ", found " + shown(token));
+        fail(token, std::string("expected ") + (in ? "an address line (" : "a data line (") +
+                        lines + "), found " + shown(token));
       if (k >= limit)
-        fail(token, std::string(in ? "address lines are A0 to A13" : "data lines are D0 to D7") +
+        fail(token, std::string(in ? "address lines are " : "data lines are ") + lines +
                         ", found " + token.text);
       return k;
     };
@@ -253,6 +255,7 @@ class Parser final : public TestParsing {
     s.low = low;
     s.active_low = active_low;
     if (in) t_.address_lines = std::max(t_.address_lines, high + 1);
+    if (!in) t_.data_lines = std::max(t_.data_lines, high + 1);
   }
 
   void constant() {
@@ -443,7 +446,9 @@ class Parser final : public TestParsing {
     if (name.kind != TokenKind::kName) fail(name, "expected a condition, found " + shown(name));
     if (const int k = line_number(name, 'A'); k >= 0) {
       if (negated) fail(first, "write A" + std::to_string(k) + "=0, not !A" + std::to_string(k));
-      if (k >= kLanguageAddressLines) fail(name, "address lines are A0 to A13, found " + name.text);
+      if (k >= kLanguageAddressLines)
+        fail(name, "address lines are A0 to A" + std::to_string(kLanguageAddressLines - 1) +
+                       ", found " + name.text);
       expect("=", "'=' and 0 or 1 after " + name.text);
       const Token bit = take();
       if (bit.kind != TokenKind::kNumber || bit.pattern || bit.value > 1)
@@ -751,6 +756,7 @@ LanguageTable parse_language(const std::string& path, const std::string& name, s
   }
   Parser parser(table);
   parser.read_source(0, 0);
+  check_layout(table);
   return table;
 }
 

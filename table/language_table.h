@@ -12,10 +12,10 @@
 
 namespace stf {
 
-/// Most address lines a language table may declare (A0 to A13).
-inline constexpr int kLanguageAddressLines = 14;
-/// Data lines of a word (D0 to D7).
-inline constexpr int kLanguageDataLines = 8;
+/// Most address lines a language table may declare (A0 to A19).
+inline constexpr int kLanguageAddressLines = 20;
+/// Most data lines of a word (D0 to D31).
+inline constexpr int kLanguageDataLines = 32;
 /// Deepest chain of included files.
 inline constexpr int kMaxIncludeDepth = 16;
 
@@ -156,6 +156,33 @@ struct TableTest {
   Place place;                  ///< its `test` keyword
 };
 
+/// How a word wider than a byte is stored (`layout`).
+enum class LayoutKind {
+  kNone,   ///< no layout: a word of one byte
+  kChips,  ///< one image per chip, each holding a slice of every word
+  kLanes,  ///< one image, address lines choosing which slice an address holds
+  kWords,  ///< one image of every word's bytes, one after the other
+};
+
+/// The order of a word's bytes in a words layout.
+enum class ByteOrder { kBig, kLittle };
+
+/// Eight data lines of the word, D<low+7> to D<low>: what a chip, a lane or a byte holds.
+struct Slice {
+  std::string name;  ///< a chip's name (empty for a lane or a byte)
+  int low = 0;       ///< its lowest data line
+  Place place;       ///< where it is written
+};
+
+/// The table's layout.
+struct Layout {
+  LayoutKind kind = LayoutKind::kNone;  ///< which
+  std::vector<Slice> slices;          ///< chips and lanes as written; words: in memory order
+  int lane_high = -1, lane_low = -1;  ///< lanes: the address lines that choose the slice
+  ByteOrder order = ByteOrder::kBig;  ///< words: the order of a word's bytes
+  Place place;                        ///< the `layout` keyword
+};
+
 /// A whole table in the language.
 struct LanguageTable {
   std::vector<Source> sources;                  ///< the table, then each included file
@@ -167,10 +194,17 @@ struct LanguageTable {
   std::vector<Conditions> unused;               ///< `unused` conditions
   int clock_in = -1, clock_out = -1;            ///< `clock` fields, or -1
   int address_lines = 1;                        ///< N
+  int data_lines = 0;                           ///< the highest data line declared + 1
+  Layout layout;                                ///< how a wide word is stored
   std::vector<LanguageDiagnostic> diagnostics;  ///< every problem, in the order found
   std::int64_t errors = 0;                      ///< diagnostics that are not notes
   std::vector<TableTest> tests;                 ///< `test` blocks, in order
 };
+
+/// The word width W: the data lines declared, rounded up to whole bytes (at least 8).
+[[nodiscard]] inline int word_width(const LanguageTable& table) {
+  return table.data_lines <= 8 ? 8 : (table.data_lines + 7) / 8 * 8;
+}
 
 /// Splits `text` into the source's lines (LF ends a line, a CR before it is dropped).
 void set_source_text(Source& source, std::string text);

@@ -34,10 +34,9 @@ LanguageTable parsed(const std::string& text) {
 // The bytes the text builds to, as stf build makes them.
 std::vector<std::uint8_t> built(const std::string& text) {
   LanguageTable table = parsed(text);
-  auto image = std::make_unique<ImageTable>();
-  EXPECT_TRUE(make_language_image(table, *image)) << text;
-  const std::size_t size = std::size_t{1} << table.address_lines;
-  return {image->values.begin(), image->values.begin() + static_cast<std::ptrdiff_t>(size)};
+  WordImage image;
+  EXPECT_TRUE(make_language_image(table, image)) << text;
+  return {image.words.begin(), image.words.end()};
 }
 
 TEST(FieldText, ConditionsInTheirShortestForm) {

@@ -274,8 +274,9 @@ TEST(LanguageDifferential, RandomTablesMeanWhatTheySayAndLowerToTheSameImage) {
     ASSERT_TRUE(table.language);
     EXPECT_EQ(bytes_of(table), generator.meaning()) << "seed " << seed << "\n" << text;
     std::string why;
-    const std::string plain = lower_language(*table.language, *table.image, why);
-    ASSERT_FALSE(plain.empty()) << why;
+    const std::vector<LoweredTable> plains = lower_language(*table.language, *table.words, why);
+    ASSERT_EQ(plains.size(), 1u) << why;
+    const std::string& plain = plains[0].text;
     LoadedTable lowered;
     Report plain_report;
     ASSERT_EQ(testing::load_text(plain, lowered, plain_report, Keep::kImage), LoadStatus::kSound)

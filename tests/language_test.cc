@@ -11,6 +11,7 @@
 #include "table/language_cover.h"
 #include "table/language_eval.h"
 #include "table/language_image.h"
+#include "table/language_layout.h"
 #include "table/language_lexer.h"
 #include "table/language_parser.h"
 
@@ -70,7 +71,7 @@ TEST(LanguageLexer, PatternsKeepTheirMasks) {
 // Every problem of a table as "LINE:COL: message", in the order found.
 std::vector<std::string> problems(const std::string& body) {
   LanguageTable table = parse_language("/nonexistent/T.stf", "T.stf", "stf 2\n" + body);
-  ImageTable image;
+  WordImage image;
   (void)make_language_image(table, image);
   std::vector<std::string> found;
   for (const LanguageDiagnostic& d : table.diagnostics)
@@ -88,15 +89,15 @@ TEST(LanguageParser, EachProblemAtItsLineAndColumn) {
       {"in a A3-A0\nin b A2\n", "3:6: 'b' overlaps 'a' (A2)"},
       {"out a D7-D0\nout b D0\n", "3:7: 'b' overlaps 'a' (D0)"},
       {"in a A1-A3\n", "2:9: a field's lines are written high first (A3-A1)"},
-      {"in a A14\n", "2:6: address lines are A0 to A13, found A14"},
-      {"out a D8\n", "2:7: data lines are D0 to D7, found D8"},
-      {"in a D1\n", "2:6: expected an address line (A0 to A13), found 'D1'"},
+      {"in a A20\n", "2:6: address lines are A0 to A19, found A20"},
+      {"out a D32\n", "2:7: data lines are D0 to D31, found D32"},
+      {"in a D1\n", "2:6: expected an address line (A0 to A19), found 'D1'"},
       {"in !a A1\n", "2:4: only an out field may be active low ('!')"},
       {"in a A1\nlet a = 2\n", "3:5: 'a' is declared twice"},
       {"in title A1\n", "2:4: 'title' is a keyword, not a name"},
       {"in A7 A1\n", "2:4: 'A7' names a line: A<k> and D<k> are not names"},
       {"let D123456789 = 1\n", "2:5: 'D123456789' names a line: A<k> and D<k> are not names"},
-      {"in a A99999999999\n", "2:6: address lines are A0 to A13, found A99999999999"},
+      {"in a A99999999999\n", "2:6: address lines are A0 to A19, found A99999999999"},
       {"in abs A1\n", "2:4: 'abs' is a function, not a name"},
       {"title a\ntitle b\ntitle c\n", "4:1: a table has at most two titles"},
       {"let x = 1 +\n", "2:12: expected a value, found the end of the line"},
@@ -152,7 +153,37 @@ TEST(LanguageParser, EachProblemAtItsLineAndColumn) {
       {"include nothing\n", "2:9: expected a file name in quotes, found 'nothing'"},
       {"include \"/nonexistent/x.stf\"\n",
        "2:9: cannot include '/nonexistent/x.stf': No such file or directory"},
-      {"layout x\n", "2:1: 'layout' is not supported yet"},
+      // Layouts: the line, then against the whole table.
+      {"layout x\n", "2:8: expected 'chips', 'lanes' or 'words' after 'layout', found 'x'"},
+      {"out w D15-D0\n",
+       "2:5: 'w' reaches D15: a word wider than 8 lines needs a layout (chips, lanes or words)"},
+      {"out w D15-D0\nlayout chips HI=D15-D9\n",
+       "3:21: a slice is 8 data lines, high first (D15-D8), found D15-D9"},
+      {"out w D15-D0\nlayout chips HI=D15-D8 LO=D11-D4\n",
+       "3:24: D11-D4 overlaps D15-D8: each line of the word is in one slice"},
+      {"out w D15-D0\nlayout chips HI=D15-D8\n",
+       "3:1: the slices leave D7-D0 of the word D15-D0 out: each line of the word is in one slice"},
+      {"out w D15-D0\nlayout chips HI=D23-D16 LO=D7-D0\n",
+       "3:14: D23-D16 is outside the word, D15-D0 (the out fields reach D15)"},
+      {"out w D15-D0\nlayout chips HI=D15-D8 HI=D7-D0\n", "3:24: the chip 'HI' is named twice"},
+      {"out w D15-D0\nlayout chips D1=D15-D8\n",
+       "3:14: 'D1' names a line: a chip's name is another name"},
+      {"in a A7\nout w D15-D0\nlayout lanes A7 D15-D8 D7-D0\n",
+       "2:4: 'a' takes a lane line of the layout (A7): a lane line is in no in field"},
+      {"out w D15-D0\nlayout lanes A8-A7 D15-D8 D7-D0\n",
+       "3:1: A8-A7 choose among 4 slices, and 2 are written"},
+      {"out w D15-D0\nlayout lanes A7-A8 D15-D8 D7-D0\n",
+       "3:17: the lane lines are written high first (A8-A7)"},
+      {"out w D15-D0\nlayout lanes D7\n",
+       "3:14: expected the address line that chooses the lane (A7, or A8-A7), found 'D7'"},
+      {"out w D15-D0\nlayout lanes A7 D15-D8 D7-D0\nA7=1 : w=1\n",
+       "4:1: A7 chooses the lane of the layout: a row gives the whole word, and each lane holds "
+       "its slice"},
+      {"out w D15-D0\nlayout words middle\n",
+       "3:14: expected the byte order, 'big' (the most significant byte first) or 'little', found "
+       "'middle'"},
+      {"layout words big\nlayout words little\n", "3:1: a table has one layout"},
+      {"out w D32\n", "2:7: data lines are D0 to D31, found D32"},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> found = problems(c.body);
@@ -311,13 +342,16 @@ TEST(LanguageCover, RangesAndSetsAsFewPatterns) {
 // The bytes of a table's image in hex, two digits each, or its first problem.
 std::string image_of(const std::string& body) {
   LanguageTable table = parse_language("T", "T", "stf 2\n" + body);
-  ImageTable image;
+  WordImage image;
   if (!make_language_image(table, image)) return "error: " + table.diagnostics[0].message;
   std::string text;
-  for (std::int32_t a = 0; a <= image.last_address; ++a) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, "%02X", image.values[static_cast<std::size_t>(a)]);
-    text += pair;
+  for (const ByteImage& chip : layout_images(table, image.words)) {
+    if (!chip.name.empty()) text += (text.empty() ? "" : " ") + chip.name + ":";
+    for (const std::uint8_t byte : chip.bytes) {
+      char pair[4];
+      std::snprintf(pair, sizeof pair, "%02X", byte);
+      text += pair;
+    }
   }
   return text;
 }
@@ -326,6 +360,18 @@ TEST(LanguageImage, SmallTables) {
   const struct {
     std::string body, expected;
   } cases[] = {
+      // Words wider than a byte, cut by each layout; every line up to D31.
+      {"in a A1-A0\nout w D15-D0\nlayout chips HI=D15-D8 LO=D7-D0\n* : w = a * 0x101 + 0x1000\n",
+       "HI:10111213 LO:00010203"},
+      {"in a A1-A0\nout w D15-D0\nlayout lanes A2 D7-D0 D15-D8\n* : w = a * 0x101 + 0x1000\n",
+       "0001020310111213"},
+      {"in a A0\nout w D15-D0\nlayout words big\n* : w = 0x1234 + a\n", "12341235"},
+      {"in a A0\nout w D15-D0\nlayout words little\n* : w = 0x1234 + a\n", "34123512"},
+      {"in a A0\nout !n D31-D24\nout w D23-D0\nlayout words big\na : w=0xABCDEF\n",
+       "FF000000FFABCDEF"},
+      {"in a A0\nout w D31-D0\nlayout lanes A2-A1 D31-D24 D23-D16 D15-D8 D7-D0\n"
+       "* : w = 0xABCDEF01 - a\n",
+       "ABABCDCDEFEF0100"},
       // N from the highest line; no rows: every field 0.
       {"in a A1-A0\nout o D7-D0\n", "00000000"},
       {"in a A1-A0\nout o D7-D0\n* : o=a+1\n", "01020304"},

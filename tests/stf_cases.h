@@ -60,6 +60,8 @@ std::vector<StfCase> language_cases();
 
 /// Every case of stf test, stf sim and build --test.
 std::vector<StfCase> test_cases();
+/// Every case of words wider than a byte (layouts of chips, lanes and words).
+std::vector<StfCase> wide_cases();
 
 /// The small table the cases use.
 extern const std::string kStfSmall;

@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Graph, Stf, ::testing::ValuesIn(graph_cases()), case_na
 INSTANTIATE_TEST_SUITE_P(Decompile, Stf, ::testing::ValuesIn(decompile_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Language, Stf, ::testing::ValuesIn(language_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Tests, Stf, ::testing::ValuesIn(test_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Wide, Stf, ::testing::ValuesIn(wide_cases()), case_name);
 
 // Graphviz draws every DOT text the graph cases produce.
 TEST(GraphRendering, DotAcceptsEveryGraph) {

@@ -28,7 +28,7 @@ const std::string kMistakes =
     "in  b   A1\n"  // 4: overlaps s
     "out o   D7-D4\n"
     "out o   D3\n"   // 6: declared twice
-    "in  big A14\n"  // 7: no such line
+    "in  big A20\n"  // 7: no such line
     "let K = 2\n"
     "let Z = K / (K - 2)\n"  // 9: division by zero, though unused
     "let T = [1, 2]\n"
@@ -55,8 +55,8 @@ const std::string kMistakesReport =
     "E.stf:5:5: note: declared first here\n"
     "    out o   D7-D4\n"
     "        ^\n"
-    "E.stf:7:9: error: address lines are A0 to A13, found A14\n"
-    "    in  big A14\n"
+    "E.stf:7:9: error: address lines are A0 to A19, found A20\n"
+    "    in  big A20\n"
     "            ^\n"
     "E.stf:9:11: error: division by zero\n"
     "    let Z = K / (K - 2)\n"
@@ -344,9 +344,8 @@ std::vector<StfCase> language_cases() {
                    "0xE 1110 0x05 00000101 rows.stf:2\n0xF 1111 0x00 00000000 default\n",
                    "",
                    kept(listed)});
-  for (const std::string command : {"diff", "graph"}) {
+  for (const std::string command : {"graph"}) {
     std::vector<std::string> arguments{command, "L.stf"};
-    if (command == "diff") arguments.push_back("L.stf");
     if (command == "graph") arguments.insert(arguments.end(), {"--state", "A3-A2:D7-D6"});
     cases.push_back({"Refused_" + command,
                      {lamps},

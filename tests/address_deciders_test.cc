@@ -1,0 +1,113 @@
+// The two ways of deciding addresses (the image table's, the halving painter's) against
+// the matching rule read literally, on seeded random patterns: both where both apply,
+// the painter alone past 14 lines, with batches small enough that a later one paints
+// over an earlier one.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "table/address_deciders.h"
+#include "tests/literal_rule.h"
+
+namespace stf {
+namespace {
+
+// A pattern as the literal rule reads it: column 1 is the highest line.
+std::string columns(const Cube& cube, int n) {
+  std::string text;
+  for (int k = n - 1; k >= 0; --k)
+    text += (cube.care >> k) & 1 ? ((cube.ones >> k) & 1 ? '1' : '0') : 'X';
+  return text;
+}
+
+std::vector<std::int32_t> literal(const std::vector<Cube>& cubes, int n) {
+  std::vector<std::string> texts;
+  for (const Cube& cube : cubes) texts.push_back(columns(cube, n));
+  std::vector<std::int32_t> deciders(std::size_t{1} << n, -1);
+  for (std::uint32_t a = 0; a < deciders.size(); ++a)
+    for (std::size_t i = texts.size(); i-- > 0;)
+      if (literal_match(texts[i], n, a)) {
+        deciders[a] = static_cast<std::int32_t>(i);
+        break;
+      }
+  return deciders;
+}
+
+// Patterns with X at `x_chance` per line; the top `open_lines` lines held at 0 in all
+// but a few, so that some addresses stay open; repeats and a catch-all now and then.
+std::vector<Cube> random_cubes(int n, std::size_t count, double x_chance, int open_lines,
+                               std::mt19937& random) {
+  std::uniform_real_distribution<double> chance(0, 1);
+  std::vector<Cube> cubes;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!cubes.empty() && chance(random) < 0.05) {
+      cubes.push_back(cubes[random() % cubes.size()]);
+      continue;
+    }
+    if (chance(random) < 0.01) {
+      cubes.push_back({0, 0});
+      continue;
+    }
+    Cube cube;
+    for (int k = 0; k < n; ++k) {
+      const std::uint32_t bit = std::uint32_t{1} << k;
+      if (k >= n - open_lines && chance(random) < 0.9) {
+        cube.care |= bit;
+        continue;
+      }
+      if (chance(random) < x_chance) continue;
+      cube.care |= bit;
+      if (random() & 1) cube.ones |= bit;
+    }
+    cubes.push_back(cube);
+  }
+  return cubes;
+}
+
+std::vector<std::int32_t> by_road(const std::vector<Cube>& cubes, int n, DecidingRoad road) {
+  AddressDeciders deciders(n, road);
+  for (const Cube& cube : cubes) deciders.add(cube);
+  return deciders.finish();
+}
+
+std::vector<std::int32_t> painted(const std::vector<Cube>& cubes, int n, std::size_t batch) {
+  HalvingPainter painter(n, batch);
+  for (const Cube& cube : cubes) painter.add(cube);
+  return painter.finish();
+}
+
+TEST(AddressDeciders, BothRoadsFollowTheLiteralRule) {
+  std::mt19937 random(20);
+  for (int n : {1, 2, 5, 6, 7, 9, 12, 14}) {
+    for (double x_chance : {0.2, 0.5, 0.9}) {
+      for (std::size_t count :
+           {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{300}}) {
+        const std::vector<Cube> cubes = random_cubes(n, count, x_chance, n / 3, random);
+        const std::vector<std::int32_t> expected = literal(cubes, n);
+        SCOPED_TRACE("n=" + std::to_string(n) + " x=" + std::to_string(x_chance) +
+                     " patterns=" + std::to_string(count));
+        EXPECT_EQ(by_road(cubes, n, DecidingRoad::kImageTable), expected);
+        EXPECT_EQ(by_road(cubes, n, DecidingRoad::kHalvings), expected);
+        EXPECT_EQ(painted(cubes, n, 7), expected);
+      }
+    }
+  }
+}
+
+TEST(AddressDeciders, ThePainterFollowsTheLiteralRulePastFourteenLines) {
+  std::mt19937 random(21);
+  for (int n : {15, 17, 20}) {
+    for (double x_chance : {0.3, 0.8}) {
+      const std::vector<Cube> cubes = random_cubes(n, n == 20 ? 12 : 60, x_chance, 3, random);
+      const std::vector<std::int32_t> expected = literal(cubes, n);
+      SCOPED_TRACE("n=" + std::to_string(n) + " x=" + std::to_string(x_chance));
+      EXPECT_EQ(by_road(cubes, n, DecidingRoad::kFastest), expected);
+      EXPECT_EQ(painted(cubes, n, 5), expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stf
