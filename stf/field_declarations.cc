@@ -59,7 +59,9 @@ Result<FieldDeclarations> load_declarations(const std::string& path) {
             "'title'), and decompile writes the rows";
       if (why.empty()) continue;
       add(report,
-          language_diagnostic(table, Severity::kError, {s, line, first.column}, why, report.file));
+          language_diagnostic(table, Severity::kError,
+                              {s, static_cast<std::int32_t>(line), first.column}, why,
+                              report.file));
     }
   }
   if (report.errors == 0) return declarations;

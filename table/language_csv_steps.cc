@@ -53,7 +53,7 @@ void read_csv_steps(LanguageTable& table, int source, const std::string& name) {
   bool header = true;
   const std::int64_t lines =
       static_cast<std::int64_t>(table.sources[static_cast<std::size_t>(source)].starts.size());
-  for (std::int64_t line = 1; line <= lines; ++line) {
+  for (std::int32_t line = 1; line <= lines; ++line) {
     const std::vector<Token> tokens =
         lex_line(table.sources[static_cast<std::size_t>(source)].line_text(line));
     if (tokens[0].kind == TokenKind::kEnd) continue;

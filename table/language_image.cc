@@ -94,9 +94,10 @@ class ImageMaker {
                       std::upper_bound(starts.begin(), starts.end(), decider) - starts.begin() - 1);
       }
       decider = last_row;
-      const std::vector<Assignment>& assignments =
-          decider == kDefaultDecider ? t_.default_word
-                                     : t_.rows[static_cast<std::size_t>(decider)].assignments;
+      const std::span<const Assignment> assignments =
+          decider == kDefaultDecider
+              ? std::span<const Assignment>(t_.default_word)
+              : t_.assignments_of(t_.rows[static_cast<std::size_t>(decider)]);
       std::uint64_t& known = fixed[static_cast<std::size_t>(decider + 1)];
       if (known < kVaries) {
         image_.words[address] = static_cast<std::uint32_t>(known);
@@ -170,7 +171,8 @@ class ImageMaker {
                  std::to_string(v) + " does not fit '" + name + "' (" + lines_range(width) + ")");
       return false;
     };
-    for (const ValueSpec& value : condition.values) {
+    const std::span<const ValueSpec> values = t_.values_of(condition);
+    for (const ValueSpec& value : values) {
       std::vector<Cube> these;
       if (value.kind == ValueSpec::Kind::kPattern) {
         if (value.digits != width && condition.kind == Condition::Kind::kField) {
@@ -199,7 +201,7 @@ class ImageMaker {
         these =
             range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width);
       }
-      if (condition.values.size() == 1) return these;
+      if (values.size() == 1) return these;
       if (member.empty()) member.assign(std::size_t{1} << width, false);
       for (const Cube& cube : these) {
         const std::uint32_t free = all & ~cube.care;
@@ -219,7 +221,7 @@ class ImageMaker {
   // The patterns of a row's or `unused`'s conditions over the address lines.
   std::vector<Cube> cubes_of(const Conditions& conditions) {
     std::vector<Cube> product{{0, 0}};
-    for (const Condition& condition : conditions.all) {
+    for (const Condition& condition : t_.all_of(conditions)) {
       if (condition.kind == Condition::Kind::kAll) continue;
       int low = 0, width = 1;
       std::string name;
@@ -296,7 +298,7 @@ class ImageMaker {
     return cubes;
   }
 
-  bool varies(const std::vector<Assignment>& assignments) {
+  bool varies(std::span<const Assignment> assignments) {
     for (const Assignment& assignment : assignments)
       if (evaluator_.depends_on_address(assignment.expression)) return true;
     return false;
@@ -304,7 +306,7 @@ class ImageMaker {
 
   // The word of `assignments` at `address`: each out field's value on its lines (an
   // active-low field's lines inverted), fields not assigned 0.
-  std::uint32_t word(const std::vector<Assignment>& assignments, std::uint32_t address) {
+  std::uint32_t word(std::span<const Assignment> assignments, std::uint32_t address) {
     std::uint32_t word = 0;
     for (const Symbol& field : t_.symbols)
       if (field.kind == SymbolKind::kOutField && field.active_low)

@@ -74,7 +74,9 @@ class LayoutReader {
   std::int64_t line_;
   std::size_t at_ = 0;
 
-  Place place(const Token& token) const { return {source_, line_, token.column}; }
+  Place place(const Token& token) const {
+    return {source_, static_cast<std::int32_t>(line_), token.column};
+  }
   const Token& peek() const { return tokens_[std::min(at_, tokens_.size() - 1)]; }
   const Token& take() {
     const Token& token = peek();
@@ -172,7 +174,7 @@ void read_layout(LanguageTable& table, const std::vector<Token>& tokens, int sou
     LayoutReader(table, tokens, source, line).read();
   } catch (const Stop&) {
     // A layout written wrong is still written: the word is not told it needs one.
-    if (table.layout.kind == LayoutKind::kNone) table.layout.place = {source, line, 1};
+    if (table.layout.kind == LayoutKind::kNone) table.layout.place = {source, static_cast<std::int32_t>(line), 1};
   }
 }
 

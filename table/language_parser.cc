@@ -116,7 +116,9 @@ class Parser final : public TestParsing {
   int source_ = 0;
   std::int64_t line_ = 0;
 
-  Place place(const Token& token) const { return {source_, line_, token.column}; }
+  Place place(const Token& token) const {
+    return {source_, static_cast<std::int32_t>(line_), token.column};
+  }
   const Token& peek(std::size_t ahead = 0) const {
     return tokens_[std::min(at_ + ahead, tokens_.size() - 1)];
   }
@@ -305,7 +307,9 @@ class Parser final : public TestParsing {
   void default_word(const Token& keyword) {
     if (default_seen_) fail(keyword, "the default word is given twice");
     default_seen_ = true;
-    t_.default_word = assignments();
+    const int first = assignments();
+    t_.default_word.assign(t_.assignments.begin() + first, t_.assignments.end());
+    t_.assignments.resize(static_cast<std::size_t>(first));
   }
   bool default_seen_ = false;
 
@@ -413,25 +417,38 @@ class Parser final : public TestParsing {
 
   // --- rows ---
 
+  // A row's conditions, values and assignments go straight into the table's pools; those
+  // of a row given up on are taken back, so that the pools hold sound rows alone.
   void row() {
-    Row row;
-    row.place = place(peek());
-    row.conditions = condition_list();
-    expect(":", "':' after the row's conditions");
-    row.assignments = assignments();
-    t_.rows.push_back(std::move(row));
+    const std::size_t conditions = t_.conditions.size(), values = t_.values.size();
+    const std::size_t assignments_before = t_.assignments.size();
+    try {
+      Row row;
+      row.place = place(peek());
+      row.conditions = condition_list();
+      expect(":", "':' after the row's conditions");
+      row.first_assignment = assignments();
+      row.assignment_count = static_cast<int>(t_.assignments.size()) - row.first_assignment;
+      t_.rows.push_back(row);
+    } catch (const Stop&) {
+      t_.conditions.resize(conditions);
+      t_.values.resize(values);
+      t_.assignments.resize(assignments_before);
+      throw;
+    }
   }
 
   Conditions condition_list() {
     Conditions conditions;
-    conditions.all.reserve(4);  // one allocation for the usual few
+    conditions.first = static_cast<int>(t_.conditions.size());
     conditions.place = place(peek());
     while (peek().kind != TokenKind::kEnd && !peek().is(":") &&
            !(peek().kind == TokenKind::kName && peek().text == "if")) {
-      conditions.all.push_back(condition(conditions.all));
+      condition(conditions.first);
+      ++conditions.count;
       if (peek().is(",")) take();
     }
-    if (conditions.all.empty())
+    if (conditions.count == 0)
       fail(peek(), "expected a condition ('*' for every address), found " + shown(peek()));
     if (peek().kind == TokenKind::kName && peek().text == "if") {
       take();
@@ -440,16 +457,23 @@ class Parser final : public TestParsing {
     return conditions;
   }
 
-  Condition condition(const std::vector<Condition>& earlier) {
+  // One condition, added to the pool after its values; `earlier` is where the list's first
+  // one is.
+  void condition(int earlier) {
     const Token& first = take();
     Condition condition;
     condition.place = place(first);
+    condition.first_value = static_cast<int>(t_.values.size());
+    const auto add = [&] {
+      condition.value_count = static_cast<int>(t_.values.size()) - condition.first_value;
+      t_.conditions.push_back(condition);
+    };
     if (first.is("*")) {
       condition.kind = Condition::Kind::kAll;
-      return condition;
+      return add();
     }
-    for (const Condition& other : earlier)
-      if (other.kind == Condition::Kind::kAll)
+    for (std::size_t c = static_cast<std::size_t>(earlier); c < t_.conditions.size(); ++c)
+      if (t_.conditions[c].kind == Condition::Kind::kAll)
         fail(first, "'*' stands alone: it already matches every address");
     const bool negated = first.is("!");
     const Token& name = negated ? take() : first;
@@ -471,8 +495,8 @@ class Parser final : public TestParsing {
       value.ones = bit.value;
       value.digits = 1;
       value.place = place(bit);
-      condition.values.push_back(value);
-      return condition;
+      t_.values.push_back(value);
+      return add();
     }
     condition.kind = Condition::Kind::kField;
     condition.symbol = lookup(name);
@@ -492,22 +516,22 @@ class Parser final : public TestParsing {
       value.ones = negated ? 0 : 1;
       value.digits = 1;
       value.place = place(name);
-      condition.values.push_back(value);
-      return condition;
+      t_.values.push_back(value);
+      return add();
     }
     take();  // '='
     if (peek().is("{")) {
       take();
       for (;;) {
-        condition.values.push_back(value_spec());
+        t_.values.push_back(value_spec());
         if (!peek().is(",")) break;
         take();
       }
       expect("}", "',' or '}' in the set");
     } else {
-      condition.values.push_back(value_spec());
+      t_.values.push_back(value_spec());
     }
-    return condition;
+    add();
   }
 
   // A value, a pattern or a range of a field condition.
@@ -519,7 +543,7 @@ class Parser final : public TestParsing {
       value.kind = ValueSpec::Kind::kPattern;
       value.care = pattern.care;
       value.ones = pattern.value;
-      value.digits = pattern.digits;
+      value.digits = static_cast<std::int16_t>(pattern.digits);
       return value;
     }
     value.low = bound();
@@ -551,15 +575,17 @@ class Parser final : public TestParsing {
     return name_node(token, symbol);
   }
 
-  std::vector<Assignment> assignments() {
-    std::vector<Assignment> all;
+  // Assignments to the end of the line, added to the pool; where they start there.
+  int assignments() {
+    const std::size_t first = t_.assignments.size();
     while (peek().kind != TokenKind::kEnd) {
       const Token& name = take();
       Assignment assignment;
       assignment.place = place(name);
       assignment.symbol = field_named(name, SymbolKind::kOutField);
-      for (const Assignment& other : all)
-        if (other.symbol == assignment.symbol) fail(name, "'" + name.text + "' is assigned twice");
+      for (std::size_t other = first; other < t_.assignments.size(); ++other)
+        if (t_.assignments[other].symbol == assignment.symbol)
+          fail(name, "'" + name.text + "' is assigned twice");
       if (peek().is("=")) {
         take();
         assignment.expression = expression();
@@ -575,10 +601,10 @@ class Parser final : public TestParsing {
         one.place = place(name);
         assignment.expression = add_node(one, 1);
       }
-      all.push_back(assignment);
+      t_.assignments.push_back(assignment);
       if (peek().is(",")) take();
     }
-    return all;
+    return static_cast<int>(first);
   }
 
   // --- expressions ---

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,12 @@ inline constexpr int kLanguageDataLines = 32;
 /// Deepest chain of included files.
 inline constexpr int kMaxIncludeDepth = 16;
 
-/// A place in one of the table's files.
+/// A place in one of the table's files: twelve bytes, as every node, value and condition
+/// keeps one (the lines of a file under kMaxLanguageBytes fit in 32 bits).
 struct Place {
-  int source = 0;         ///< index into LanguageTable::sources
-  std::int64_t line = 0;  ///< 1-based line of that file
-  int column = 0;         ///< 1-based column; 0 for the line as a whole
+  std::int32_t source = 0;  ///< index into LanguageTable::sources
+  std::int32_t line = 0;    ///< 1-based line of that file
+  std::int32_t column = 0;  ///< 1-based column; 0 for the line as a whole
 };
 
 /// Bytes a table and its included files may hold together: what keeps the memory of
@@ -51,7 +53,7 @@ struct LanguageDiagnostic {
 };
 
 /// What an expression node is.
-enum class NodeKind {
+enum class NodeKind : std::uint8_t {
   kNumber,    ///< `value`
   kName,      ///< the symbol `symbol`: a constant or an in field's value at the address
   kIndex,     ///< the list `symbol` at index `a`
@@ -63,12 +65,12 @@ enum class NodeKind {
 
 /// One node of an expression.
 struct Node {
-  NodeKind kind = NodeKind::kNumber;  ///< what it is
   const char* op = "";                ///< the operator or function name (a literal)
   std::int64_t value = 0;             ///< a number's value
   int symbol = -1;                    ///< the name's symbol
   int a = -1, b = -1, c = -1;         ///< operands, as node numbers
   Place place;                        ///< its operator's or name's place
+  NodeKind kind = NodeKind::kNumber;  ///< what it is
 };
 
 /// What a name stands for.
@@ -90,22 +92,23 @@ struct Symbol {
 
 /// One value a field condition allows.
 struct ValueSpec {
-  enum class Kind { kValue, kPattern, kRange } kind = Kind::kValue;  ///< what it is
-  int low = -1;            ///< kValue: the value; kRange: the low bound (expressions)
-  int high = -1;           ///< kRange: the high bound
   std::uint64_t care = 0;  ///< kPattern: its bits that are not X
   std::uint64_t ones = 0;  ///< kPattern: its ones
-  int digits = 0;          ///< kPattern: its digit count
+  int low = -1;            ///< kValue: the value; kRange: the low bound (expressions)
+  int high = -1;           ///< kRange: the high bound
   Place place;             ///< where it is written
+  std::int16_t digits = 0;  ///< kPattern: its digit count
+  enum class Kind : std::uint8_t { kValue, kPattern, kRange } kind = Kind::kValue;  ///< what it is
 };
 
 /// One condition of a row or of `unused`.
 struct Condition {
-  enum class Kind { kField, kLine, kAll } kind = Kind::kAll;  ///< what it tests
-  int symbol = -1;                                            ///< kField: the in field
-  int line = -1;                                              ///< kLine: the address line
-  std::vector<ValueSpec> values;  ///< kField: any of these; kLine: its one value
-  Place place;                    ///< where it is written
+  int symbol = -1;       ///< kField: the in field
+  int line = -1;         ///< kLine: the address line
+  int first_value = 0;   ///< kField: any of its values, LanguageTable::values from here
+  int value_count = 0;   ///< kLine: its one value
+  Place place;           ///< where it is written
+  enum class Kind : std::uint8_t { kField, kLine, kAll } kind = Kind::kAll;  ///< what it tests
 };
 
 /// One assignment of a row or of `default`.
@@ -116,17 +119,22 @@ struct Assignment {
 };
 
 /// Conditions that hold together, with an optional guard.
+/// Conditions that hold together, with an optional guard. They are kept, as every row's
+/// and `unused`'s, in one pool of the table (a vector a row cost an allocation each and
+/// most of a row's memory).
 struct Conditions {
-  std::vector<Condition> all;  ///< every one must hold
-  int guard = -1;              ///< `if` expression, or -1
-  Place place;                 ///< where the first one is written
+  int first = 0;   ///< every one must hold: LanguageTable::conditions from here
+  int count = 0;   ///< how many
+  int guard = -1;  ///< `if` expression, or -1
+  Place place;     ///< where the first one is written
 };
 
 /// One row: where its conditions hold, the address takes its assignments.
 struct Row {
-  Conditions conditions;                ///< where it applies
-  std::vector<Assignment> assignments;  ///< what it sets
-  Place place;                          ///< its first token
+  Conditions conditions;     ///< where it applies
+  int first_assignment = 0;  ///< what it sets: LanguageTable::assignments from here
+  int assignment_count = 0;  ///< how many
+  Place place;               ///< its first token
 };
 
 /// One field a test step sets (an in field) or checks (an out field): `field=EXPR`, or
@@ -190,6 +198,9 @@ struct LanguageTable {
   std::vector<Symbol> symbols;                  ///< fields, constants, lists
   std::vector<Node> nodes;                      ///< every expression's nodes
   std::vector<Row> rows;                        ///< in order, includes in place
+  std::vector<Condition> conditions;            ///< every row's and unused's conditions
+  std::vector<ValueSpec> values;                ///< every field condition's values
+  std::vector<Assignment> assignments;          ///< every row's assignments
   std::vector<Assignment> default_word;         ///< `default` assignments
   std::vector<Conditions> unused;               ///< `unused` conditions
   int clock_in = -1, clock_out = -1;            ///< `clock` fields, or -1
@@ -199,6 +210,20 @@ struct LanguageTable {
   std::vector<LanguageDiagnostic> diagnostics;  ///< every problem, in the order found
   std::int64_t errors = 0;                      ///< diagnostics that are not notes
   std::vector<TableTest> tests;                 ///< `test` blocks, in order
+
+  /// The conditions that must hold together.
+  [[nodiscard]] std::span<const Condition> all_of(const Conditions& c) const {
+    return {conditions.data() + c.first, static_cast<std::size_t>(c.count)};
+  }
+  /// The values a condition allows.
+  [[nodiscard]] std::span<const ValueSpec> values_of(const Condition& c) const {
+    return {values.data() + c.first_value, static_cast<std::size_t>(c.value_count)};
+  }
+  /// What a row sets.
+  [[nodiscard]] std::span<const Assignment> assignments_of(const Row& row) const {
+    return {assignments.data() + row.first_assignment,
+            static_cast<std::size_t>(row.assignment_count)};
+  }
 };
 
 /// The word width W: the data lines declared, rounded up to whole bytes (at least 8).

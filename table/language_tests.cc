@@ -265,7 +265,7 @@ void TestReader::finish(TestParsing& parsing, Place at) {
 void TestReader::end_of_source(TestParsing& parsing, int source, std::int64_t lines) {
   if (!in_test_) return;
   if (kind_ == StepsText::kSteps) {
-    finish(parsing, {source, lines, 0});
+    finish(parsing, {source, static_cast<std::int32_t>(lines), 0});
     in_test_ = false;
     return;
   }

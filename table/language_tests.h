@@ -76,7 +76,9 @@ class TestReader {
   int source_ = 0;
   std::int64_t line_ = 0;
 
-  Place place(const Token& token) const { return {source_, line_, token.column}; }
+  Place place(const Token& token) const {
+    return {source_, static_cast<std::int32_t>(line_), token.column};
+  }
   std::vector<TestItem>& items();
   void item(TestParsing& parsing, const std::vector<Token>& tokens, std::size_t& at);
   std::vector<StepField> fields(TestParsing& parsing, const std::vector<Token>& tokens,
