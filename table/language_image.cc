@@ -155,15 +155,22 @@ class ImageMaker {
   }
 
   // The values a condition allows, as patterns over the field's own bits.
-  std::vector<Cube> field_cubes(const Condition& condition, int width, const std::string& name) {
+  // Into `cubes`, whose room is kept from row to row.
+  void field_cubes(const Condition& condition, int width, const std::string& name,
+                   std::vector<Cube>& cubes) {
     const std::uint32_t all = (std::uint32_t{1} << width) - 1;
     std::vector<bool> member;
-    std::vector<Cube> cubes;
+    cubes.clear();
     const auto fixed = [&](int node) -> std::optional<std::int64_t> {
       evaluator_.at(std::nullopt);
       const std::optional<std::int64_t> v = evaluator_.value(node);
       if (!v) evaluation_failed(std::nullopt);
       return v;
+    };
+    // A bound written as a number is in the value itself.
+    const auto bound = [&](int node, std::uint64_t number) -> std::optional<std::int64_t> {
+      if (node < 0) return static_cast<std::int64_t>(number);
+      return fixed(node);
     };
     const auto fits = [&](std::int64_t v, Place place) {
       if (v >= 0 && v <= static_cast<std::int64_t>(all)) return true;
@@ -172,8 +179,10 @@ class ImageMaker {
       return false;
     };
     const std::span<const ValueSpec> values = t_.values_of(condition);
+    // A condition of one value gives its patterns straight; a set's are gathered first.
+    std::vector<Cube>& these = values.size() == 1 ? cubes : these_;
     for (const ValueSpec& value : values) {
-      std::vector<Cube> these;
+      these.clear();
       if (value.kind == ValueSpec::Kind::kPattern) {
         if (value.digits != width && condition.kind == Condition::Kind::kField) {
           error_once(value.place, "the pattern has " + std::to_string(value.digits) +
@@ -184,13 +193,16 @@ class ImageMaker {
         these.push_back({static_cast<std::uint32_t>(value.care) & all,
                          static_cast<std::uint32_t>(value.ones) & all});
       } else if (value.kind == ValueSpec::Kind::kValue) {
-        const std::optional<std::int64_t> v = fixed(value.low);
+        const std::optional<std::int64_t> v = bound(value.low, value.care);
         if (!v || !fits(*v, value.place)) continue;
         these.push_back({all, static_cast<std::uint32_t>(*v)});
       } else {
-        const std::optional<std::int64_t> low = fixed(value.low), high = fixed(value.high);
+        const std::optional<std::int64_t> low = bound(value.low, value.care),
+                                          high = bound(value.high, value.ones);
         if (!low || !high) continue;
-        const Place high_place = t_.nodes[static_cast<std::size_t>(value.high)].place;
+        const Place high_place =
+            value.high < 0 ? Place{value.place.source, value.place.line, value.high_column}
+                           : t_.nodes[static_cast<std::size_t>(value.high)].place;
         if (!fits(*low, value.place) || !fits(*high, high_place)) continue;
         if (*low > *high) {
           error_once(value.place, "the range " + std::to_string(*low) + ".." +
@@ -201,7 +213,7 @@ class ImageMaker {
         these =
             range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width);
       }
-      if (values.size() == 1) return these;
+      if (values.size() == 1) return;
       if (member.empty()) member.assign(std::size_t{1} << width, false);
       for (const Cube& cube : these) {
         const std::uint32_t free = all & ~cube.care;
@@ -211,33 +223,41 @@ class ImageMaker {
         }
       }
     }
-    if (member.empty()) return cubes;
+    if (member.empty()) return;
     std::int64_t steps = 0;
     cubes = cover(member, width, steps);
     if (!evaluator_.spend(steps, condition.place)) evaluation_failed(std::nullopt);
-    return cubes;
   }
+  std::vector<Cube> these_, field_, next_, product_;
 
   // The patterns of a row's or `unused`'s conditions over the address lines.
-  std::vector<Cube> cubes_of(const Conditions& conditions) {
-    std::vector<Cube> product{{0, 0}};
+  // Kept in the maker until the next call: each row's go to the image method at once.
+  const std::vector<Cube>& cubes_of(const Conditions& conditions) {
+    std::vector<Cube>& product = product_;
+    product.assign(1, Cube{0, 0});
+    const auto none = [&]() -> const std::vector<Cube>& {
+      product.clear();
+      return product;
+    };
     for (const Condition& condition : t_.all_of(conditions)) {
       if (condition.kind == Condition::Kind::kAll) continue;
       int low = 0, width = 1;
-      std::string name;
+      std::string line_name;
+      const std::string* named = &line_name;
       if (condition.kind == Condition::Kind::kField) {
         const Symbol& field = t_.symbols[static_cast<std::size_t>(condition.symbol)];
         low = field.low;
         width = field.width();
-        name = field.name;
+        named = &field.name;
       } else {
         low = condition.line;
-        name = "A" + std::to_string(low);
+        line_name = "A" + std::to_string(low);
+        const std::string& name = line_name;
         if (low >= n_) {
           error_once(condition.place,
                      name + " is above the table's address lines (N = " + std::to_string(n_) +
                          ": A0 to A" + std::to_string(n_ - 1) + ")");
-          return {};  // a row with a wrong condition matches nothing
+          return none();  // a row with a wrong condition matches nothing
         }
         const Layout& layout = t_.layout;
         if (layout.kind == LayoutKind::kLanes && layout.lane_low <= low &&
@@ -245,7 +265,7 @@ class ImageMaker {
           error_once(condition.place, name +
                                           " chooses the lane of the layout: a row gives the "
                                           "whole word, and each lane holds its slice");
-          return {};
+          return none();
         }
         bool in_field = false;
         for (const Symbol& field : t_.symbols)
@@ -255,10 +275,12 @@ class ImageMaker {
                        name + " is part of the field '" + field.name + "': name the field");
             in_field = true;
           }
-        if (in_field) return {};
+        if (in_field) return none();
       }
-      std::vector<Cube> next;
-      for (const Cube& cube : field_cubes(condition, width, name)) {
+      std::vector<Cube>& next = next_;
+      next.clear();
+      field_cubes(condition, width, *named, field_);
+      for (const Cube& cube : field_) {
         const Cube shifted{cube.care << low, cube.ones << low};
         for (const Cube& so_far : product) {
           const std::uint32_t both = so_far.care & shifted.care;
@@ -268,9 +290,9 @@ class ImageMaker {
       }
       if (!evaluator_.spend(static_cast<std::int64_t>(next.size()), condition.place)) {
         evaluation_failed(std::nullopt);
-        return {};
+        return none();
       }
-      product = std::move(next);
+      product.swap(next);
     }
     if (conditions.guard < 0 || t_.errors > 0) return product;
     // The guard at every address the conditions match; the addresses where it holds as
@@ -286,7 +308,7 @@ class ImageMaker {
         const std::optional<std::int64_t> holds = evaluator_.value(conditions.guard);
         if (!holds) {
           evaluation_failed(address);
-          if (out_of_budget_) return {};
+          if (out_of_budget_) return none();
         }
         member[address] = holds && *holds != 0;
         if (s == free) break;
@@ -295,7 +317,8 @@ class ImageMaker {
     std::int64_t steps = 0;
     std::vector<Cube> cubes = cover(member, n_, steps);
     if (!evaluator_.spend(steps, conditions.place)) evaluation_failed(std::nullopt);
-    return cubes;
+    product = std::move(cubes);
+    return product;
   }
 
   bool varies(std::span<const Assignment> assignments) {

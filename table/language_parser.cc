@@ -546,23 +546,22 @@ class Parser final : public TestParsing {
       value.digits = static_cast<std::int16_t>(pattern.digits);
       return value;
     }
-    value.low = bound();
+    value.low = bound(value.care);
     if (peek().is("..")) {
       take();
       value.kind = ValueSpec::Kind::kRange;
-      value.high = bound();
+      value.high_column = peek().column;
+      value.high = bound(value.ones);
     }
     return value;
   }
-  // A number or a constant: what a condition's value and a range's bounds are.
-  int bound() {
+  // A number (into `number`, and -1) or a constant's node: what a condition's value and a
+  // range's bounds are.
+  int bound(std::uint64_t& number) {
     const Token& token = take();
     if (token.kind == TokenKind::kNumber && !token.pattern) {
-      Node node;
-      node.kind = NodeKind::kNumber;
-      node.value = static_cast<std::int64_t>(token.value);
-      node.place = place(token);
-      return add_node(node, 1);
+      number = token.value;
+      return -1;
     }
     if (token.kind == TokenKind::kNumber) fail(token, "a pattern cannot be a range's bound");
     if (token.kind != TokenKind::kName)

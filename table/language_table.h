@@ -91,13 +91,16 @@ struct Symbol {
 };
 
 /// One value a field condition allows.
+/// A bound written as a number is kept here, not as an expression node: a row of ranges
+/// would otherwise cost a node of 48 bytes per bound.
 struct ValueSpec {
-  std::uint64_t care = 0;  ///< kPattern: its bits that are not X
-  std::uint64_t ones = 0;  ///< kPattern: its ones
-  int low = -1;            ///< kValue: the value; kRange: the low bound (expressions)
-  int high = -1;           ///< kRange: the high bound
+  std::uint64_t care = 0;  ///< kPattern: its bits that are not X; else a number `low` is
+  std::uint64_t ones = 0;  ///< kPattern: its ones; else a number `high` is
+  int low = -1;            ///< kValue: the value; kRange: the low bound (expressions; -1: care)
+  int high = -1;           ///< kRange: the high bound (-1: ones)
   Place place;             ///< where it is written
-  std::int16_t digits = 0;  ///< kPattern: its digit count
+  std::int32_t high_column = 0;  ///< kRange: the high bound's column, on the same line
+  std::int16_t digits = 0;       ///< kPattern: its digit count
   enum class Kind : std::uint8_t { kValue, kPattern, kRange } kind = Kind::kValue;  ///< what it is
 };
 
