@@ -161,6 +161,10 @@ class ImageMaker {
     const std::uint32_t all = (std::uint32_t{1} << width) - 1;
     std::vector<bool> member;
     cubes.clear();
+    if (condition.bit >= 0) {
+      cubes.push_back({1, static_cast<std::uint32_t>(condition.bit)});
+      return;
+    }
     const auto fixed = [&](int node) -> std::optional<std::int64_t> {
       evaluator_.at(std::nullopt);
       const std::optional<std::int64_t> v = evaluator_.value(node);

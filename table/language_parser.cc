@@ -444,7 +444,7 @@ class Parser final : public TestParsing {
     conditions.place = place(peek());
     while (peek().kind != TokenKind::kEnd && !peek().is(":") &&
            !(peek().kind == TokenKind::kName && peek().text == "if")) {
-      condition(conditions.first);
+      condition(conditions.count > 0 && t_.conditions.back().kind == Condition::Kind::kAll);
       ++conditions.count;
       if (peek().is(",")) take();
     }
@@ -457,9 +457,9 @@ class Parser final : public TestParsing {
     return conditions;
   }
 
-  // One condition, added to the pool after its values; `earlier` is where the list's first
-  // one is.
-  void condition(int earlier) {
+  // One condition, added to the pool after its values; `after_all` when the one before is
+  // `*` (which, taken alone, ends the list as far as other conditions go).
+  void condition(bool after_all) {
     const Token& first = take();
     Condition condition;
     condition.place = place(first);
@@ -472,9 +472,7 @@ class Parser final : public TestParsing {
       condition.kind = Condition::Kind::kAll;
       return add();
     }
-    for (std::size_t c = static_cast<std::size_t>(earlier); c < t_.conditions.size(); ++c)
-      if (t_.conditions[c].kind == Condition::Kind::kAll)
-        fail(first, "'*' stands alone: it already matches every address");
+    if (after_all) fail(first, "'*' stands alone: it already matches every address");
     const bool negated = first.is("!");
     const Token& name = negated ? take() : first;
     if (name.kind != TokenKind::kName) fail(name, "expected a condition, found " + shown(name));
@@ -489,13 +487,7 @@ class Parser final : public TestParsing {
         fail(bit, "a line's condition is 0 or 1, found " + shown(bit));
       condition.kind = Condition::Kind::kLine;
       condition.line = k;
-      ValueSpec value;
-      value.kind = ValueSpec::Kind::kPattern;
-      value.care = 1;
-      value.ones = bit.value;
-      value.digits = 1;
-      value.place = place(bit);
-      t_.values.push_back(value);
+      condition.bit = static_cast<std::int8_t>(bit.value);
       return add();
     }
     condition.kind = Condition::Kind::kField;
@@ -510,13 +502,7 @@ class Parser final : public TestParsing {
         fail(name, "'" + name.text + "' has " + std::to_string(field.width()) + " lines: write " +
                        name.text + "=VALUE (" + (negated ? "!" : "") +
                        "NAME alone is for a one-line field)");
-      ValueSpec value;
-      value.kind = ValueSpec::Kind::kPattern;
-      value.care = 1;
-      value.ones = negated ? 0 : 1;
-      value.digits = 1;
-      value.place = place(name);
-      t_.values.push_back(value);
+      condition.bit = negated ? 0 : 1;
       return add();
     }
     take();  // '='

@@ -109,9 +109,12 @@ struct Condition {
   int symbol = -1;       ///< kField: the in field
   int line = -1;         ///< kLine: the address line
   int first_value = 0;   ///< kField: any of its values, LanguageTable::values from here
-  int value_count = 0;   ///< kLine: its one value
+  int value_count = 0;   ///< how many (none where `bit` says it)
   Place place;           ///< where it is written
   enum class Kind : std::uint8_t { kField, kLine, kAll } kind = Kind::kAll;  ///< what it tests
+  /// A line's `A<k>=0|1`, a one-line field's `NAME` and `!NAME`: the one value (0 or 1),
+  /// kept here, so that a row of many of them costs no value each; else -1.
+  std::int8_t bit = -1;
 };
 
 /// One assignment of a row or of `default`.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "table/language_table.h"
 #include "tests/fixtures.h"
 #include "tests/program_runner.h"
 #include "tests/stf_cases.h"
@@ -96,6 +98,66 @@ TEST(Streams, LongTablesInBoundedMemory) {
         run_program({.directory = dir.path, .program = Program::kStf, .arguments = arguments});
     EXPECT_LE(result.exit_status, 1) << arguments[0] << ": " << result.err.substr(0, 200);
     EXPECT_LT(result.peak_kib, kMemoryBoundKib) << arguments[0];
+  }
+}
+
+// Tables in the language as large as a table may be, each made of what costs its reading
+// the most a byte: a row of one-line conditions, a list, chains of operators, rows of a
+// few bytes, sets. Every command that reads one stays in the bound, and quickly: a row's
+// conditions were once each checked against all those before them.
+TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
+  RunDirectory dir;
+  std::string head = "stf 2\n";
+  for (int k = 0; k < 20; ++k)
+    head += "in " + std::string(1, static_cast<char>('a' + k)) + " A" + std::to_string(k) + "\n";
+  head += "out x D7-D0\n";
+  const std::size_t room = kMaxLanguageBytes - head.size() - 64;
+  // `unit` again and again, cut into lines of about `line` bytes between `before` and
+  // `after`, to the table's limit.
+  const auto table = [&](const std::string& before, const std::string& unit,
+                         const std::string& after, std::size_t line) {
+    std::string text = head;
+    std::string current = before;
+    while (text.size() + current.size() + unit.size() + after.size() < head.size() + room) {
+      current += unit;
+      if (current.size() >= line) {
+        text += current + after;
+        current = before;
+      }
+    }
+    return text + current + after;
+  };
+  const std::vector<std::pair<std::string, std::string>> tables = {
+      {"BITS.stf", table("", "a ", ": x=1\n", room)},
+      {"LIST.stf", table("let L = [", "1,", "1]\n", room) + "*: x=L[0]\n"},
+      {"BINARY.stf", table("*: x=", "1+", "1\n", 380)},
+      {"TERNARY.stf", table("*: x=", "1?1:", "1\n", 380)},
+      {"TINY.stf", table("", "a:x=1\n", "", 1)},
+      {"SETS.stf", table("b=0 a={", "1,", "1}: x=1\n", 4000)}};
+  for (const auto& [name, text] : tables) {
+    ASSERT_LE(text.size(), kMaxLanguageBytes) << name;
+    write_file(dir.path, name, text);
+  }
+  for (const auto& [name, text] : tables) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"build", name, "-f", "bin", "-o", "OUT.bin"},
+        {"check", name},
+        {"explain", name, "5"},
+        {"lower", name, "-o", "OUT.STF"}};
+    for (const std::vector<std::string>& arguments : runs) {
+      const auto start = std::chrono::steady_clock::now();
+      const RunResult result =
+          run_program({.directory = dir.path, .program = Program::kStf, .arguments = arguments});
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_LE(result.exit_status, 2)
+          << name << " " << arguments[0] << ": " << result.err.substr(0, 200);
+      EXPECT_EQ(result.signal, 0) << name << " " << arguments[0];
+      EXPECT_LT(result.peak_kib, kMemoryBoundKib) << name << " " << arguments[0];
+      if (arguments[0] == "build") {
+        EXPECT_LT(seconds, 4.0) << name;
+      }
+    }
   }
 }
 
