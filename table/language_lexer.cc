@@ -23,49 +23,49 @@ Token bad(int column, int length, std::string why) {
   return token;
 }
 
-// A number starting at `at`: its digits, its radix, its value, or why it is not one.
-Token number(std::string_view line, std::size_t at) {
+// A number starting at `at`, into `token` (a new one, in place): its digits, its radix, its
+// value, or why it is not one.
+void number(std::string_view line, std::size_t at, Token& token) {
   std::size_t end = at;
   while (end < line.size() && name_char(line[end])) ++end;
   const std::string_view text = line.substr(at, end - at);
   const int column = static_cast<int>(at) + 1;
   const int length = static_cast<int>(text.size());
-  Token token;
   token.kind = TokenKind::kNumber;
-  token.text = std::string(text);
+  token.text.assign(text.data(), text.size());
   token.column = column;
   token.length = length;
+  const auto refuse = [&](std::string why) { token = bad(column, length, std::move(why)); };
   int base = 10;
   std::string_view digits = text;
   if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'b')) {
     base = text[1] == 'x' ? 16 : 2;
     digits = text.substr(2);
   }
-  if (digits.empty()) return bad(column, length, "'" + token.text + "' has no digits");
+  if (digits.empty()) return refuse("'" + token.text + "' has no digits");
   if (base == 2) {
-    if (digits.size() > 64) return bad(column, length, "'" + token.text + "' has too many digits");
+    if (digits.size() > 64) return refuse("'" + token.text + "' has too many digits");
     for (char c : digits) {
       if (c != '0' && c != '1' && c != 'X')
-        return bad(column, length, "'" + token.text + "' is not a binary number or pattern");
+        return refuse("'" + token.text + "' is not a binary number or pattern");
       token.care = token.care << 1 | (c != 'X');
       token.value = token.value << 1 | (c == '1');
       token.pattern |= c == 'X';
     }
     token.digits = static_cast<int>(digits.size());
-    return token;
+    return;
   }
   const std::optional<std::uint64_t> value = parse_digits(digits, base);
   if (!value) {
     for (char c : digits)
       if (digit_value(c, base) < 0)
-        return bad(column, length,
-                   "'" + token.text + "' is not a " + (base == 16 ? "hex" : "decimal") + " number");
+        return refuse("'" + token.text + "' is not a " + (base == 16 ? "hex" : "decimal") +
+                      " number");
   }
   if (!value || *value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-    return bad(column, length, "'" + token.text + "' does not fit in 64 bits");
+    return refuse("'" + token.text + "' does not fit in 64 bits");
   token.value = *value;
   token.care = ~std::uint64_t{0};
-  return token;
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void lex_line(std::string_view line, std::vector<Token>& tokens) {
       continue;
     }
     if (c >= '0' && c <= '9') {
-      tokens.push_back(number(line, at));
+      number(line, at, tokens.emplace_back());
       at += static_cast<std::size_t>(tokens.back().length);
       continue;
     }
@@ -132,7 +132,7 @@ void lex_line(std::string_view line, std::vector<Token>& tokens) {
     Token& token = tokens.emplace_back();
     token.kind = TokenKind::kOperator;
     token.column = column;
-    if (at + 1 < line.size())
+    if (at + 1 < line.size() && std::string_view(".<>=!&|").find(c) != std::string_view::npos)
       for (std::string_view pair : kPairs)
         if (pair[0] == c && pair[1] == line[at + 1]) token.text = pair;
     if (token.text.empty() && kSingles.find(c) != std::string_view::npos) token.text = c;

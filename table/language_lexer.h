@@ -11,7 +11,7 @@
 namespace stf {
 
 /// What a token is.
-enum class TokenKind {
+enum class TokenKind : std::uint8_t {
   kName,      ///< letters, digits and '_', not starting with a digit
   kNumber,    ///< decimal, 0x... or 0b... (X digits allowed after 0b: a pattern)
   kString,    ///< "..." without its quotes
@@ -22,13 +22,13 @@ enum class TokenKind {
 
 /// One token of a line.
 struct Token {
-  TokenKind kind = TokenKind::kEnd;  ///< what it is
   std::string text;                  ///< as written (a string: its contents; kBad: why)
-  int column = 1;                    ///< 1-based column of its first character
-  int length = 0;                    ///< characters it spans in the line
   std::uint64_t value = 0;           ///< a number's value (a pattern: its ones)
   std::uint64_t care = 0;            ///< a 0b number's bits that are not X
+  int column = 1;                    ///< 1-based column of its first character
+  int length = 0;                    ///< characters it spans in the line
   int digits = 0;                    ///< a 0b number's digit count
+  TokenKind kind = TokenKind::kEnd;  ///< what it is
   bool pattern = false;              ///< a 0b number with an X digit
 
   /// Whether it is the operator `op`.
