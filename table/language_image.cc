@@ -53,8 +53,8 @@ class ImageMaker {
     const auto apply = [&](const std::vector<Cube>& cubes) {
       for (const Cube& cube : cubes) {
         StateLine line;
-        line.care = reverse_bits(cube.care, n_);
-        line.ones = reverse_bits(cube.ones, n_);
+        line.care = turned(cube.care);
+        line.ones = turned(cube.ones);
         line.address_line_count = n_;
         apply_line(image_, line);
         ++count;
@@ -92,6 +92,17 @@ class ImageMaker {
   int n_;
   bool out_of_budget_ = false;
   std::set<std::tuple<int, std::int64_t, int>> reported_;
+
+  // A cube's bits in the order of a state table line's columns (A(N-1) first): the whole
+  // word reversed by halves, then moved down, as every cube of every row passes here.
+  std::uint32_t turned(std::uint32_t bits) const {
+    bits = (bits >> 1 & 0x55555555u) | (bits & 0x55555555u) << 1;
+    bits = (bits >> 2 & 0x33333333u) | (bits & 0x33333333u) << 2;
+    bits = (bits >> 4 & 0x0F0F0F0Fu) | (bits & 0x0F0F0F0Fu) << 4;
+    bits = (bits >> 8 & 0x00FF00FFu) | (bits & 0x00FF00FFu) << 8;
+    bits = bits >> 16 | bits << 16;
+    return bits >> (32 - n_);
+  }
 
   // One error per place: an expression that fails at one address fails at many.
   void error_once(Place place, std::string message) {
