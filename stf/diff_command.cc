@@ -11,7 +11,9 @@
 #include <CLI/CLI.hpp>
 
 #include "stf/address_set.h"
+#include "stf/field_text.h"
 #include "stf/input_copy.h"
+#include "stf/language_loader.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/table_loader.h"
@@ -33,12 +35,14 @@ struct Side {
   std::vector<std::int64_t> deciders;
   std::vector<std::string> warnings;  // of a lenient reading
   std::uint32_t offset = 0;           // of an image: its address compared as 0
+  std::shared_ptr<const LanguageTable> language;  // a table in the language: its fields
   bool given(std::size_t address) const { return present.empty() || present[address]; }
 };
 
 // Reads a side that is a table.
 Done read_table_side(const std::string& path, Side& side) {
-  Result<LoadedTable> table = load_for_command(path, Keep::kDeciders, "nothing to compare");
+  Result<LoadedTable> table =
+      load_for_command(path, Keep::kDeciders, "nothing to compare", 20, Language::kTaken);
   if (!table.ok()) {
     Failure failure = table.failure();
     failure.status = ExitStatus::kTrouble;  // exit status 1 says the two differ
@@ -49,6 +53,7 @@ Done read_table_side(const std::string& path, Side& side) {
   side.address_lines = table->parameters.address_line_count;
   side.bytes.assign(table->image->values.begin(), table->image->values.begin() + size);
   side.deciders.assign(table->image->deciders.get(), table->image->deciders.get() + size);
+  side.language = table->language;
   return {};
 }
 
@@ -119,7 +124,11 @@ void reach(Side& image, std::size_t size, const DiffOptions& options) {
 std::string decided_by(const Side& side, std::size_t address) {
   if (!side.is_table) return "";
   const std::int64_t by = side.deciders[address];
-  return by == kDefaultDecider ? " (default)" : " (line " + std::to_string(file_line_of(by)) + ")";
+  if (by == kDefaultDecider) return " (default)";
+  return " (" +
+         (side.language ? row_place(*side.language, by)
+                        : "line " + std::to_string(file_line_of(by))) +
+         ")";
 }
 
 int bits_for(std::size_t size) {
@@ -218,6 +227,29 @@ void add_runs(std::size_t from, std::size_t to, KindAt kind_of, Same same, Block
   }
 }
 
+// For a side in the language, the block told by its fields: the addresses as a row's
+// conditions, each side's word as its assignments, and the fields that differ.
+std::string fields_text(const Block& block, const Side& a, const Side& b) {
+  const Side& named = a.language ? a : b;
+  if (!named.language) return "";
+  const LanguageTable& fields = *named.language;
+  std::string where = pattern_text(fields, block.pattern);
+  if (block.pattern.empty()) {
+    where = address_text(fields, static_cast<std::uint32_t>(block.first));
+    if (block.last != block.first)
+      where += " to " + address_text(fields, static_cast<std::uint32_t>(block.last));
+  }
+  // An image's word by the fields of the table it is compared with.
+  const auto word = [&fields](const Side& side, std::size_t address) {
+    return word_text(side.language ? *side.language : fields, side.bytes[address]);
+  };
+  const std::vector<std::string> differ =
+      differing_fields(fields, a.bytes[block.sample], b.bytes[block.sample]);
+  return "  " + where + " -> " +
+         word(a, block.sample) + " | " + word(b, block.sample) + " (" + names_in_prose(differ) +
+         (differ.size() == 1 ? " differs" : " differ") + ")\n";
+}
+
 std::string block_text(const Block& block, const Side& a, const Side& b, const Side& larger,
                        const DiffOptions& options, int digits) {
   // A run as its first and last address, a scattered pattern as the pattern alone.
@@ -229,7 +261,8 @@ std::string block_text(const Block& block, const Side& a, const Side& b, const S
   switch (block.kind) {
     case Kind::kValues:
       return where + ": " + hex(a.bytes[block.sample], 2) + decided_by(a, block.sample) + " | " +
-             hex(b.bytes[block.sample], 2) + decided_by(b, block.sample) + "\n";
+             hex(b.bytes[block.sample], 2) + decided_by(b, block.sample) + "\n" +
+             fields_text(block, a, b);
     case Kind::kNotInA:
       return where + ": not in " + a.name + "\n";
     case Kind::kNotInB:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stf/address_set.h"
+#include "stf/field_text.h"
 #include "stf/language_loader.h"
 #include "stf/option_values.h"
 #include "stf/text_form.h"
@@ -22,10 +23,10 @@ class LanguageExplainer {
         digits_((n_ + 3) / 4) {}
 
   std::string address(std::uint32_t address) {
-    const std::uint8_t value = table_.image->values[address];
+    const std::uint64_t value = image_word(*table_.image, address);
     std::string text = "address " + std::to_string(address) + " = " + hex(address, digits_) +
                        " = " + bits_text(address, n_) + ": " + hex(value, 2) + " = " +
-                       bits_text(value, 8) + "\n";
+                       bits_text(value, 8) + "\n  " + fields(address) + "\n";
     const std::int64_t by = table_.image->deciders[address];
     if (by == kDefaultDecider) return text + "  no row decides it: the default word\n";
     text += "  decided by " + row_named(by) + "\n";
@@ -55,17 +56,17 @@ class LanguageExplainer {
     later.erase(std::unique(later.begin(), later.end()), later.end());
     std::string text = row_named(row) + "\n  matches " + std::to_string(match_count) +
                        (match_count == 1 ? " address: " : " addresses: ") +
-                       joined(cover(matched, n_), 8) + "\n";
+                       patterns_text(language_, cover(matched, n_), 8) + "\n";
     text += decide_count == 0 ? std::string("  decides none of them\n")
                               : "  decides " + std::to_string(decide_count) + ": " +
-                                    joined(cover(decided, n_), 8) + "\n";
+                                    patterns_text(language_, cover(decided, n_), 8) + "\n";
     for (std::int64_t other : later) {
       std::vector<bool> taken(size);
       std::int64_t count = 0;
       for (std::uint32_t a = 0; a < size; ++a)
         if (matched[a] && table_.image->deciders[a] == other) taken[a] = true, ++count;
       text += "  " + (other == kDefaultDecider ? std::string("unused") : where(other)) + " takes " +
-              std::to_string(count) + ": " + joined(cover(taken, n_), 8) + "\n";
+              std::to_string(count) + ": " + patterns_text(language_, cover(taken, n_), 8) + "\n";
     }
     return text;
   }
@@ -73,10 +74,11 @@ class LanguageExplainer {
   std::string listing() const {
     std::string text;
     for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table_.image->last_address); ++a) {
-      const std::uint8_t value = table_.image->values[a];
+      const std::uint64_t value = image_word(*table_.image, a);
       const std::int64_t by = table_.image->deciders[a];
       text += hex(a, digits_) + " " + bits_text(a, n_) + " " + hex(value, 2) + " " +
-              bits_text(value, 8) + " " + (by == kDefaultDecider ? "default" : where(by)) + "\n";
+              bits_text(value, 8) + " " + (by == kDefaultDecider ? "default" : where(by)) + ": " +
+              fields(a) + "\n";
     }
     return text;
   }
@@ -89,6 +91,11 @@ class LanguageExplainer {
   std::vector<std::vector<bool>> matches_;
 
   std::string where(std::int64_t row) const { return row_place(language_, row); }
+  // An address and its word by their fields.
+  std::string fields(std::uint32_t address) const {
+    return address_text(language_, address) + " -> " +
+           word_text(language_, image_word(*table_.image, address));
+  }
   // The row's place and its text, without the comment's blanks at its end.
   std::string row_named(std::int64_t row) const {
     const Place& place = language_.rows[static_cast<std::size_t>(row)].place;
