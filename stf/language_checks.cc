@@ -135,8 +135,9 @@ class LanguageChecker {
     const std::int64_t count = std::count(marked.begin(), marked.end(), true);
     warn(Warning::kUnusedDecided, language_.rows[r].place,
          where(static_cast<std::int64_t>(r)) + " would decide " + std::to_string(count) +
-             (count == 1 ? " address" : " addresses") +
-             " declared unused, which hold the default word instead: " +
+             (count == 1 ? " address declared unused, which holds"
+                         : " addresses declared unused, which hold") +
+             " the default word instead: " +
              patterns_text(language_, cover(marked, n_), 8));
   }
 

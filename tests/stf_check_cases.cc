@@ -431,18 +431,19 @@ std::vector<StfCase> check_cases() {
                        "R.stf: 0 errors, 3 warnings\n",
                    kept({language})});
   // A row that decides some addresses and would decide unused ones; its words there are
-  // never worked out, so a value that would not fit them is no error of the table.
+  // never worked out, so a value that would not fit them is no error of the table. The
+  // row of '*' alone would decide s=3 go=0 and is not told.
   const std::pair<std::string, std::string> reaching{
       "U.stf",
-      "stf 2\nin s A3-A2\nin go A1-A0\nout n D7-D6\ndefault n=3\ns=0 : n=1\n"
-      "s=1..3 go=0b1X : n=s+1\nunused s=3 go=0b1X\n"};
+      "stf 2\nin s A3-A2\nin go A1-A0\nout n D7-D6\ndefault n=3\n* : n=0\ns=0 : n=1\n"
+      "s=1..3 go=0b1X : n=s+1\nunused s=3 go=0b1X\nunused s=3 go=0\n"};
   cases.push_back({"LanguageRowReachingIntoUnused",
                    {reaching},
                    {"check", "U.stf", "-Wno-default"},
                    "",
                    0,
                    "",
-                   "U.stf:7:1: warning: line 7 would decide 2 addresses declared unused, which "
+                   "U.stf:8:1: warning: line 8 would decide 2 addresses declared unused, which "
                    "hold the default word instead: s=3 go=0b1X [-Wunused-decided]\n"
                    "    s=1..3 go=0b1X : n=s+1\n"
                    "    ^\n"
