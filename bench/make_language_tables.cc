@@ -32,9 +32,9 @@ std::string ranges() {
   const auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
   for (int row = 0; row < 10000; ++row) {
     const unsigned h = below(16), l = below(32);
-    text += "h=" + std::to_string(h) + ".." + std::to_string(h + below(16 - h)) + " l=" +
-            std::to_string(l) + ".." + std::to_string(l + below(32 - l)) + ":o=" +
-            std::to_string(below(256)) + "\n";
+    text += "h=" + std::to_string(h) + ".." + std::to_string(h + below(16 - h)) +
+            " l=" + std::to_string(l) + ".." + std::to_string(l + below(32 - l)) +
+            ":o=" + std::to_string(below(256)) + "\n";
   }
   return text;
 }

@@ -245,9 +245,8 @@ std::string fields_text(const Block& block, const Side& a, const Side& b) {
   };
   const std::vector<std::string> differ =
       differing_fields(fields, a.bytes[block.sample], b.bytes[block.sample]);
-  return "  " + where + " -> " +
-         word(a, block.sample) + " | " + word(b, block.sample) + " (" + names_in_prose(differ) +
-         (differ.size() == 1 ? " differs" : " differ") + ")\n";
+  return "  " + where + " -> " + word(a, block.sample) + " | " + word(b, block.sample) + " (" +
+         names_in_prose(differ) + (differ.size() == 1 ? " differs" : " differ") + ")\n";
 }
 
 std::string block_text(const Block& block, const Side& a, const Side& b, const Side& larger,

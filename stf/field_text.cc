@@ -39,9 +39,8 @@ std::uint64_t image_word(const ImageTable& image, std::uint32_t address) {
 }
 
 std::string address_text(const LanguageTable& table, std::uint32_t address) {
-  const std::uint32_t all = table.address_lines >= 32
-                                ? ~std::uint32_t{0}
-                                : (std::uint32_t{1} << table.address_lines) - 1;
+  const std::uint32_t all =
+      table.address_lines >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << table.address_lines) - 1;
   return pattern_text(table, all, address & all);
 }
 

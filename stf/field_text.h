@@ -45,8 +45,8 @@ namespace stf {
 [[nodiscard]] std::string word_text(const LanguageTable& table, std::uint64_t word);
 
 /// The out fields (and data lines in no field) in which two words differ, high first.
-[[nodiscard]] std::vector<std::string> differing_fields(const LanguageTable& table,
-                                                        std::uint64_t a, std::uint64_t b);
+[[nodiscard]] std::vector<std::string> differing_fields(const LanguageTable& table, std::uint64_t a,
+                                                        std::uint64_t b);
 
 /// Names in prose: "a", "a and b", "a, b and c".
 [[nodiscard]] std::string names_in_prose(const std::vector<std::string>& names);

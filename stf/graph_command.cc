@@ -7,9 +7,9 @@
 #include <CLI/CLI.hpp>
 
 #include "stf/field_text.h"
-#include "stf/option_values.h"
 #include "stf/graphviz.h"
 #include "stf/machine_checks.h"
+#include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/output_file.h"
 #include "stf/state_machine.h"
@@ -116,8 +116,9 @@ Result<std::string> state_bits_of(const GraphOptions& options, const LoadedTable
                                   const std::string& name) {
   if (!options.state.empty()) return options.state;
   if (!table.language)
-    return trouble("--state is needed for a plain table: the address and data bits of the state, "
-                   "like A5-A3:D7-D5");
+    return trouble(
+        "--state is needed for a plain table: the address and data bits of the state, "
+        "like A5-A3:D7-D5");
   const LanguageTable& language = *table.language;
   if (language.clock_in < 0)
     return trouble(name + " has no 'clock' line: name the state's fields there, or give --state");

@@ -23,8 +23,7 @@ bool every_address(const Row& row) {
 // Per address, the row that would decide it were nothing declared `unused`: the same
 // table through the one image method, without `unused`, and without assignments, which
 // need not be worked out for this (nor may they, where `unused` keeps them from it).
-std::vector<std::int64_t> deciders_without_unused(const LanguageTable& language,
-                                                  std::size_t size) {
+std::vector<std::int64_t> deciders_without_unused(const LanguageTable& language, std::size_t size) {
   LanguageTable bare = language;
   bare.unused.clear();
   bare.default_word.clear();
@@ -75,7 +74,7 @@ class LanguageChecker {
   const std::size_t size_;
   const int n_;
   const Severity severity_;
-  std::vector<bool> matched_;  // the row being checked
+  std::vector<bool> matched_;                    // the row being checked
   std::vector<std::vector<bool>> would_decide_;  // per row, the unused addresses it would
   std::unordered_map<std::size_t, std::vector<std::size_t>> rows_by_hash_;  // of matches
 
@@ -137,8 +136,7 @@ class LanguageChecker {
          where(static_cast<std::int64_t>(r)) + " would decide " + std::to_string(count) +
              (count == 1 ? " address declared unused, which holds"
                          : " addresses declared unused, which hold") +
-             " the default word instead: " +
-             patterns_text(language_, cover(marked, n_), 8));
+             " the default word instead: " + patterns_text(language_, cover(marked, n_), 8));
   }
 
   // A row that decides no address: the rows that take its addresses, named. One that only
@@ -163,9 +161,9 @@ class LanguageChecker {
     if (by.size() > 3) takers += " and " + std::to_string(by.size() - 3) + " more";
     const std::string row_name = where(static_cast<std::int64_t>(r));
     warn(Warning::kShadowed, language_.rows[r].place,
-         by.empty() ? row_name + " never takes effect: it matches no address"
-                    : row_name + " never takes effect: every address it matches is decided by " +
-                          takers);
+         by.empty()
+             ? row_name + " never takes effect: it matches no address"
+             : row_name + " never takes effect: every address it matches is decided by " + takers);
   }
 
   // A row that matches the very addresses an earlier row matches (a row that matches

@@ -59,16 +59,14 @@ Done check_machine(const Machine& machine, const MachineBits& bits, const Loaded
       find(-1, Warning::kDefaultState,
            "state " + code + " takes the default " + default_bits + " for " +
                std::to_string(defaulted) + " of its " + std::to_string(inputs) +
-               " input combinations" +
-               (state.unused_inputs > 0 ? " not declared unused" : ""));
+               " input combinations" + (state.unused_inputs > 0 ? " not declared unused" : ""));
   }
   for (const Transition& t : machine.transitions) {
     if (machine.states[t.to].described_inputs > 0 || !machine.states[t.from].reachable) continue;
     if (t.first_line < 0) continue;  // the default's own jump is reported with its state
     find(t.first_line, Warning::kUndescribed,
-         named(t.first_line) + " takes state " +
-             bits_text(t.from, width) + " to state " + bits_text(t.to, width) +
-             ", which no line describes: its addresses hold the default");
+         named(t.first_line) + " takes state " + bits_text(t.from, width) + " to state " +
+             bits_text(t.to, width) + ", which no line describes: its addresses hold the default");
   }
   std::stable_sort(findings.begin(), findings.end(),
                    [](const Finding& a, const Finding& b) { return a.ordinal < b.ordinal; });
@@ -77,10 +75,9 @@ Done check_machine(const Machine& machine, const MachineBits& bits, const Loaded
   if (language) {
     // Each at its row, the default's at the `default` line (else the first line).
     for (Finding& f : findings) {
-      const Place place =
-          f.ordinal >= 0 ? language->rows[static_cast<std::size_t>(f.ordinal)].place
-          : language->default_word.empty() ? Place{0, 1, 1}
-                                           : language->default_word.front().place;
+      const Place place = f.ordinal >= 0 ? language->rows[static_cast<std::size_t>(f.ordinal)].place
+                          : language->default_word.empty() ? Place{0, 1, 1}
+                                                           : language->default_word.front().place;
       Diagnostic diagnostic =
           language_diagnostic(*language, severity, place, std::move(f.message), report.file);
       diagnostic.name = (as_error ? "error=" : "") + std::string(warning_name(f.kind));
