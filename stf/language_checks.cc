@@ -47,6 +47,9 @@ class LanguageChecker {
         severity_(options.are == WarningsAre::kErrors ? Severity::kError : Severity::kWarning) {}
 
   void run() {
+    decides_.assign(language_.rows.size(), false);
+    for (std::size_t a = 0; a < size_; ++a)
+      if (deciders_[a] != kDefaultDecider) decides_[static_cast<std::size_t>(deciders_[a])] = true;
     if (options_.on(Warning::kDefault)) check_default();
     const bool unused_on = options_.on(Warning::kUnusedDecided) && !language_.unused.empty();
     if (unused_on) find_unused_decided();
@@ -74,6 +77,7 @@ class LanguageChecker {
   const std::size_t size_;
   const int n_;
   const Severity severity_;
+  std::vector<bool> decides_;                    // per row: whether it decides an address
   std::vector<bool> matched_;                    // the row being checked
   std::vector<std::vector<bool>> would_decide_;  // per row, the unused addresses it would
   std::unordered_map<std::size_t, std::vector<std::size_t>> rows_by_hash_;  // of matches
@@ -143,8 +147,7 @@ class LanguageChecker {
   // `unused` overrides is told as unused-decided when that is.
   void check_shadowed(std::size_t r, const std::function<const std::vector<bool>&()>& matches,
                       bool told_unused) {
-    for (std::size_t a = 0; a < size_; ++a)
-      if (deciders_[a] == static_cast<std::int64_t>(r)) return;
+    if (decides_[r]) return;
     const std::vector<bool>& matched = matches();
     std::vector<std::int64_t> by;
     for (std::size_t a = 0; a < size_; ++a)

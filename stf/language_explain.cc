@@ -30,8 +30,10 @@ class LanguageExplainer {
     const std::int64_t by = table_.image->deciders[address];
     if (by == kDefaultDecider) return text + "  no row decides it: the default word\n";
     text += "  decided by " + row_named(by) + "\n";
+    // Each earlier row worked out and let go: a long table's matches are not all kept.
     for (std::int64_t k = by; k-- > 0;)
-      if (matches(k)[address]) text += "  over " + row_named(k) + "\n";
+      if (addresses_where(language_, language_.rows[static_cast<std::size_t>(k)].conditions)[address])
+        text += "  over " + row_named(k) + "\n";
     return text + "  over the default word\n";
   }
 
