@@ -355,6 +355,23 @@ std::vector<StfCase> language_cases() {
                    "0xF 1111 0x00 00000000 default: a=15 -> o=0\n",
                    "",
                    kept(listed)});
+  // A guarded row of one address costs steps for its address, not for the whole space:
+  // four thousand of them stay far inside the budget.
+  {
+    std::string guarded = "stf 2\nin a A13-A0\nout o D7-D0\n";
+    for (int row = 0; row < 4000; ++row)
+      guarded += "a=" + std::to_string(row) + " if a > 0 : o=1\n";
+    std::string image(16384, '\0');
+    for (std::size_t a = 1; a < 4000; ++a) image[a] = '\x01';
+    cases.push_back({"ManyGuardedRowsOfOneAddress",
+                     {{"G.stf", guarded}},
+                     {"build", "G.stf", "-f", "bin", "-o", "-"},
+                     "",
+                     0,
+                     image,
+                     "",
+                     {{"G.stf", guarded}}});
+  }
   return cases;
 }
 
