@@ -58,3 +58,23 @@ for table in FLOOR20 RANGES20 RANGES14; do
     'BEGIN { printf "| %s | %d | %.2f | %.2f | %.1f |\n", t, r, m, m / f, p }'
 done
 "$root/build/bench/wide_image" 100000
+# The table language against its lowered form: `stf build` of a table in the language,
+# and of the plain table `stf lower` writes for it, which builds the same image (checked);
+# median wall times, their ratio (at most 2 wanted) and peak memory (under 64 MiB).
+cmake --build "$root/build" --target make_language_tables >/dev/null
+"$root/build/bench/make_language_tables" "$dir"
+echo
+echo "| language table | rows | lowered lines | stf lower ms | stf build ms | stf build of the lowered ms | language / lowered | stf build peak MiB | lowered peak MiB |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+for table in LANGRANGE LANGEXPR; do
+  "$root/build/stf" lower "$table.stf" -o "$table.STF"
+  read -r lowered _ < <("$timer" "$runs" /dev/null "$root/build/stf" lower "$table.stf" -o "$table.low")
+  read -r language language_peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.stf" -f bin -o "$table.lang.bin")
+  read -r plain plain_peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.STF" -f bin -o "$table.plain.bin")
+  cmp -s "$table.lang.bin" "$table.plain.bin" || { echo "$table: the lowered table builds another image" >&2; exit 1; }
+  rows=$(grep -c ':o=' "$table.stf")
+  lines=$(($(wc -l < "$table.STF") - 3))
+  awk -v t="$table" -v r="$rows" -v l="$lines" -v w="$lowered" -v g="$language" -v p="$plain" \
+      -v gp="$language_peak" -v pp="$plain_peak" \
+    'BEGIN { printf "| %s | %d | %d | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f |\n", t, r, l, w, g, p, g / p, gp, pp }'
+done

@@ -290,8 +290,14 @@ class ImageMaker {
         if (s == free) break;
       }
     }
+    // Covered inside the pattern the conditions' cubes share, so that a row of few
+    // addresses costs few steps, not the whole space.
+    Cube within{all, product.empty() ? 0 : product.front().ones};
+    for (const Cube& cube : product)
+      within.care &= cube.care & ~(cube.ones ^ within.ones);
+    within.ones &= within.care;
     std::int64_t steps = 0;
-    std::vector<Cube> cubes = cover(member, n_, steps);
+    std::vector<Cube> cubes = cover(member, n_, within, steps);
     if (!evaluator_.spend(steps, conditions.place)) evaluation_failed(std::nullopt);
     return cubes;
   }

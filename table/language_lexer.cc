@@ -81,6 +81,12 @@ int comment_column(std::string_view line) {
 
 std::vector<Token> lex_line(std::string_view line) {
   std::vector<Token> tokens;
+  lex_line(line, tokens);
+  return tokens;
+}
+
+void lex_line(std::string_view line, std::vector<Token>& tokens) {
+  tokens.clear();
   std::size_t at = 0;
   while (at < line.size()) {
     const char c = line[at];
@@ -93,12 +99,11 @@ std::vector<Token> lex_line(std::string_view line) {
     if (name_start(c)) {
       std::size_t end = at;
       while (end < line.size() && name_char(line[end])) ++end;
-      Token token;
+      Token& token = tokens.emplace_back();
       token.kind = TokenKind::kName;
-      token.text = std::string(line.substr(at, end - at));
+      token.text.assign(line.data() + at, end - at);
       token.column = column;
       token.length = static_cast<int>(end - at);
-      tokens.push_back(std::move(token));
       at = end;
       continue;
     }
@@ -124,25 +129,22 @@ std::vector<Token> lex_line(std::string_view line) {
       at = close + 1;
       continue;
     }
-    Token token;
+    Token& token = tokens.emplace_back();
     token.kind = TokenKind::kOperator;
     token.column = column;
-    for (std::string_view pair : kPairs)
-      if (line.substr(at, 2) == pair) token.text = std::string(pair);
+    if (at + 1 < line.size())
+      for (std::string_view pair : kPairs)
+        if (pair[0] == c && pair[1] == line[at + 1]) token.text = pair;
     if (token.text.empty() && kSingles.find(c) != std::string_view::npos) token.text = c;
     if (token.text.empty()) {
-      tokens.push_back(bad(column, 1, "unexpected character"));
+      token = bad(column, 1, "unexpected character");
       ++at;
       continue;
     }
     token.length = static_cast<int>(token.text.size());
     at += token.text.size();
-    tokens.push_back(std::move(token));
   }
-  Token end;
-  end.column = static_cast<int>(at) + 1;
-  tokens.push_back(end);
-  return tokens;
+  tokens.emplace_back().column = static_cast<int>(at) + 1;
 }
 
 }  // namespace stf

@@ -41,6 +41,10 @@ struct Token {
 /// past the last character read; a `#` starts a comment to the end of the line.
 [[nodiscard]] std::vector<Token> lex_line(std::string_view line);
 
+/// The same into `tokens`, whose room is kept from line to line: a table of many short
+/// lines is cut without an allocation a line.
+void lex_line(std::string_view line, std::vector<Token>& tokens);
+
 /// The column of a line's comment `#` outside a string, or 0 when it has none.
 [[nodiscard]] int comment_column(std::string_view line);
 

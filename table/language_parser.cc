@@ -26,11 +26,24 @@ constexpr const char* kFunctions[] = {"abs", "min", "max", "msb", "popcount"};
 // Expressions deeper than this are refused, so that working them out stays on the stack.
 constexpr int kMaxDepth = 200;
 // Binary operators by precedence, loosest first; each level is left-associative.
-constexpr const char* kLevels[][4] = {
+constexpr std::string_view kLevels[][4] = {
     {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<", "<=", ">", ">="},
     {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
 constexpr int kLevelCount = sizeof kLevels / sizeof kLevels[0];
-constexpr const char* kUnary[] = {"-", "~", "!", "+"};
+constexpr std::string_view kUnary[] = {"-", "~", "!", "+"};
+
+// A binary operator's level in kLevels and its literal, or -1: every expression asks this
+// of the token after each operand, so it is found from the operator's characters at once.
+std::pair<int, const char*> binary_operator(const Token& token) {
+  if (token.kind != TokenKind::kOperator || token.text.empty()) return {-1, nullptr};
+  const std::string_view text = token.text;
+  for (int level = kLevelCount - 1; level >= 0; --level)
+    for (std::string_view candidate : kLevels[level]) {
+      if (candidate.empty()) break;
+      if (candidate[0] == text[0] && candidate == text) return {level, candidate.data()};
+    }
+  return {-1, nullptr};
+}
 
 bool is_keyword(std::string_view word) {
   return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
@@ -78,7 +91,7 @@ class Parser final : public TestParsing {
       source_ = source;
       line_ = line;
       const std::string_view text = t_.sources[static_cast<std::size_t>(source)].line_text(line);
-      tokens_ = lex_line(text);
+      lex_line(text, tokens_);
       at_ = 0;
       if (source != 0 && line == 1 && is_language_line(std::string(text))) {
         language_error(t_, {source, 1, 1},
@@ -214,7 +227,7 @@ class Parser final : public TestParsing {
       take();
       active_low = true;
     }
-    const Token name = take();
+    const Token& name = take();
     const auto line_of = [&](const Token& token) {
       const int k = line_number(token, letter);
       const std::string lines =
@@ -227,12 +240,12 @@ class Parser final : public TestParsing {
                         ", found " + token.text);
       return k;
     };
-    const Token high_token = take();
+    const Token& high_token = take();
     const int high = line_of(high_token);
     int low = high;
     if (peek().is("-")) {
       take();
-      const Token low_token = take();
+      const Token& low_token = take();
       low = line_of(low_token);
       if (low > high)
         fail(low_token, "a field's lines are written high first (" + std::string(1, letter) +
@@ -259,7 +272,7 @@ class Parser final : public TestParsing {
   }
 
   void constant() {
-    const Token name = take();
+    const Token& name = take();
     if (name.kind != TokenKind::kName) fail(name, "expected a name, found " + shown(name));
     expect("=", "'=' after the constant's name");
     if (peek().is("[")) {
@@ -308,7 +321,7 @@ class Parser final : public TestParsing {
   }
 
   void clock() {
-    const Token in = take();
+    const Token& in = take();
     const int state = field_named(in, SymbolKind::kInField);
     const Token arrow = peek();
     if (!arrow.is("<") || !peek(1).is("-") || peek(1).column != arrow.column + 1)
@@ -317,7 +330,7 @@ class Parser final : public TestParsing {
                shown(arrow));
     take();
     take();
-    const Token out = take();
+    const Token& out = take();
     const int next = field_named(out, SymbolKind::kOutField);
     expect_end();
     const Symbol& a = t_.symbols[static_cast<std::size_t>(state)];
@@ -411,6 +424,7 @@ class Parser final : public TestParsing {
 
   Conditions condition_list() {
     Conditions conditions;
+    conditions.all.reserve(4);  // one allocation for the usual few
     conditions.place = place(peek());
     while (peek().kind != TokenKind::kEnd && !peek().is(":") &&
            !(peek().kind == TokenKind::kName && peek().text == "if")) {
@@ -427,7 +441,7 @@ class Parser final : public TestParsing {
   }
 
   Condition condition(const std::vector<Condition>& earlier) {
-    const Token first = take();
+    const Token& first = take();
     Condition condition;
     condition.place = place(first);
     if (first.is("*")) {
@@ -437,12 +451,8 @@ class Parser final : public TestParsing {
     for (const Condition& other : earlier)
       if (other.kind == Condition::Kind::kAll)
         fail(first, "'*' stands alone: it already matches every address");
-    bool negated = false;
-    Token name = first;
-    if (first.is("!")) {
-      negated = true;
-      name = take();
-    }
+    const bool negated = first.is("!");
+    const Token& name = negated ? take() : first;
     if (name.kind != TokenKind::kName) fail(name, "expected a condition, found " + shown(name));
     if (const int k = line_number(name, 'A'); k >= 0) {
       if (negated) fail(first, "write A" + std::to_string(k) + "=0, not !A" + std::to_string(k));
@@ -450,7 +460,7 @@ class Parser final : public TestParsing {
         fail(name, "address lines are A0 to A" + std::to_string(kLanguageAddressLines - 1) +
                        ", found " + name.text);
       expect("=", "'=' and 0 or 1 after " + name.text);
-      const Token bit = take();
+      const Token& bit = take();
       if (bit.kind != TokenKind::kNumber || bit.pattern || bit.value > 1)
         fail(bit, "a line's condition is 0 or 1, found " + shown(bit));
       condition.kind = Condition::Kind::kLine;
@@ -505,7 +515,7 @@ class Parser final : public TestParsing {
     ValueSpec value;
     value.place = place(peek());
     if (peek().kind == TokenKind::kNumber && peek().pattern) {
-      const Token pattern = take();
+      const Token& pattern = take();
       value.kind = ValueSpec::Kind::kPattern;
       value.care = pattern.care;
       value.ones = pattern.value;
@@ -522,7 +532,7 @@ class Parser final : public TestParsing {
   }
   // A number or a constant: what a condition's value and a range's bounds are.
   int bound() {
-    const Token token = take();
+    const Token& token = take();
     if (token.kind == TokenKind::kNumber && !token.pattern) {
       Node node;
       node.kind = NodeKind::kNumber;
@@ -544,7 +554,7 @@ class Parser final : public TestParsing {
   std::vector<Assignment> assignments() {
     std::vector<Assignment> all;
     while (peek().kind != TokenKind::kEnd) {
-      const Token name = take();
+      const Token& name = take();
       Assignment assignment;
       assignment.place = place(name);
       assignment.symbol = field_named(name, SymbolKind::kOutField);
@@ -623,7 +633,7 @@ class Parser final : public TestParsing {
     if (nesting > kMaxDepth) fail(peek(), "the expression is nested too deeply");
     const int condition = binary(0, nesting);
     if (!peek().is("?")) return condition;
-    const Token question = take();
+    const Token& question = take();
     const int yes = expression(nesting + 1);
     expect(":", "':' of '?:'");
     const int no = expression(nesting + 1);
@@ -637,16 +647,14 @@ class Parser final : public TestParsing {
     return add_node(node, 1 + std::max({depth(condition), depth(yes), depth(no)}));
   }
 
+  // Precedence climbing: the operators of `level` and tighter, each level left-associative.
   int binary(int level, int nesting) {
-    if (level == kLevelCount) return unary(nesting);
-    int left = binary(level + 1, nesting);
+    int left = unary(nesting);
     for (;;) {
-      const char* op = nullptr;
-      for (const char* candidate : kLevels[level])
-        if (candidate && peek().is(candidate)) op = candidate;
-      if (!op) return left;
-      const Token token = take();
-      const int right = binary(level + 1, nesting);
+      const auto [found, op] = binary_operator(peek());
+      if (found < level) return left;
+      const Token& token = take();
+      const int right = binary(found + 1, nesting);
       Node node;
       node.kind = NodeKind::kBinary;
       node.op = op;
@@ -658,13 +666,14 @@ class Parser final : public TestParsing {
   }
 
   int unary(int nesting) {
-    for (const char* op : kUnary) {
+    if (peek().kind != TokenKind::kOperator) return primary(nesting);
+    for (std::string_view op : kUnary) {
       if (!peek().is(op)) continue;
-      const Token token = take();
+      const Token& token = take();
       const int operand = unary(nesting + 1);
       Node node;
       node.kind = NodeKind::kUnary;
-      node.op = op;
+      node.op = op.data();
       node.a = operand;
       node.place = place(token);
       return add_node(node, 1 + depth(operand));
@@ -674,7 +683,7 @@ class Parser final : public TestParsing {
 
   int primary(int nesting) {
     if (nesting > kMaxDepth) fail(peek(), "the expression is nested too deeply");
-    const Token token = take();
+    const Token& token = take();
     if (token.kind == TokenKind::kNumber) {
       if (token.pattern) fail(token, "a pattern (X digits) is only a condition's value");
       Node node;
