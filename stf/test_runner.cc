@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "stf/diagnostic.h"
+#include "stf/field_text.h"
 #include "stf/language_loader.h"
 #include "table/language_eval.h"
 
@@ -223,7 +224,7 @@ std::int64_t field_value(const Symbol& field, std::uint32_t address, std::uint32
 }
 
 std::string named_address(const LanguageTable& language, std::uint32_t address) {
-  return fields_at(language, address);
+  return address_text(language, address);  // as explain names it
 }
 
 TestOutcome run_test(TestBench& bench, const TableTest& test, std::int64_t& steps_left,
