@@ -7,16 +7,11 @@
 #include "stf/diagnostic.h"
 #include "stf/field_text.h"
 #include "stf/language_loader.h"
+#include "table/bits.h"
 #include "table/language_eval.h"
 
 namespace stf {
 namespace {
-
-std::string hex_address(std::uint32_t address, int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", (n + 3) / 4, address);
-  return text;
-}
 
 class TestRun {
  public:

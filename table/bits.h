@@ -36,6 +36,9 @@ namespace stf {
 /// The low `width` bits of a value as "0" and "1", the most significant first.
 [[nodiscard]] std::string bits_text(std::uint32_t value, int width);
 
+/// An address of N lines in hex as messages show it: "0x", then a digit per four lines.
+[[nodiscard]] std::string hex_address(std::uint32_t address, int n);
+
 /// The value of one digit of `base` (2 to 36, either case past 9), or -1 for any other.
 [[nodiscard]] int digit_value(char c, int base);
 

@@ -13,12 +13,6 @@
 namespace stf {
 namespace {
 
-std::string hex_address(std::uint32_t address, int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", (n + 3) / 4, address);
-  return text;
-}
-
 std::string lines_range(std::int64_t width) {
   return std::to_string(width) + (width == 1 ? " line" : " lines") + ": 0 to " +
          std::to_string((std::int64_t{1} << width) - 1);
