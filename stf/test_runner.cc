@@ -1,6 +1,5 @@
 #include "stf/test_runner.h"
 
-#include <cstdio>
 #include <optional>
 #include <vector>
 
