@@ -153,17 +153,26 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   }
 }
 
-// Memory for a batch: a million lines in huge pages where the system offers them, else
-// fewer, else the spare lines inside the table.
-void allocate_batch(ImageTable& image) {
-  constexpr std::size_t kBytes = kPendingLines * sizeof(std::uint64_t);
-  void* memory = std::aligned_alloc(kBytes, kBytes);
-  std::size_t capacity = kPendingLines;
+// Memory for a batch of `lines`: a large one in huge pages where the system offers them
+// (the kernel clears each on its first touch, so only what the table needs is cleared),
+// a small one from the heap, a page fault per page; short of memory fewer lines, else the spare lines inside
+// the table.
+void allocate_batch(ImageTable& image, std::size_t lines) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  std::size_t capacity = std::clamp(lines, image.spare.size(), kPendingLines);
+  const std::size_t bytes = capacity * sizeof(std::uint64_t);
+  void* memory = nullptr;
+  if (bytes >= kHugePage / 4) {  // past a few hundred pages one fault beats a fault apiece
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    memory = std::aligned_alloc(kHugePage, rounded);
 #if defined(MADV_HUGEPAGE)
-  if (memory) ::madvise(memory, kBytes, MADV_HUGEPAGE);
+    if (memory) ::madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
+  } else {
+    memory = std::malloc(bytes);
+  }
   if (!memory) {
-    capacity = kPendingLines / 64;
+    capacity = std::min(capacity, kPendingLines / 64);
     memory = std::malloc(capacity * sizeof(std::uint64_t));
   }
   if (memory) {
@@ -203,12 +212,17 @@ void set_stop(ImageTable& image) {
 
 }  // namespace
 
+void expect_lines(ImageTable& image, std::uint64_t most) {
+  if (image.pending) return;  // lines may be waiting in the batch already made
+  allocate_batch(image, static_cast<std::size_t>(std::min<std::uint64_t>(most, kPendingLines)));
+}
+
 void set_address_lines(ImageTable& image, int address_line_count, Deciders deciders) {
   image.address_line_count = address_line_count;
   if (deciders == Deciders::kTracked && !image.deciders)
     image.deciders = std::make_unique_for_overwrite<std::int64_t[]>(kImageEntries);
   image.last_address = (std::int32_t{1} << address_line_count) - 1;
-  if (!image.pending) allocate_batch(image);
+  if (!image.pending) allocate_batch(image, kPendingLines);
   image.pending_count = 0;
   image.pending_shown = 0;
   set_stop(image);

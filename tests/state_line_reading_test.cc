@@ -77,6 +77,22 @@ TEST(StateLineReading, ShortcutAgreesWithTheGeneralRoad) {
   std::filesystem::remove(path);
 }
 
+TEST(StateLineReading, MostLinesBoundsEveryTable) {
+  // k sound lines of N+9 columns take k(N+10) bytes with LF ends, one fewer without the
+  // last LF: the bound holds them all, and no more than them when they are that short.
+  for (int n = kMinAddressLines; n <= kMaxAddressLines; ++n) {
+    for (std::uint64_t k = 0; k < 6; ++k) {
+      const std::uint64_t with_ends = k * static_cast<std::uint64_t>(n + 10);
+      EXPECT_EQ(most_state_lines(with_ends, n), k) << n;
+      if (k > 0) {
+        EXPECT_EQ(most_state_lines(with_ends - 1, n), k) << n;
+      }
+      EXPECT_GE(most_state_lines(with_ends + k, n), k) << n;  // CR LF
+    }
+  }
+  EXPECT_EQ(most_state_lines(UINT64_MAX, 4), UINT64_MAX);  // a size not known
+}
+
 // The conditions of a line, column 1 first.
 std::string conditions_of(const StateLine& line) {
   std::string conditions;
