@@ -34,8 +34,11 @@ constexpr int kDeduplicateFrom = 5;
 // The entry index of every column address.
 using EntryIndex = std::array<std::uint16_t, kImageEntries>;
 void fill_entry_index(int n, EntryIndex& index) {
-  for (std::uint32_t c = 0; c < (1u << n); ++c)
-    index[c] = static_cast<std::uint16_t>(reverse_bits(c, n));
+  // Each from the one of half its value: c is that one shifted up, its low bit set aside
+  // to become the top one. Every batch makes the index, so it costs a few steps apiece.
+  index[0] = 0;
+  for (std::uint32_t c = 1; c < (1u << n); ++c)
+    index[c] = static_cast<std::uint16_t>(index[c >> 1] >> 1 | (c & 1) << (n - 1));
 }
 
 // Column addresses not yet decided by a newer line of the batch.
