@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Times stf2hex against the literal reference program, `stf build -f bin`, `stf check`
-# and `wc -l` on the benchmark tables and prints a Markdown table: median wall times, the
-# ratios, peak memory. Then the line counts of `stf decompile`'s tables against a sum of
-# products per output bit, on the examples' images and the benchmark tables' images.
-# RUNS sets the counted runs of stf2hex and wc (default 11); the literal reference,
-# which takes about a minute on the largest tables, runs LITERAL_RUNS times (default 1).
+# Times stf2hex, `stf build -f bin` and `stf check` against `wc -l` on the benchmark tables
+# and prints a Markdown table: median wall times, the ratios to `wc -l`, peak memory, and
+# the literal reference program. Then the line counts of `stf decompile`'s tables against a
+# sum of products per output bit, on the examples' images and the benchmark tables' images.
+# The four commands run in rounds, one right after another, on one processor (CPU, by
+# default the last this shell may use): each ratio is the median over the rounds of the
+# two times of one round, which a shared machine's slow spells move far less than the times.
+# RUNS sets the counted rounds (default 21); the literal reference, which takes about a
+# minute on the largest tables, runs LITERAL_RUNS times (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,23 +18,30 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$root/build/bench/make_tables" "$dir"
 cd "$dir"
-timer="$root/build/bench/time_runs"
-runs=${RUNS:-11}
+cpu=${CPU:-$(taskset -cp $$ | sed 's/.*[,:] *//; s/.*-//')}
+timer=(taskset -c "$cpu" "$root/build/bench/time_runs")
+runs=${RUNS:-21}
 literal_runs=${LITERAL_RUNS:-1}
 
-echo "| scenario | lines | stf2hex ms | stf build ms | stf check ms | literal ms | wc -l ms | stf2hex / wc -l | stf build / stf2hex | stf check / wc -l | literal / stf2hex | stf2hex peak MiB | stf build peak MiB | stf check peak MiB |"
+echo "| scenario | lines | stf2hex ms | stf build ms | stf check ms | wc -l ms | stf2hex / wc -l | stf build / wc -l | stf check / wc -l | literal ms | literal / stf2hex | stf2hex peak MiB | stf build peak MiB | stf check peak MiB |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
 for table in TYPICAL8 FULL14 RAND14 ALLX14 SPARSE14; do
   printf '%s\ny\n' "$table" > "$table.in"   # the y answers the question once the image exists
-  read -r ours peak < <("$timer" "$runs" "$table.in" "$root/build/stf2hex")
-  read -r built built_peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.STF" -f bin -o "$table.bin")
-  read -r checked check_peak < <("$timer" "$runs" /dev/null "$root/build/stf" check "$table.STF")
-  read -r literal _ < <("$timer" "$literal_runs" "$table.in" "$root/build/bench/stf2hex_literal")
+  {
+    read -r ours peak ours_ratio _
+    read -r built built_peak built_ratio _
+    read -r checked check_peak check_ratio _
+    read -r wc_ms _
+  } < <("${timer[@]}" "$runs" "$table.in" "$root/build/stf2hex" \
+          :: /dev/null "$root/build/stf" build "$table.STF" -f bin -o "$table.bin" \
+          :: /dev/null "$root/build/stf" check "$table.STF" \
+          :: "$table.STF" wc -l)
+  read -r literal _ < <("${timer[@]}" "$literal_runs" "$table.in" "$root/build/bench/stf2hex_literal")
   read -r count < <(wc -l < "$table.STF")
-  read -r wc_ms _ < <("$timer" "$runs" "$table.STF" wc -l)
   awk -v t="$table" -v l="$((count - 3))" -v o="$ours" -v b="$built" -v c="$checked" -v r="$literal" \
-      -v w="$wc_ms" -v p="$peak" -v q="$built_peak" -v k="$check_peak" \
-    'BEGIN { printf "| %s | %d | %.2f | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %.1f | %.1f | %.1f |\n", t, l, o, b, c, r, w, o / w, b / o, c / w, r / o, p, q, k }'
+      -v w="$wc_ms" -v sr="$ours_ratio" -v br="$built_ratio" -v cr="$check_ratio" \
+      -v p="$peak" -v q="$built_peak" -v k="$check_peak" \
+    'BEGIN { printf "| %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %.0f | %.1f | %.1f | %.1f |\n", t, l, o, b, c, w, sr, br, cr, r, r / o, p, q, k }'
 done
 
 # stf decompile's tables against a sum of products per output bit, on the examples' images

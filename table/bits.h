@@ -12,9 +12,14 @@ namespace stf {
 /// The low N bits in the opposite order, bit j becoming bit N-1-j: column-ordered masks
 /// (bit j for column j+1) as an address (column 1 the most significant bit), and back.
 [[nodiscard]] inline std::uint32_t reverse_bits(std::uint32_t bits, int n) {
-  std::uint32_t turned = 0;
-  for (int j = 0; j < n; ++j) turned |= ((bits >> j) & 1) << (n - 1 - j);
-  return turned;
+  if (n == 0) return 0;
+  // All 32 turned by swapping halves of ever smaller blocks, then the top N brought down.
+  bits = (bits >> 1 & 0x55555555u) | (bits & 0x55555555u) << 1;
+  bits = (bits >> 2 & 0x33333333u) | (bits & 0x33333333u) << 2;
+  bits = (bits >> 4 & 0x0F0F0F0Fu) | (bits & 0x0F0F0F0Fu) << 4;
+  bits = (bits >> 8 & 0x00FF00FFu) | (bits & 0x00FF00FFu) << 8;
+  bits = bits >> 16 | bits << 16;
+  return bits >> (32 - n);
 }
 
 /// Set bits of a word, inline: without a POPCNT instruction in the baseline,
