@@ -60,12 +60,16 @@ cmake --build "$root/build" --target make_wide_tables wide_image >/dev/null
 "$root/build/bench/make_wide_tables" "$dir"
 echo "| language table | rows | stf build -f bin ms | / floor | peak MiB |"
 echo "|---|---:|---:|---:|---:|"
-read -r floor _ < <("$timer" "$runs" /dev/null "$root/build/stf" build FLOOR20.stf -f bin -o FLOOR20.bin)
-for table in FLOOR20 RANGES20 RANGES14; do
-  read -r ms peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.stf" -f bin -o "$table.bin")
+for table in RANGES20 RANGES14; do
+  # Each table in the same rounds as the floor, its ratio the median of the rounds' own.
+  {
+    read -r ms peak ratio _
+    read -r floor _
+  } < <("${timer[@]}" "$runs" /dev/null "$root/build/stf" build "$table.stf" -f bin -o "$table.bin" \
+          :: /dev/null "$root/build/stf" build FLOOR20.stf -f bin -o FLOOR20.bin)
   rows=$(($(grep -c ' : ' "$table.stf" || true)))
-  awk -v t="$table" -v r="$rows" -v m="$ms" -v f="$floor" -v p="$peak" \
-    'BEGIN { printf "| %s | %d | %.2f | %.2f | %.1f |\n", t, r, m, m / f, p }'
+  awk -v t="$table" -v r="$rows" -v m="$ms" -v f="$floor" -v q="$ratio" -v p="$peak" \
+    'BEGIN { printf "| %s | %d | %.2f | %.2f (floor %.2f) | %.1f |\n", t, r, m, q, f, p }'
 done
 "$root/build/bench/wide_image" 100000
 # The table language against its lowered form: `stf build` of a table in the language,
@@ -78,13 +82,16 @@ echo "| language table | rows | lowered lines | stf lower ms | stf build ms | st
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for table in LANGRANGE LANGEXPR; do
   "$root/build/stf" lower "$table.stf" -o "$table.STF"
-  read -r lowered _ < <("$timer" "$runs" /dev/null "$root/build/stf" lower "$table.stf" -o "$table.low")
-  read -r language language_peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.stf" -f bin -o "$table.lang.bin")
-  read -r plain plain_peak < <("$timer" "$runs" /dev/null "$root/build/stf" build "$table.STF" -f bin -o "$table.plain.bin")
+  read -r lowered _ < <("${timer[@]}" "$runs" /dev/null "$root/build/stf" lower "$table.stf" -o "$table.low")
+  {
+    read -r language language_peak ratio _
+    read -r plain plain_peak _
+  } < <("${timer[@]}" "$runs" /dev/null "$root/build/stf" build "$table.stf" -f bin -o "$table.lang.bin" \
+          :: /dev/null "$root/build/stf" build "$table.STF" -f bin -o "$table.plain.bin")
   cmp -s "$table.lang.bin" "$table.plain.bin" || { echo "$table: the lowered table builds another image" >&2; exit 1; }
   rows=$(grep -c ':o=' "$table.stf")
   lines=$(($(wc -l < "$table.STF") - 3))
-  awk -v t="$table" -v r="$rows" -v l="$lines" -v w="$lowered" -v g="$language" -v p="$plain" \
+  awk -v t="$table" -v r="$rows" -v l="$lines" -v w="$lowered" -v g="$language" -v p="$plain" -v q="$ratio" \
       -v gp="$language_peak" -v pp="$plain_peak" \
-    'BEGIN { printf "| %s | %d | %d | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f |\n", t, r, l, w, g, p, g / p, gp, pp }'
+    'BEGIN { printf "| %s | %d | %d | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f |\n", t, r, l, w, g, p, q, gp, pp }'
 done
