@@ -1,6 +1,8 @@
 // Reading table lines: what the parameter line and a state table line give, with the
 // kind and column of each problem, and the in-place shortcut for well-formed lines giving
 // what the general road (read_record, then the field rules) gives on every kind of line.
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,8 +44,10 @@ std::string random_line(int n, std::mt19937& random) {
 
 TEST(StateLineReading, ShortcutAgreesWithTheGeneralRoad) {
   std::mt19937 random(31337);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "stf2hex-reading-test.STF").string();
+  // A name of this process's own: two builds' tests may run at once on one machine.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("stf2hex-reading-test-" + std::to_string(::getpid()) + ".STF"))
+                               .string();
   for (int n : {4, 7, 8, 13, 14}) {
     {
       std::ofstream file(path, std::ios::binary | std::ios::trunc);
