@@ -7,6 +7,8 @@
 
 namespace stf {
 
+void expect_lines(ImageTable&, std::uint64_t) {}  // no batch to size
+
 void set_address_lines(ImageTable& image, int address_line_count, Deciders deciders) {
   image.address_line_count = address_line_count;
   if (deciders == Deciders::kTracked && !image.deciders)

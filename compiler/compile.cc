@@ -12,6 +12,7 @@ void compile_table(ConsoleState& console, RunState& state, TextFile& input, Imag
   read_title_lines(console, input);
   read_parameter_line(console, state, input, parameters);
   if (state.failed) return;
+  expect_lines(image, most_state_lines(unread_size(input), parameters.address_line_count));
   set_address_lines(image, parameters.address_line_count);
   fill_default(image, parameters.default_value);
 

@@ -259,6 +259,14 @@ Status open_for_reading(TextFile& file, std::string_view name, OpenFiles* regist
   return kOk;
 }
 
+std::uint64_t unread_size(const TextFile& file) {
+  struct stat info {};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return UINT64_MAX;
+  const off_t at = ::lseek(file.fd, 0, SEEK_CUR);
+  if (at < 0 || at > info.st_size) return UINT64_MAX;
+  return static_cast<std::uint64_t>(info.st_size - at) + (file.in_end - file.in_pos);
+}
+
 void adopt_for_reading(TextFile& file, int fd, std::string_view name) {
   reset(file, name, FileMode::kReading);
   file.fd = fd;

@@ -82,6 +82,10 @@ void adopt_for_reading(TextFile& file, int fd, std::string_view name);
 /// with its writes refused.
 [[nodiscard]] Status open_for_replacing(TextFile& file, std::string_view name, OpenFiles* registry);
 
+/// Bytes of a regular file not yet read as lines (buffered ones included); for any other
+/// file, or when the system cannot tell, the largest number there is.
+[[nodiscard]] std::uint64_t unread_size(const TextFile& file);
+
 /// Reads the next line: its bytes up to the first CR or LF (a view valid until the next read).
 [[nodiscard]] Status read_record(TextFile& file, std::string_view& record);
 

@@ -1,5 +1,7 @@
 #include "stf/command_line.h"
 
+#include <algorithm>
+
 #include <csignal>
 #include <new>
 #include <sstream>
@@ -67,10 +69,16 @@ int run_command_line(int argc, char** argv) {
       "1 the table has errors (for diff: the two differ; for test and sim: a check failed), 2 "
       "usage or file trouble.\n\n" +
       warnings_help());
+  // Only the command named first gets its options: making every command's was most of
+  // the start-up of a run on a small table. Help, the version and a command line that
+  // names none first (a usage error) still see them all.
+  const std::string_view first = argc > 1 ? std::string_view(argv[1]) : std::string_view();
+  const bool named = std::any_of(std::begin(kCommands), std::end(kCommands),
+                                 [&](const Command& command) { return command.name == first; });
   std::vector<std::pair<const CLI::App*, Run>> runs;
   for (const Command& command : kCommands) {
     CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
-    runs.emplace_back(sub, command.setup(*sub));
+    runs.emplace_back(sub, !named || command.name == first ? command.setup(*sub) : Run());
   }
   try {
     app.parse(argc, argv);
@@ -78,7 +86,7 @@ int run_command_line(int argc, char** argv) {
     return parse_ended(app, error);
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (!runs[i].first->parsed()) continue;
+    if (!runs[i].first->parsed() || !runs[i].second) continue;
     try {
       const Result<ExitStatus> ended = runs[i].second();
       if (!ended.ok()) return static_cast<int>(tell(kCommands[i].name, ended.failure()));

@@ -24,8 +24,8 @@ Result<LoadedTable> load_for_command(
   switch (load_table(path, table, report, keep)) {
     case LoadStatus::kSound:
       table.watch = nullptr;  // it may hold what the caller lets go of
-      // What names addresses by their lines (the checks, explain, diff, graph) reads
-      // plain tables so far; a table in the language goes there through its plain form.
+      // A command that names addresses by the lines of a plain table, and has no reading
+      // of a table in the language, sends one through its plain form.
       if (table.language && keep != Keep::kImage && language == Language::kRefused)
         return trouble(report.file + " is a table in the language, which this command does not " +
                        "read yet: 'stf lower " + report.file + "' writes its plain form");

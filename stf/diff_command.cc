@@ -13,6 +13,7 @@
 
 #include "stf/address_set.h"
 #include "stf/chip_images.h"
+#include "stf/field_text.h"
 #include "stf/input_copy.h"
 #include "stf/language_loader.h"
 #include "stf/option_values.h"
@@ -281,6 +282,29 @@ void add_runs(std::size_t from, std::size_t to, KindAt kind_of, Same same, Block
   }
 }
 
+// For a side in the language, the block told by its fields: the addresses as a row's
+// conditions, each side's word as its assignments, and the fields that differ.
+std::string fields_text(const Block& block, const Side& a, const Side& b) {
+  const Side& named = a.language ? a : b;
+  if (!named.language) return "";
+  const LanguageTable& fields = *named.language;
+  if (word_width(fields) > 8) return "";  // a byte is then a slice of a word, not the word
+  std::string where = pattern_text(fields, block.pattern);
+  if (block.pattern.empty()) {
+    where = address_text(fields, static_cast<std::uint32_t>(block.first));
+    if (block.last != block.first)
+      where += " to " + address_text(fields, static_cast<std::uint32_t>(block.last));
+  }
+  // An image's word by the fields of the table it is compared with.
+  const auto word = [&fields](const Side& side, std::size_t address) {
+    return word_text(side.language ? *side.language : fields, side.bytes[address]);
+  };
+  const std::vector<std::string> differ =
+      differing_fields(fields, a.bytes[block.sample], b.bytes[block.sample]);
+  return "  " + where + " -> " + word(a, block.sample) + " | " + word(b, block.sample) + " (" +
+         names_in_prose(differ) + (differ.size() == 1 ? " differs" : " differ") + ")\n";
+}
+
 std::string block_text(const Block& block, const Side& a, const Side& b, const Side& larger,
                        const DiffOptions& options, int digits) {
   // A run as its first and last address, a scattered pattern as the pattern alone.
@@ -300,7 +324,7 @@ std::string block_text(const Block& block, const Side& a, const Side& b, const S
                           static_cast<std::uint8_t>(a.bytes[block.sample] ^ b.bytes[block.sample]));
       return where + ": " + hex(a.bytes[block.sample], 2) + decided_by(a, block.sample) + " | " +
              hex(b.bytes[block.sample], 2) + decided_by(b, block.sample) +
-             (fields.empty() ? "" : "  " + fields) + "\n";
+             (fields.empty() ? "\n" + fields_text(block, a, b) : "  " + fields + "\n");
     }
     case Kind::kNotInA:
       return where + ": not in " + a.name + "\n";

@@ -6,9 +6,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "stf/option_values.h"
+#include "stf/field_text.h"
 #include "stf/graphviz.h"
 #include "stf/machine_checks.h"
+#include "stf/option_values.h"
 #include "stf/output.h"
 #include "stf/output_file.h"
 #include "stf/state_machine.h"
@@ -110,6 +111,25 @@ std::string dot_text(const Machine& machine, const MachineBits& bits, std::strin
   return text + "}\n";
 }
 
+// The state bits a table names: --state when given, else a language table's `clock`.
+Result<std::string> state_bits_of(const GraphOptions& options, const LoadedTable& table,
+                                  const std::string& name) {
+  if (!options.state.empty()) return options.state;
+  if (!table.language)
+    return trouble(
+        "--state is needed for a plain table: the address and data bits of the state, "
+        "like A5-A3:D7-D5");
+  const LanguageTable& language = *table.language;
+  if (language.clock_in < 0)
+    return trouble(name + " has no 'clock' line: name the state's fields there, or give --state");
+  const auto lines = [&language](int symbol, char letter) {
+    const Symbol& field = language.symbols[static_cast<std::size_t>(symbol)];
+    return std::string(1, letter) + std::to_string(field.high) + "-" + letter +
+           std::to_string(field.low);
+  };
+  return lines(language.clock_in, 'A') + ":" + lines(language.clock_out, 'D');
+}
+
 }  // namespace
 
 Result<ExitStatus> run_graph(const GraphOptions& options) {
@@ -121,13 +141,23 @@ Result<ExitStatus> run_graph(const GraphOptions& options) {
   if (const Done apart = refuse_own_input(output, options.table, "graph"); !apart.ok())
     return apart.failure();
   const Result<LoadedTable> loaded =
-      load_for_command(options.table, Keep::kChecks, "nothing to draw");
+      load_for_command(options.table, Keep::kChecks, "nothing to draw", 20, Language::kTaken);
   if (!loaded.ok()) return loaded.failure();
   const LoadedTable& table = *loaded;
   Report report;
   report.file = shown_name(options.table);
+  const Result<std::string> state = state_bits_of(options, table, report.file);
+  if (!state.ok()) return state.failure();
   MachineBits bits;
-  Done parsed = parse_state_bits(options.state, table.parameters.address_line_count, bits);
+  Done parsed = parse_state_bits(*state, table.parameters.address_line_count, bits);
+  // A table in the language names its inputs and outputs by its fields; --inputs and
+  // --outputs still rename them.
+  if (parsed.ok() && table.language) {
+    for (std::size_t i = 0; i < bits.inputs.size(); ++i)
+      bits.input_names[i] = address_line_name(*table.language, bits.inputs[i]);
+    for (std::size_t i = 0; i < bits.outputs.size(); ++i)
+      bits.output_names[i] = data_line_name(*table.language, bits.outputs[i]);
+  }
   if (parsed.ok()) parsed = apply_names(options.inputs, 'A', bits);
   if (parsed.ok()) parsed = apply_names(options.outputs, 'D', bits);
   const std::uint32_t states = std::uint32_t{1} << bits.state_address.size();
@@ -178,8 +208,8 @@ Run setup_graph(CLI::App& command) {
   command
       .add_option("--state", typed->options.state,
                   "Present-state address bits and next-state data bits, high-low: "
-                  "A5-A3:D7-D5")
-      ->required();
+                  "A5-A3:D7-D5 (a table in the language: its clock fields)")
+      ->check(given());
   command.add_option("--reset", typed->reset,
                      "The reset state's code: decimal, 0x hex or 0b binary (default 0)")
       ->check(given());

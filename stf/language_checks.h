@@ -1,6 +1,7 @@
 // The mistakes that still compile in a table in the language, as `stf check` reports
-// them: rows that never take effect, and addresses left to the default that `unused`
-// does not name. Exact, from the row that decides each address.
+// them: rows that never take effect, rows that would decide addresses declared `unused`,
+// rows that match the same addresses as an earlier one, and addresses left to the
+// default that `unused` does not name. Exact, from the row that decides each address.
 #pragma once
 
 #include "stf/diagnostic.h"

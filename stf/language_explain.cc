@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stf/address_set.h"
+#include "stf/field_text.h"
 #include "stf/language_loader.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
@@ -28,11 +29,13 @@ class LanguageExplainer {
 
   std::string address(std::uint32_t address) {
     std::string text = "address " + std::to_string(address) + " = " + hex(address, digits_) +
-                       " = " + bits_text(address, n_) + ": " + word_text(address) + "\n";
+                       " = " + bits_text(address, n_) + ": " + word_text(address) + "\n  " +
+                       fields(address) + "\n";
     text += held(address);
     const std::int64_t by = deciders_[address];
     if (by == kDefaultDecider) return text + "  no row decides it: the default word\n";
     text += "  decided by " + row_named(by) + "\n";
+    // Each earlier row worked out and let go: a long table's matches are not all kept.
     for (std::int64_t k = by; k-- > 0;)
       if (holds_at(language_, language_.rows[static_cast<std::size_t>(k)].conditions, address))
         text += "  over " + row_named(k) + "\n";
@@ -60,17 +63,17 @@ class LanguageExplainer {
     later.erase(std::unique(later.begin(), later.end()), later.end());
     std::string text = row_named(row) + "\n  matches " + std::to_string(match_count) +
                        (match_count == 1 ? " address: " : " addresses: ") +
-                       joined(cover(matched, n_), 8) + "\n";
+                       patterns_text(language_, cover(matched, n_), 8) + "\n";
     text += decide_count == 0 ? std::string("  decides none of them\n")
                               : "  decides " + std::to_string(decide_count) + ": " +
-                                    joined(cover(decided, n_), 8) + "\n";
+                                    patterns_text(language_, cover(decided, n_), 8) + "\n";
     for (std::int64_t other : later) {
       std::vector<bool> taken(size);
       std::int64_t count = 0;
       for (std::uint32_t a = 0; a < size; ++a)
         if (matched[a] && deciders_[a] == other) taken[a] = true, ++count;
       text += "  " + (other == kDefaultDecider ? std::string("unused") : where(other)) + " takes " +
-              std::to_string(count) + ": " + joined(cover(taken, n_), 8) + "\n";
+              std::to_string(count) + ": " + patterns_text(language_, cover(taken, n_), 8) + "\n";
     }
     return text;
   }
@@ -82,7 +85,7 @@ class LanguageExplainer {
       const std::int64_t by = deciders_[a];
       text += hex(a, digits_) + " " + bits_text(a, n_) + " " + hex(words_[a], width_ / 4) + " " +
               bits_text(words_[a], width_) + " " + (by == kDefaultDecider ? "default" : where(by)) +
-              "\n";
+              ": " + fields(a) + "\n";
       if (text.size() >= kListingPart || a + 1 == words_.size()) {
         if (const Done written = put(Stream::kOut, text); !written.ok()) return written;
         text.clear();
@@ -138,6 +141,11 @@ class LanguageExplainer {
   std::vector<std::vector<bool>> matches_;
 
   std::string where(std::int64_t row) const { return row_place(language_, row); }
+  // An address and its word by their fields.
+  std::string fields(std::uint32_t address) const {
+    return address_text(language_, address) + " -> " +
+           stf::word_text(language_, words_[address]);
+  }
   // The row's place and its text, without the comment's blanks at its end.
   std::string row_named(std::int64_t row) const {
     const Place& place = language_.rows[static_cast<std::size_t>(row)].place;

@@ -7,6 +7,7 @@
 #include "stf/address_set.h"
 #include "stf/text_form.h"
 #include "table/bits.h"
+#include "table/language_image.h"
 
 namespace stf {
 namespace {
@@ -100,7 +101,9 @@ Done apply_names(std::string_view text, char kind, MachineBits& bits) {
     const std::size_t index = static_cast<std::size_t>(at - which.begin());
     const std::string own = std::string(1, kind) + std::to_string(bit[0]);
     if (named[index]) return trouble(own + " is named twice");
-    if (std::find(names.begin(), names.end(), name) != names.end() && name != own)
+    const auto holder = std::find(names.begin(), names.end(), name);
+    if (holder != names.end() && holder - names.begin() != static_cast<std::ptrdiff_t>(index) &&
+        name != own)
       return trouble("the name '" + escaped(name) + "' is given to two bits");
     named[index] = true;
     names[index] = std::string(name);
@@ -117,12 +120,23 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
   struct Cell {
     std::uint32_t next = 0, outputs = 0;
     std::int64_t decider = kDefaultDecider;
+    bool unused = false;
   };
   std::vector<std::vector<Cell>> cells(states, std::vector<Cell>(combinations));
   for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table.image->last_address); ++a) {
     const std::uint8_t value = table.image->values[a];
     Cell& cell = cells[gather(a, bits.state_address)][gather(a, bits.inputs)];
-    cell = {gather(value, bits.state_data), gather(value, bits.outputs), table.image->deciders[a]};
+    cell = {gather(value, bits.state_data), gather(value, bits.outputs), table.image->deciders[a],
+            false};
+  }
+  if (table.language) {
+    // What `unused` names holds the default by design.
+    LanguageTable language = *table.language;
+    for (const Conditions& conditions : language.unused) {
+      const std::vector<bool> unused = addresses_where(language, conditions);
+      for (std::uint32_t a = 0; a < unused.size(); ++a)
+        if (unused[a]) cells[gather(a, bits.state_address)][gather(a, bits.inputs)].unused = true;
+    }
   }
   for (std::uint32_t s = 0; s < states; ++s) {
     State& state = machine.states[s];
@@ -134,6 +148,7 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
       if (cell.outputs != state.outputs) state.moore = false;
       if (cell.decider == kDefaultDecider) {
         ++state.default_inputs;
+        if (cell.unused) ++state.unused_inputs;
       } else {
         ++state.described_inputs;
         if (state.first_line < 0 || cell.decider < state.first_line)

@@ -47,6 +47,8 @@ struct State {
   std::uint32_t outputs = 0;          ///< when Moore: the output bits, first output high
   std::int64_t default_inputs = 0;    ///< input combinations that take the default
   std::int64_t described_inputs = 0;  ///< input combinations a line decides
+  /// Of default_inputs, those a table in the language declares `unused`: meant to hold it.
+  std::int64_t unused_inputs = 0;
   std::int64_t first_line = -1;       ///< the first line that decides one of its addresses
   bool reachable = false;             ///< from the reset state
 };

@@ -247,6 +247,8 @@ LoadStatus load_table(const std::string& path, LoadedTable& table, Report& repor
     if (check.problem != LineProblem::kNone)
       add(report, parameter_error(check, record, table.parameters));
     if (check.problem == LineProblem::kNone || check.problem == LineProblem::kInvalidDefault) {
+      expect_lines(*table.image,
+                   most_state_lines(unread_size(input), table.parameters.address_line_count));
       set_address_lines(*table.image, table.parameters.address_line_count,
                         keep == Keep::kImage ? Deciders::kUntracked : Deciders::kTracked);
       fill_default(*table.image, table.parameters.default_value);

@@ -1,21 +1,16 @@
 #include "stf/test_runner.h"
 
-#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "stf/diagnostic.h"
+#include "stf/field_text.h"
 #include "stf/language_loader.h"
+#include "table/bits.h"
 #include "table/language_eval.h"
 
 namespace stf {
 namespace {
-
-std::string hex_address(std::uint32_t address, int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", (n + 3) / 4, address);
-  return text;
-}
 
 class TestRun {
  public:
@@ -223,7 +218,7 @@ std::int64_t field_value(const Symbol& field, std::uint32_t address, std::uint32
 }
 
 std::string named_address(const LanguageTable& language, std::uint32_t address) {
-  return fields_at(language, address);
+  return address_text(language, address);  // as explain names it
 }
 
 TestOutcome run_test(TestBench& bench, const TableTest& test, std::int64_t& steps_left,

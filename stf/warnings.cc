@@ -17,6 +17,8 @@ constexpr std::array<WarningInfo, kWarningKinds> kWarnings{{
     {kTitle, "title", kCheck, ByDefault::kOn, "a title longer than the 65 columns echoed"},
     {kRedundant, "redundant", kCheck, ByDefault::kOff,
      "a line without which no address would change"},
+    {kUnusedDecided, "unused-decided", kCheck, ByDefault::kOn,
+     "a row that would decide addresses declared unused"},
     {kUnreachable, "unreachable", kGraph, ByDefault::kOn, "a state the reset state cannot reach"},
     {kTrap, "trap", kGraph, ByDefault::kOn, "a state that is never left (which may be meant)"},
     {kDefaultState, "default-state", kGraph, ByDefault::kOn,

@@ -24,6 +24,7 @@ enum class Warning {
   kDuplicate,
   kTitle,
   kRedundant,
+  kUnusedDecided,
   kUnreachable,
   kTrap,
   kDefaultState,
@@ -31,7 +32,7 @@ enum class Warning {
 };
 
 /// How many kinds there are.
-inline constexpr std::size_t kWarningKinds = 10;
+inline constexpr std::size_t kWarningKinds = 11;
 
 /// Whether a warning is looked for when no -W argument names it.
 enum class ByDefault { kOn, kOff };

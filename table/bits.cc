@@ -1,5 +1,6 @@
 #include "table/bits.h"
 
+#include <cstdio>
 #include <limits>
 
 namespace stf {
@@ -30,6 +31,12 @@ std::optional<std::uint64_t> parse_digits(std::string_view text, int base) {
     value = value * radix + d;
   }
   return value;
+}
+
+std::string hex_address(std::uint32_t address, int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", (n + 3) / 4, address);
+  return text;
 }
 
 }  // namespace stf

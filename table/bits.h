@@ -12,9 +12,14 @@ namespace stf {
 /// The low N bits in the opposite order, bit j becoming bit N-1-j: column-ordered masks
 /// (bit j for column j+1) as an address (column 1 the most significant bit), and back.
 [[nodiscard]] inline std::uint32_t reverse_bits(std::uint32_t bits, int n) {
-  std::uint32_t turned = 0;
-  for (int j = 0; j < n; ++j) turned |= ((bits >> j) & 1) << (n - 1 - j);
-  return turned;
+  if (n == 0) return 0;
+  // All 32 turned by swapping halves of ever smaller blocks, then the top N brought down.
+  bits = (bits >> 1 & 0x55555555u) | (bits & 0x55555555u) << 1;
+  bits = (bits >> 2 & 0x33333333u) | (bits & 0x33333333u) << 2;
+  bits = (bits >> 4 & 0x0F0F0F0Fu) | (bits & 0x0F0F0F0Fu) << 4;
+  bits = (bits >> 8 & 0x00FF00FFu) | (bits & 0x00FF00FFu) << 8;
+  bits = bits >> 16 | bits << 16;
+  return bits >> (32 - n);
 }
 
 /// Set bits of a word, inline: without a POPCNT instruction in the baseline,
@@ -35,6 +40,9 @@ namespace stf {
 
 /// The low `width` bits of a value as "0" and "1", the most significant first.
 [[nodiscard]] std::string bits_text(std::uint32_t value, int width);
+
+/// An address of N lines in hex as messages show it: "0x", then a digit per four lines.
+[[nodiscard]] std::string hex_address(std::uint32_t address, int n);
 
 /// The value of one digit of `base` (2 to 36, either case past 9), or -1 for any other.
 [[nodiscard]] int digit_value(char c, int base);

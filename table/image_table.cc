@@ -34,8 +34,11 @@ constexpr int kDeduplicateFrom = 5;
 // The entry index of every column address.
 using EntryIndex = std::array<std::uint16_t, kImageEntries>;
 void fill_entry_index(int n, EntryIndex& index) {
-  for (std::uint32_t c = 0; c < (1u << n); ++c)
-    index[c] = static_cast<std::uint16_t>(reverse_bits(c, n));
+  // Each from the one of half its value: c is that one shifted up, its low bit set aside
+  // to become the top one. Every batch makes the index, so it costs a few steps apiece.
+  index[0] = 0;
+  for (std::uint32_t c = 1; c < (1u << n); ++c)
+    index[c] = static_cast<std::uint16_t>(index[c >> 1] >> 1 | (c & 1) << (n - 1));
 }
 
 // Column addresses not yet decided by a newer line of the batch.
@@ -153,17 +156,26 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
   }
 }
 
-// Memory for a batch: a million lines in huge pages where the system offers them, else
-// fewer, else the spare lines inside the table.
-void allocate_batch(ImageTable& image) {
-  constexpr std::size_t kBytes = kPendingLines * sizeof(std::uint64_t);
-  void* memory = std::aligned_alloc(kBytes, kBytes);
-  std::size_t capacity = kPendingLines;
+// Memory for a batch of `lines`: a large one in huge pages where the system offers them
+// (the kernel clears each on its first touch, so only what the table needs is cleared),
+// a small one from the heap, a page fault per page; short of memory fewer lines, else the spare lines inside
+// the table.
+void allocate_batch(ImageTable& image, std::size_t lines) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  std::size_t capacity = std::clamp(lines, image.spare.size(), kPendingLines);
+  const std::size_t bytes = capacity * sizeof(std::uint64_t);
+  void* memory = nullptr;
+  if (bytes >= kHugePage / 4) {  // past a few hundred pages one fault beats a fault apiece
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    memory = std::aligned_alloc(kHugePage, rounded);
 #if defined(MADV_HUGEPAGE)
-  if (memory) ::madvise(memory, kBytes, MADV_HUGEPAGE);
+    if (memory) ::madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
+  } else {
+    memory = std::malloc(bytes);
+  }
   if (!memory) {
-    capacity = kPendingLines / 64;
+    capacity = std::min(capacity, kPendingLines / 64);
     memory = std::malloc(capacity * sizeof(std::uint64_t));
   }
   if (memory) {
@@ -203,12 +215,17 @@ void set_stop(ImageTable& image) {
 
 }  // namespace
 
+void expect_lines(ImageTable& image, std::uint64_t most) {
+  if (image.pending) return;  // lines may be waiting in the batch already made
+  allocate_batch(image, static_cast<std::size_t>(std::min<std::uint64_t>(most, kPendingLines)));
+}
+
 void set_address_lines(ImageTable& image, int address_line_count, Deciders deciders) {
   image.address_line_count = address_line_count;
   if (deciders == Deciders::kTracked && !image.deciders)
     image.deciders = std::make_unique_for_overwrite<std::int64_t[]>(kImageEntries);
   image.last_address = (std::int32_t{1} << address_line_count) - 1;
-  if (!image.pending) allocate_batch(image);
+  if (!image.pending) allocate_batch(image, kPendingLines);
   image.pending_count = 0;
   image.pending_shown = 0;
   set_stop(image);

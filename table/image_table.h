@@ -61,6 +61,11 @@ struct ImageTable {
 /// Whether the image keeps, per address, the line that decides it.
 enum class Deciders { kUntracked, kTracked };
 
+/// Sizes the batch for a table that can hold no more than `most` lines, before
+/// set_address_lines makes it: a small table touches no memory it does not need. More
+/// lines than that are still taken, a batch at a time.
+void expect_lines(ImageTable& image, std::uint64_t most);
+
 /// Sets N and last_address = 2^N - 1 once the parameter line has been accepted.
 void set_address_lines(ImageTable& image, int address_line_count,
                        Deciders deciders = Deciders::kUntracked);

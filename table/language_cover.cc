@@ -55,6 +55,16 @@ std::vector<Cube> cover(const std::vector<bool>& member, int bits, std::int64_t&
   return covering.cubes;
 }
 
+std::vector<Cube> cover(const std::vector<bool>& member, int bits, Cube within,
+                        std::int64_t& steps) {
+  // Splitting on a line the values all share leaves one half empty: starting inside the
+  // pattern skips those steps and finds the same patterns in the same order.
+  const std::uint32_t all = (std::uint32_t{1} << bits) - 1;
+  Covering covering{member, steps, {}};
+  covering.walk(within.ones & within.care & all, all & ~within.care, 0, all);
+  return covering.cubes;
+}
+
 std::vector<Cube> range_cover(std::uint32_t low, std::uint32_t high, int bits) {
   const std::uint32_t all = (std::uint32_t{1} << bits) - 1;
   std::vector<Cube> cubes;

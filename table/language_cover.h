@@ -20,6 +20,11 @@ struct Cube {
 [[nodiscard]] std::vector<Cube> cover(const std::vector<bool>& member, int bits,
                                       std::int64_t& steps);
 
+/// The same for values that all lie inside the pattern `within` (none marked outside it):
+/// the same patterns, found with work that follows the pattern's size, not the space's.
+[[nodiscard]] std::vector<Cube> cover(const std::vector<bool>& member, int bits, Cube within,
+                                      std::int64_t& steps);
+
 /// The patterns of the values low to high (inclusive) over `bits` bits: the aligned
 /// blocks that tile the range, the largest first.
 [[nodiscard]] std::vector<Cube> range_cover(std::uint32_t low, std::uint32_t high, int bits);

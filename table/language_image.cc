@@ -13,12 +13,6 @@
 namespace stf {
 namespace {
 
-std::string hex_address(std::uint32_t address, int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", (n + 3) / 4, address);
-  return text;
-}
-
 std::string lines_range(std::int64_t width) {
   return std::to_string(width) + (width == 1 ? " line" : " lines") + ": 0 to " +
          std::to_string((std::int64_t{1} << width) - 1);
@@ -318,8 +312,14 @@ class ImageMaker {
         if (s == free) break;
       }
     }
+    // Covered inside the pattern the conditions' cubes share, so that a row of few
+    // addresses costs few steps, not the whole space.
+    Cube within{all, product.empty() ? 0 : product.front().ones};
+    for (const Cube& cube : product)
+      within.care &= cube.care & ~(cube.ones ^ within.ones);
+    within.ones &= within.care;
     std::int64_t steps = 0;
-    std::vector<Cube> cubes = cover(member, n_, steps);
+    std::vector<Cube> cubes = cover(member, n_, within, steps);
     if (!evaluator_.spend(steps, conditions.place)) evaluation_failed(std::nullopt);
     product = std::move(cubes);
     return product;

@@ -37,26 +37,38 @@ std::string lower_bytes(const LanguageTable& table, const std::vector<std::uint8
   std::int64_t most = 0;
   for (const auto& [word, count] : default_words)
     if (count > most) plain_default = word, most = count;
-  // The addresses of each row and word, in row order; the default's other words last.
-  std::map<std::pair<std::int64_t, std::uint8_t>, std::vector<bool>> groups;
+  // The addresses of each row and word, in row order; the default's other words last. A
+  // group keeps its addresses and the pattern they lie in, so that a table of a row per
+  // address is covered address by address, not over the whole space each time.
+  struct Group {
+    std::vector<std::uint32_t> addresses;
+    std::uint32_t all_ones = ~std::uint32_t{0}, any_ones = 0;
+  };
+  std::map<std::pair<std::int64_t, std::uint8_t>, Group> groups;
   for (std::uint32_t a = 0; a <= last; ++a) {
     std::int64_t decider = deciders[a];
     if (decider == kDefaultDecider && values[a] == plain_default) continue;
     if (decider == kDefaultDecider) decider = std::numeric_limits<std::int64_t>::max();
-    std::vector<bool>& member = groups[{decider, values[a]}];
-    if (member.empty()) member.assign(std::size_t{last} + 1, false);
-    member[a] = true;
+    Group& group = groups[{decider, values[a]}];
+    group.addresses.push_back(a);
+    group.all_ones &= a;
+    group.any_ones |= a;
   }
+  std::vector<bool> member(std::size_t{last} + 1, false);
   std::string text = titles[0] + "\r\n" + titles[1] + "\r\n";
   char parameter[16];
   std::snprintf(parameter, sizeof parameter, "%2d ", n);
   text += parameter + bits_text(plain_default, 8) + "\r\n";
   std::int64_t lines = 0;
-  for (const auto& [key, member] : groups) {
+  for (const auto& [key, group] : groups) {
     std::int64_t steps = 0;
     const std::string from = origin(
         table, key.first == std::numeric_limits<std::int64_t>::max() ? kDefaultDecider : key.first);
-    for (const Cube& cube : cover(member, n, steps)) {
+    for (std::uint32_t a : group.addresses) member[a] = true;
+    const Cube within{group.all_ones | ~group.any_ones, group.all_ones};
+    const std::vector<Cube> cubes = cover(member, n, within, steps);
+    for (std::uint32_t a : group.addresses) member[a] = false;
+    for (const Cube& cube : cubes) {
       std::string conditions;
       for (int k = n - 1; k >= 0; --k)
         conditions += (cube.care >> k) & 1 ? ((cube.ones >> k) & 1 ? '1' : '0') : 'X';

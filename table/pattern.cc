@@ -7,27 +7,29 @@
 namespace stf {
 namespace {
 
-// The base-3 number of seven columns (digit j: 0, 1, or 2 for X), by (care << 7 | ones).
-constexpr std::array<std::uint16_t, 1 << 14> kHalfCodes = [] {
-  std::array<std::uint16_t, 1 << 14> codes{};
-  for (std::uint32_t index = 0; index < codes.size(); ++index) {
-    const std::uint32_t care = index >> 7, ones = index & 127;
-    std::uint32_t code = 0;
-    for (int j = 6; j >= 0; --j) code = code * 3 + ((care >> j) & 1 ? (ones >> j) & 1 : 2);
-    codes[index] = static_cast<std::uint16_t>(code);
+// The sum of 3^j over the set bits j of seven columns: 256 bytes, which stay in the
+// cache beside a million lines streaming past (a table by care and ones took 32 KiB).
+constexpr std::array<std::uint16_t, 128> kPowerSums = [] {
+  std::array<std::uint16_t, 128> sums{};
+  for (std::uint32_t bits = 0; bits < sums.size(); ++bits) {
+    std::uint32_t sum = 0, power = 1;
+    for (int j = 0; j < 7; ++j, power *= 3) sum += (bits >> j) & 1 ? power : 0;
+    sums[bits] = static_cast<std::uint16_t>(sum);
   }
-  return codes;
+  return sums;
 }();
+
+// The sum of 3^j over the set bits j of fourteen columns.
+std::uint32_t power_sum(std::uint32_t bits) {
+  return kPowerSums[bits & 127] + 2187u * kPowerSums[(bits >> 7) & 127];
+}
 
 }  // namespace
 
 std::uint32_t pattern_code(std::uint32_t care, std::uint32_t ones, int n) {
-  const std::uint32_t unused = ~((std::uint32_t{1} << n) - 1);
-  care |= unused;  // columns past N count as "0": digit 0, nothing added
-  ones &= ~unused;
-  const std::uint32_t low = (care & 127) << 7 | (ones & 127);
-  const std::uint32_t high = ((care >> 7) & 127) << 7 | ((ones >> 7) & 127);
-  return kHalfCodes[low] + 2187u * kHalfCodes[high];
+  // Digit 1 for each "1", 2 for each "X" among the N columns; columns past N count as "0".
+  const std::uint32_t used = (std::uint32_t{1} << n) - 1;
+  return power_sum(ones & care & used) + 2 * (power_sum(used) - power_sum(care & used));
 }
 
 bool Pattern::matches(std::uint32_t address, int n) const {

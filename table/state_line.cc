@@ -1,6 +1,7 @@
 #include "table/state_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "recordio/fields.h"
@@ -120,13 +121,18 @@ std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_c
     const std::size_t step = crlf ? width + 2 : width + 1;
     const std::uint32_t line_end = crlf ? 0x0A0D : 0x0A;
     const std::uint32_t end_mask = crlf ? 0xFFFF : 0xFF;
+    // How many lines of this kind fit before the end, each with the byte after it: the
+    // loop then counts lines, not bytes.
+    const std::size_t fit = (static_cast<std::size_t>(end - at) - (width + 2)) / step + 1;
+    const std::size_t stop = count + std::min(fit, room - count);
     const std::size_t start = count;
-    for (; count < room && static_cast<std::size_t>(end - at) >= width + 2; ++count) {
+    for (; count < stop; ++count) {
       // The line's end first: a line of any other length (a comment, most often) is
-      // turned away before its columns are classified.
-      const std::uint32_t last =
-          static_cast<std::uint8_t>(at[width]) |
-          static_cast<std::uint32_t>(static_cast<std::uint8_t>(at[width + 1])) << 8;
+      // turned away before its columns are classified. Its two bytes are one load.
+      std::uint16_t pair;
+      std::memcpy(&pair, at + width, 2);
+      if constexpr (std::endian::native == std::endian::big) pair = __builtin_bswap16(pair);
+      const std::uint32_t last = pair;
       if ((last & end_mask) != line_end || at[n] == '\r' || at[n] == '\n') break;
       const ConditionMasks masks = classify_conditions(at);
       std::uint32_t output;

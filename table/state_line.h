@@ -66,6 +66,13 @@ struct StateLine : Pattern {
   std::uint8_t output = 0;     ///< the value, when the line is sound
 };
 
+/// The most sound state table lines `bytes` can hold: N+9 columns each, and an LF after
+/// each but the last. The largest number there is stays so (a size not known).
+[[nodiscard]] constexpr std::uint64_t most_state_lines(std::uint64_t bytes, int address_line_count) {
+  if (bytes == UINT64_MAX) return bytes;
+  return (bytes + 1) / (static_cast<std::uint64_t>(address_line_count) + 10);
+}
+
 /// Cuts the parameter line: N from columns 1-2, the default from columns 4-11.
 [[nodiscard]] LineCheck cut_parameter_line(std::string_view record, ParameterLine& parameters);
 

@@ -271,6 +271,8 @@ TEST(Examples, SimAndExplainAgreeAtEveryAddress) {
     const unsigned word =
         static_cast<unsigned>(std::stoul(line.substr(line.find(": 0x") + 4), nullptr, 16));
     EXPECT_EQ(next << 5 | lamps, word) << "address " << a;
+    ASSERT_TRUE(std::getline(told, line)) << a;  // the address and word by their fields
+    EXPECT_EQ(line.rfind("  state=", 0), 0u) << line;
     ASSERT_TRUE(std::getline(told, line)) << a;
     const std::string decider = by == "the default"
                                     ? std::string("  no row decides it: the default word")

@@ -4,6 +4,8 @@
 
 #include "tests/image_text.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace stf {
@@ -97,6 +99,28 @@ TEST(ImageSecondRoads, WidePatternsWithOtherFixedBitsAreNotRepeats) {
       {line("XX0XXXX1", "00000011"), line("XX1XXXX1", "00000100"), line("XX0XXXX1", "00000101")});
   for (int a = 0; a < 256; ++a)
     EXPECT_EQ(middle[a], a % 2 == 0 ? "00" : (a >> 5) & 1 ? "04" : "05") << a;
+}
+
+TEST(ImageSecondRoads, BatchSizedSmallerThanTheTableTakesEveryLine) {
+  // A table that holds more lines than it was sized for (a file that grew, a bound
+  // that was wrong) is taken a batch at a time, each on top of the last, as one batch.
+  std::mt19937 random(4711);
+  for (const std::uint64_t expected : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{100}}) {
+    std::vector<StateLine> lines;
+    for (int i = 0; i < 1500; ++i) {
+      std::string conditions, bits;
+      for (int c = 0; c < 9; ++c) conditions += "01XX"[random() % 4];
+      for (int b = 0; b < 8; ++b) bits += "01"[random() % 2];
+      lines.push_back(line(conditions, bits));
+    }
+    auto image = std::make_unique<ImageTable>();
+    expect_lines(*image, expected);
+    set_address_lines(*image, 9, Deciders::kTracked);
+    fill_default(*image, 0x5A);
+    for (const StateLine& l : lines) apply_line(*image, l);
+    resolve_image(*image);
+    EXPECT_EQ(image_text(*image), build(9, lines, 0x5A)) << expected;
+  }
 }
 
 // A pattern's number is its conditions read as base-3 digits (0, 1, 2 for X), column 1

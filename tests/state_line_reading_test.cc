@@ -1,9 +1,12 @@
 // Reading table lines: what the parameter line and a state table line give, with the
 // kind and column of each problem, and the in-place shortcut for well-formed lines giving
 // what the general road (read_record, then the field rules) gives on every kind of line.
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -41,8 +44,10 @@ std::string random_line(int n, std::mt19937& random) {
 
 TEST(StateLineReading, ShortcutAgreesWithTheGeneralRoad) {
   std::mt19937 random(31337);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "stf2hex-reading-test.STF").string();
+  // A name of this process's own: two builds' tests may run at once on one machine.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("stf2hex-reading-test-" + std::to_string(::getpid()) + ".STF"))
+                               .string();
   for (int n : {4, 7, 8, 13, 14}) {
     {
       std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -75,6 +80,45 @@ TEST(StateLineReading, ShortcutAgreesWithTheGeneralRoad) {
     EXPECT_EQ(close(general), kOk);
   }
   std::filesystem::remove(path);
+}
+
+TEST(StateLineReading, RunTakesOnlyLinesWaitingWholeWithTheByteAfter) {
+  // A run ends where the buffer does: a last line without all the bytes it is judged
+  // by waits for the next read, however whole the stale bytes past the end of the
+  // buffer make it look.
+  for (const std::string ending : {"\r\n", "\n"}) {
+    const std::string line = "01X1 10100101" + ending;
+    for (std::size_t short_by : {1u, 0u}) {
+      auto file = std::make_unique<TextFile>();
+      std::string bytes;
+      for (int i = 0; i < 50; ++i) bytes += line;
+      std::memcpy(file->in.data(), bytes.data(), bytes.size());
+      file->in_end = bytes.size() - short_by;
+      std::uint64_t packed[64];
+      // A line cut is N+11 bytes from its start: CR LF ends itself, an LF line needs the
+      // byte after it as well (which would tell a CR LF line from it).
+      const bool whole = ending.size() == 2 && short_by == 0;
+      EXPECT_EQ(cut_exact_lines(*file, 4, packed, 64), whole ? 50u : 49u)
+          << ending.size() << " " << short_by;
+      EXPECT_EQ(buffered(*file).size(), whole ? 0 : line.size() - short_by);
+    }
+  }
+}
+
+TEST(StateLineReading, MostLinesBoundsEveryTable) {
+  // k sound lines of N+9 columns take k(N+10) bytes with LF ends, one fewer without the
+  // last LF: the bound holds them all, and no more than them when they are that short.
+  for (int n = kMinAddressLines; n <= kMaxAddressLines; ++n) {
+    for (std::uint64_t k = 0; k < 6; ++k) {
+      const std::uint64_t with_ends = k * static_cast<std::uint64_t>(n + 10);
+      EXPECT_EQ(most_state_lines(with_ends, n), k) << n;
+      if (k > 0) {
+        EXPECT_EQ(most_state_lines(with_ends - 1, n), k) << n;
+      }
+      EXPECT_GE(most_state_lines(with_ends + k, n), k) << n;  // CR LF
+    }
+  }
+  EXPECT_EQ(most_state_lines(UINT64_MAX, 4), UINT64_MAX);  // a size not known
 }
 
 // The conditions of a line, column 1 first.

@@ -1,6 +1,7 @@
 // The cases of stf check and stf explain, as data: each warning on a small table (the
 // four mistakes that went through the console compiler among them), the switches, the
-// exit statuses, and the explanations of the traffic-light example.
+// exit statuses, and the explanations of the traffic-light example; the warnings of a
+// table in the language, each at its row.
 #include "tests/stf_cases.h"
 
 #include "tests/program_runner.h"
@@ -376,6 +377,94 @@ std::vector<StfCase> check_cases() {
                    "explain: give addresses, --line L or --listing (one of them)\n"
                    "Run with --help for more information.\n",
                    {{"TRAFFIC.STF", traffic.second}}});
+  // A table in the language: rows that never take effect, one that matches the very
+  // addresses an earlier one does, one that would decide addresses declared unused. The
+  // first row, '*' alone, names no address in particular and is not told of them.
+  const std::string rows =
+      "stf 2\nin  s A3-A2\nin  go A1\nin  btn A0\nout n D7-D6\nout lamp D0\ndefault n=3\n"
+      "* : n=s\n"
+      "s=1..2 if go || btn : n=s+1, lamp\n"
+      "s=2..3 btn : n=1\n"
+      "s={1,2} if go || btn : lamp\n"
+      "s=3 : n=2\n"
+      "s=0b0X : lamp\n"
+      "unused s=3\n";
+  const std::string row9 =
+      "R.stf:9:1: warning: line 9 never takes effect: every address it matches is decided by "
+      "line 11 and line 13 [-Wshadowed]\n"
+      "    s=1..2 if go || btn : n=s+1, lamp\n"
+      "    ^\n"
+      "R.stf:10:1: warning: line 10 never takes effect: every address it matches is decided by "
+      "unused and line 11 [-Wshadowed]\n"
+      "    s=2..3 btn : n=1\n"
+      "    ^\n";
+  const std::pair<std::string, std::string> language{"R.stf", rows};
+  cases.push_back({"LanguageRowWarnings",
+                   {language},
+                   {"check", "R.stf"},
+                   "",
+                   0,
+                   "",
+                   row9 +
+                       "R.stf:11:1: warning: the same conditions as line 9: both match s=1 btn=1, "
+                       "s=1 go=1, s=2 btn=1 and s=2 go=1 (6 addresses) [-Wduplicate]\n"
+                       "    s={1,2} if go || btn : lamp\n"
+                       "    ^\n"
+                       "R.stf:12:1: warning: line 12 would decide 4 addresses declared unused, "
+                       "which hold the default word instead: s=3 [-Wunused-decided]\n"
+                       "    s=3 : n=2\n"
+                       "    ^\n"
+                       "R.stf: 0 errors, 4 warnings\n",
+                   kept({language})});
+  // Without unused-decided, a row that only `unused` overrides is shadowed.
+  cases.push_back({"LanguageUnusedDecidedOff",
+                   {language},
+                   {"check", "R.stf", "-Wno-unused-decided", "-Wno-duplicate"},
+                   "",
+                   0,
+                   "",
+                   row9 +
+                       "R.stf:12:1: warning: line 12 never takes effect: every address it matches "
+                       "is decided by unused [-Wshadowed]\n"
+                       "    s=3 : n=2\n"
+                       "    ^\n"
+                       "R.stf: 0 errors, 3 warnings\n",
+                   kept({language})});
+  // A row that decides some addresses and would decide unused ones; its words there are
+  // never worked out, so a value that would not fit them is no error of the table. The
+  // row of '*' alone would decide s=3 go=0 and is not told.
+  const std::pair<std::string, std::string> reaching{
+      "U.stf",
+      "stf 2\nin s A3-A2\nin go A1-A0\nout n D7-D6\ndefault n=3\n* : n=0\ns=0 : n=1\n"
+      "s=1..3 go=0b1X : n=s+1\nunused s=3 go=0b1X\nunused s=3 go=0\n"};
+  cases.push_back({"LanguageRowReachingIntoUnused",
+                   {reaching},
+                   {"check", "U.stf", "-Wno-default"},
+                   "",
+                   0,
+                   "",
+                   "U.stf:8:1: warning: line 8 would decide 2 addresses declared unused, which "
+                   "hold the default word instead: s=3 go=0b1X [-Wunused-decided]\n"
+                   "    s=1..3 go=0b1X : n=s+1\n"
+                   "    ^\n"
+                   "U.stf: 0 errors, 1 warning\n",
+                   kept({reaching})});
+  // A value that does not fit is an error of the table, whatever the warnings.
+  const std::pair<std::string, std::string> too_big{
+      "E.stf", "stf 2\nin a A3-A0\nout o D7-D0\na=1 : o=256\n"};
+  cases.push_back({"LanguageValueThatDoesNotFitIsAnError",
+                   {too_big},
+                   {"check", "E.stf", "-Wno-default", "-Wno-shadowed", "-Wno-duplicate",
+                    "-Wno-unused-decided"},
+                   "",
+                   1,
+                   "",
+                   "E.stf:4:7: error: 'o' = 256 does not fit (8 lines: 0 to 255) at address 0x1 "
+                   "(a=1)\n"
+                   "    a=1 : o=256\n"
+                   "          ^\n"
+                   "E.stf: 1 error, 0 warnings\n",
+                   kept({too_big})});
   return cases;
 }
 

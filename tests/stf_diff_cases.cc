@@ -1,6 +1,7 @@
 // The cases of stf diff, as data: a table against its rewrites, against its own image in
 // every format, against images whose records leave holes or come out of order, and
-// against a chip read back with three flipped bytes and its padding.
+// against a chip read back with three flipped bytes and its padding; tables in the
+// language, each difference told by their fields too.
 #include "tests/stf_cases.h"
 
 #include "tests/program_runner.h"
@@ -440,6 +441,130 @@ std::vector<StfCase> diff_cases() {
                    "     4 0000000\n              ^\n"
                    "G.stf: 1 error, nothing to compare\n",
                    kept({small, {"G.stf", "A\r\nB\r\n 4 0000000\r\n1000 00000001\r\n"}})});
+  // Tables in the language: each block of differences also as a row's conditions, each
+  // side's word by its fields, and the fields that differ; rows named by their lines.
+  const std::string lamps =
+      "stf 2\ntitle Lamps\nin  s A3-A2\nin  go A1\nin  btn A0\nout n D7-D6\nout lamp D0\n"
+      "out !busy D1\ndefault n=3\n* : n=s\ns=1..2 if go || btn : n=s+1, lamp\nunused s=3\n";
+  const std::string busy = edited(edited(lamps, "* : n=s\n", "* : n=s busy\n"), "n=s+1, lamp",
+                                  "n=s+1");
+  const std::string three = edited(lamps, "n=s+1, lamp", "n=s, busy");
+  const std::string busy_report =
+      "0x00-0x03 00XX: 0x02 (line 10) | 0x00 (line 10)\n"
+      "  s=0 -> n=0 | n=0 busy (busy differs)\n"
+      "0x04 0100: 0x42 (line 10) | 0x40 (line 10)\n"
+      "  s=1 go=0 btn=0 -> n=1 | n=1 busy (busy differs)\n"
+      "01X1: 0x83 (line 11) | 0x82 (line 11)\n"
+      "  s=1 btn=1 -> n=2 lamp | n=2 (lamp differs)\n"
+      "0x06-0x07 011X: 0x83 (line 11) | 0x82 (line 11)\n"
+      "  s=1 go=1 -> n=2 lamp | n=2 (lamp differs)\n"
+      "0x08 1000: 0x82 (line 10) | 0x80 (line 10)\n"
+      "  s=2 go=0 btn=0 -> n=2 | n=2 busy (busy differs)\n"
+      "10X1: 0xC3 (line 11) | 0xC2 (line 11)\n"
+      "  s=2 btn=1 -> n=3 lamp | n=3 (lamp differs)\n"
+      "0x0A-0x0B 101X: 0xC3 (line 11) | 0xC2 (line 11)\n"
+      "  s=2 go=1 -> n=3 lamp | n=3 (lamp differs)\n"
+      "12 of 16 addresses differ\n";
+  const std::vector<std::pair<std::string, std::string>> pair{{"L.stf", lamps}, {"B.stf", busy}};
+  cases.push_back({"LanguageTablesByTheirFields", pair, {"diff", "L.stf", "B.stf"}, "", 1,
+                   busy_report, "", kept(pair)});
+  const std::vector<std::pair<std::string, std::string>> same{{"L.stf", lamps},
+                                                              {"S.stf", lamps}};
+  cases.push_back({"LanguageTablesTheSame", same, {"diff", "L.stf", "S.stf"}, "", 0,
+                   "0 of 16 addresses differ\n", "", kept(same)});
+  const std::vector<std::pair<std::string, std::string>> fields{{"L.stf", lamps},
+                                                                {"T.stf", three}};
+  cases.push_back({"LanguageFieldsThatDiffer",
+                   fields,
+                   {"diff", "L.stf", "T.stf"},
+                   "",
+                   1,
+                   "01X1: 0x83 (line 11) | 0x40 (line 11)\n"
+                   "  s=1 btn=1 -> n=2 lamp | n=1 busy (n, busy and lamp differ)\n"
+                   "0x06-0x07 011X: 0x83 (line 11) | 0x40 (line 11)\n"
+                   "  s=1 go=1 -> n=2 lamp | n=1 busy (n, busy and lamp differ)\n"
+                   "10X1: 0xC3 (line 11) | 0x80 (line 11)\n"
+                   "  s=2 btn=1 -> n=3 lamp | n=2 busy (n, busy and lamp differ)\n"
+                   "0x0A-0x0B 101X: 0xC3 (line 11) | 0x80 (line 11)\n"
+                   "  s=2 go=1 -> n=3 lamp | n=2 busy (n, busy and lamp differ)\n"
+                   "6 of 16 addresses differ\n",
+                   "",
+                   kept(fields)});
+  // An image's words are named by the fields of the table it is compared with, on either
+  // side; an address line in no field is named A<k>, a data line in no field D<k>.
+  const std::string lines =
+      "stf 2\nin  a A3-A2\nin  b A0\nout !en D7\nout v D3-D0\na=2 : v=9 en\n";
+  const std::string dump = "00 80 80 80 80 80 80 80 09 09 09 29 80 80 80 80\n";
+  const std::vector<std::pair<std::string, std::string>> read_back{{"F.stf", lines},
+                                                                   {"chip.hex", dump}};
+  cases.push_back({"LanguageTableAgainstAnImage",
+                   read_back,
+                   {"diff", "F.stf", "chip.hex"},
+                   "",
+                   1,
+                   "0x00 0000: 0x80 (default) | 0x00\n"
+                   "  a=0 A1=0 b=0 -> v=0 | en v=0 (en differs)\n"
+                   "0x0B 1011: 0x09 (line 6) | 0x29\n"
+                   "  a=2 A1=1 b=1 -> en v=9 | en D5 v=9 (D5 differs)\n"
+                   "2 of 16 addresses differ\n",
+                   "",
+                   kept(read_back)});
+  cases.push_back({"ImageAgainstALanguageTable",
+                   read_back,
+                   {"diff", "chip.hex", "F.stf"},
+                   "",
+                   1,
+                   "0x00 0000: 0x00 | 0x80 (default)\n"
+                   "  a=0 A1=0 b=0 -> en v=0 | v=0 (en differs)\n"
+                   "0x0B 1011: 0x29 | 0x09 (line 6)\n"
+                   "  a=2 A1=1 b=1 -> en D5 v=9 | en v=9 (D5 differs)\n"
+                   "2 of 16 addresses differ\n",
+                   "",
+                   kept(read_back)});
+  // Its lowered form names lines of its own; the language side still names the fields.
+  const std::string lowered =
+      "Lamps\r\n\r\n 4 11000010\r\n00XX 00000010   line 10\r\n0100 01000010   line 10\r\n"
+      "1000 10000010   line 10\r\n0101 10000011   line 11\r\n011X 10000011   line 11\r\n"
+      "1001 11000011   line 11\r\n101X 11000011   line 11\r\n";
+  const std::vector<std::pair<std::string, std::string>> plain{{"L.STF", lowered},
+                                                               {"B.stf", busy}};
+  cases.push_back({"PlainTableAgainstALanguageTable",
+                   plain,
+                   {"diff", "L.STF", "B.stf"},
+                   "",
+                   1,
+                   "0x00-0x03 00XX: 0x02 (line 4) | 0x00 (line 10)\n"
+                   "  s=0 -> n=0 | n=0 busy (busy differs)\n"
+                   "0x04 0100: 0x42 (line 5) | 0x40 (line 10)\n"
+                   "  s=1 go=0 btn=0 -> n=1 | n=1 busy (busy differs)\n"
+                   "0x05 0101: 0x83 (line 7) | 0x82 (line 11)\n"
+                   "  s=1 go=0 btn=1 -> n=2 lamp | n=2 (lamp differs)\n"
+                   "0x06-0x07 011X: 0x83 (line 8) | 0x82 (line 11)\n"
+                   "  s=1 go=1 -> n=2 lamp | n=2 (lamp differs)\n"
+                   "0x08 1000: 0x82 (line 6) | 0x80 (line 10)\n"
+                   "  s=2 go=0 btn=0 -> n=2 | n=2 busy (busy differs)\n"
+                   "0x09 1001: 0xC3 (line 9) | 0xC2 (line 11)\n"
+                   "  s=2 go=0 btn=1 -> n=3 lamp | n=3 (lamp differs)\n"
+                   "0x0A-0x0B 101X: 0xC3 (line 10) | 0xC2 (line 11)\n"
+                   "  s=2 go=1 -> n=3 lamp | n=3 (lamp differs)\n"
+                   "12 of 16 addresses differ\n",
+                   "",
+                   kept(plain)});
+  // A language table with errors is told as build tells it, and compares nothing.
+  const std::vector<std::pair<std::string, std::string>> broken{
+      {"L.stf", lamps}, {"E.stf", "stf 2\nin a A3-A0\nout o D7-D0\na=1 : o=256\n"}};
+  cases.push_back({"LanguageTableWithErrors",
+                   broken,
+                   {"diff", "L.stf", "E.stf"},
+                   "",
+                   2,
+                   "",
+                   "E.stf:4:7: error: 'o' = 256 does not fit (8 lines: 0 to 255) at address 0x1 "
+                   "(a=1)\n"
+                   "    a=1 : o=256\n"
+                   "          ^\n"
+                   "E.stf: 1 error, nothing to compare\n",
+                   kept(broken)});
   return cases;
 }
 

@@ -1,12 +1,19 @@
 // The cases of stf graph, as data: the traffic-light example's diagram, small machines
 // for each check, Mealy outputs on the edges, the line a state's warning points at, and
-// the --state and --reset arguments that make no machine.
+// the --state and --reset arguments that make no machine; a table in the language drawn
+// from its `clock` fields, named by its fields, with its checks at its rows.
 #include "tests/stf_cases.h"
 
 #include "tests/program_runner.h"
 
 namespace stf::testing {
 namespace {
+
+// Replaces the first occurrence of `from` in `text` with `to`.
+std::string edited_text(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
 
 // State 1 has Mealy outputs, state 2 is never left, state 3 is out of reach.
 const std::string kTrap =
@@ -334,6 +341,132 @@ std::vector<StfCase> graph_cases() {
                          " would replace the table itself\n",
                      kept({{c.table, kJump}})});
   }
+  // A table in the language: the state from `clock`, the inputs and outputs by their
+  // fields (an active-low one lit when its field is 0); states declared unused are meant
+  // to hold the default and be out of reach.
+  const std::string three =
+      "stf 2\ntitle Three states\nin  state A3-A2\nin  go    A1\nin  stop  A0\n"
+      "out next  D7-D6\nout run   D0\nout !idle D1\nclock state <- next\n"
+      "state=0      : next=0 idle\nstate=0 go   : next=1 idle\nstate=1      : next=1 run\n"
+      "state=1 stop : next=2 run\nstate=2      : next=2\nunused state=3\n";
+  const std::string three_dot =
+      "digraph \"G.stf\" {\n"
+      "  rankdir=LR;\n"
+      "  labelloc=b;\n"
+      "  label=\"G.stf\\ninputs A1 A0: go stop\";\n"
+      "  node [shape=circle, fontname=\"Helvetica\"];\n"
+      "  edge [fontname=\"Helvetica\", fontsize=10];\n"
+      "  s0 [label=\"00\\n-\", shape=doublecircle];\n"
+      "  s1 [label=\"01\\n!idle run\"];\n"
+      "  s2 [label=\"10\\n!idle\"];\n"
+      "  s3 [label=\"11\\n!idle\", style=dashed];\n"
+      "  s0 -> s0 [label=\"0-\"];\n"
+      "  s0 -> s1 [label=\"1-\"];\n"
+      "  s1 -> s1 [label=\"-0\"];\n"
+      "  s1 -> s2 [label=\"-1\"];\n"
+      "  s2 -> s2 [label=\"--\"];\n"
+      "  s3 -> s0 [label=\"--\"];\n"
+      "}\n";
+  const std::string three_trap =
+      "G.stf:14:1: warning: state 10 can never be left (which may be meant) [-Wtrap]\n"
+      "    state=2      : next=2\n"
+      "    ^\n";
+  const std::pair<std::string, std::string> machine{"G.stf", three};
+  cases.push_back({"LanguageTableByItsClockAndFields", {machine}, {"graph", "G.stf", "-o", "-"},
+                   "", 0, three_dot, three_trap, kept({machine})});
+  cases.push_back({"LanguageTableToTheDerivedName",
+                   {machine},
+                   {"graph", "G.stf"},
+                   "",
+                   0,
+                   "",
+                   three_trap,
+                   {{"G.stf", three}, {"G.dot", three_dot}}});
+  // Only part of state 3 declared unused: the rest is told, each check at its row or, for
+  // the default's, at the first line when there is no `default`.
+  const std::pair<std::string, std::string> partly{
+      "H.stf", edited_text(three, "unused state=3\n", "unused state=3 go\n")};
+  cases.push_back({"LanguageStatePartlyUnused",
+                   {partly},
+                   {"graph", "H.stf", "-o", "/dev/null"},
+                   "",
+                   0,
+                   "",
+                   "H.stf:1:1: warning: state 11 cannot be reached from the reset state 00 "
+                   "[-Wunreachable]\n"
+                   "    stf 2\n"
+                   "    ^\n"
+                   "H.stf:1:1: warning: state 11 takes the default word for 2 of its 4 input "
+                   "combinations not declared unused [-Wdefault-state]\n"
+                   "    stf 2\n"
+                   "    ^\n"
+                   "H.stf:14:1: warning: state 10 can never be left (which may be meant) "
+                   "[-Wtrap]\n"
+                   "    state=2      : next=2\n"
+                   "    ^\n",
+                   kept({partly})});
+  // --state, --inputs and --outputs still choose and rename; a bit of a field of several
+  // lines is named by its place in the field.
+  cases.push_back({"LanguageStateAndNamesGiven",
+                   {machine},
+                   {"graph", "G.stf", "-o", "-", "--state", "A3:D7", "--inputs", "A1=start",
+                    "--outputs", "D1=busy", "-Wno-unreachable", "-Wno-default-state"},
+                   "",
+                   0,
+                   "digraph \"G.stf\" {\n"
+                   "  rankdir=LR;\n"
+                   "  labelloc=b;\n"
+                   "  label=\"G.stf\\ninputs A2 A1 A0: state[0] start stop\";\n"
+                   "  node [shape=circle, fontname=\"Helvetica\"];\n"
+                   "  edge [fontname=\"Helvetica\", fontsize=10];\n"
+                   "  s0 [label=\"0\", shape=doublecircle];\n"
+                   "  s1 [label=\"1\\nbusy\"];\n"
+                   "  s0 -> s0 [label=\"00-/0000000\\n01-/1000000\\n1-0/1000011\"];\n"
+                   "  s0 -> s1 [label=\"1-1/0000011\"];\n"
+                   "  s1 -> s0 [label=\"1--\"];\n"
+                   "  s1 -> s1 [label=\"0--\"];\n"
+                   "}\n",
+                   "",
+                   kept({machine})});
+  cases.push_back({"LanguageFieldNameGivenAgain",
+                   {machine},
+                   {"graph", "G.stf", "-o", "/dev/null", "--inputs", "A1=go"},
+                   "",
+                   0,
+                   "",
+                   three_trap,
+                   kept({machine})});
+  const std::pair<std::string, std::string> clockless{
+      "N.stf", "stf 2\nin s A3-A2\nin go A1-A0\nout n D7-D6\n* : n=s\n"};
+  cases.push_back({"LanguageTableWithoutClock",
+                   {clockless},
+                   {"graph", "N.stf"},
+                   "",
+                   2,
+                   "",
+                   "stf graph: N.stf has no 'clock' line: name the state's fields there, or give "
+                   "--state\n",
+                   kept({clockless})});
+  cases.push_back({"PlainTableWithoutState",
+                   {jump},
+                   {"graph", "JUMP.STF"},
+                   "",
+                   2,
+                   "",
+                   "stf graph: --state is needed for a plain table: the address and data bits of "
+                   "the state, like A5-A3:D7-D5\n",
+                   kept({jump})});
+  cases.push_back({"LanguageChecksMadeErrors",
+                   {machine},
+                   {"graph", "G.stf", "-Werror"},
+                   "",
+                   1,
+                   "",
+                   "G.stf:14:1: error: state 10 can never be left (which may be meant) "
+                   "[-Werror=trap]\n"
+                   "    state=2      : next=2\n"
+                   "    ^\n",
+                   kept({machine})});
   return cases;
 }
 

@@ -1,6 +1,7 @@
 // The cases of tables in the language, as data: a table built and lowered, every kind
 // of mistake in one run at its line and column, includes with the chain that leads to a
-// mistake, and the commands that do not read the language yet saying so.
+// mistake, and explain naming rows by their lines and addresses and words by their
+// fields. (diff, graph and check of such tables are with their commands' cases.)
 #include "tests/stf_cases.h"
 
 namespace stf::testing {
@@ -204,7 +205,7 @@ std::vector<StfCase> language_cases() {
                    0,
                    "",
                    "W.stf:4:9: warning: 2 addresses hold the default word and no 'unused' names "
-                   "them: 0011 and 1111 [-Wdefault]\n"
+                   "them: a=3 and a=15 [-Wdefault]\n"
                    "    default o=7\n"
                    "            ^\n"
                    "in file included from W.stf:5\n"
@@ -298,11 +299,13 @@ std::vector<StfCase> language_cases() {
                    "",
                    0,
                    "address 5 = 0x5 = 0101: 0x83 = 10000011\n"
+                   "  s=1 go=0 btn=1 -> n=2 lamp\n"
                    "  decided by line 11: s=1..2 if go || btn : n=s+1, lamp\n"
                    "  over line 10: * : n=s\n"
                    "  over the default word\n"
                    "\n"
                    "address 12 = 0xC = 1100: 0xC2 = 11000010\n"
+                   "  s=3 go=0 btn=0 -> n=3\n"
                    "  no row decides it: the default word\n",
                    "",
                    kept({lamps})});
@@ -312,10 +315,10 @@ std::vector<StfCase> language_cases() {
                    "",
                    0,
                    "line 10: * : n=s\n"
-                   "  matches 16 addresses: XXXX\n"
-                   "  decides 6: X000, 00XX and 0X00\n"
-                   "  unused takes 4: 11XX\n"
-                   "  line 11 takes 6: 01X1, 011X, 10X1 and 101X\n",
+                   "  matches 16 addresses: *\n"
+                   "  decides 6: s=0bX0 go=0 btn=0, s=0 and s=0b0X go=0 btn=0\n"
+                   "  unused takes 4: s=3\n"
+                   "  line 11 takes 6: s=1 btn=1, s=1 go=1, s=2 btn=1 and s=2 go=1\n",
                    "",
                    kept({lamps})});
   cases.push_back({"ExplainALineWithoutARow",
@@ -334,29 +337,40 @@ std::vector<StfCase> language_cases() {
                    {"explain", "T.stf", "--listing"},
                    "",
                    0,
-                   "0x0 0000 0x02 00000010 line 4\n0x1 0001 0x02 00000010 line 4\n"
-                   "0x2 0010 0x02 00000010 line 4\n0x3 0011 0x02 00000010 line 4\n"
-                   "0x4 0100 0x02 00000010 line 4\n0x5 0101 0x02 00000010 line 4\n"
-                   "0x6 0110 0x02 00000010 line 4\n0x7 0111 0x02 00000010 line 4\n"
-                   "0x8 1000 0x05 00000101 rows.stf:2\n0x9 1001 0x05 00000101 rows.stf:2\n"
-                   "0xA 1010 0x05 00000101 rows.stf:2\n0xB 1011 0x05 00000101 rows.stf:2\n"
-                   "0xC 1100 0x05 00000101 rows.stf:2\n0xD 1101 0x05 00000101 rows.stf:2\n"
-                   "0xE 1110 0x05 00000101 rows.stf:2\n0xF 1111 0x00 00000000 default\n",
+                   "0x0 0000 0x02 00000010 line 4: a=0 -> o=1\n"
+                   "0x1 0001 0x02 00000010 line 4: a=1 -> o=1\n"
+                   "0x2 0010 0x02 00000010 line 4: a=2 -> o=1\n"
+                   "0x3 0011 0x02 00000010 line 4: a=3 -> o=1\n"
+                   "0x4 0100 0x02 00000010 line 4: a=4 -> o=1\n"
+                   "0x5 0101 0x02 00000010 line 4: a=5 -> o=1\n"
+                   "0x6 0110 0x02 00000010 line 4: a=6 -> o=1\n"
+                   "0x7 0111 0x02 00000010 line 4: a=7 -> o=1\n"
+                   "0x8 1000 0x05 00000101 rows.stf:2: a=8 -> o=2 p\n"
+                   "0x9 1001 0x05 00000101 rows.stf:2: a=9 -> o=2 p\n"
+                   "0xA 1010 0x05 00000101 rows.stf:2: a=10 -> o=2 p\n"
+                   "0xB 1011 0x05 00000101 rows.stf:2: a=11 -> o=2 p\n"
+                   "0xC 1100 0x05 00000101 rows.stf:2: a=12 -> o=2 p\n"
+                   "0xD 1101 0x05 00000101 rows.stf:2: a=13 -> o=2 p\n"
+                   "0xE 1110 0x05 00000101 rows.stf:2: a=14 -> o=2 p\n"
+                   "0xF 1111 0x00 00000000 default: a=15 -> o=0\n",
                    "",
                    kept(listed)});
-  for (const std::string command : {"graph"}) {
-    std::vector<std::string> arguments{command, "L.stf"};
-    if (command == "graph") arguments.insert(arguments.end(), {"--state", "A3-A2:D7-D6"});
-    cases.push_back({"Refused_" + command,
-                     {lamps},
-                     arguments,
+  // A guarded row of one address costs steps for its address, not for the whole space:
+  // four thousand of them stay far inside the budget.
+  {
+    std::string guarded = "stf 2\nin a A13-A0\nout o D7-D0\n";
+    for (int row = 0; row < 4000; ++row)
+      guarded += "a=" + std::to_string(row) + " if a > 0 : o=1\n";
+    std::string image(16384, '\0');
+    for (std::size_t a = 1; a < 4000; ++a) image[a] = '\x01';
+    cases.push_back({"ManyGuardedRowsOfOneAddress",
+                     {{"G.stf", guarded}},
+                     {"build", "G.stf", "-f", "bin", "-o", "-"},
                      "",
-                     2,
+                     0,
+                     image,
                      "",
-                     "stf " + command +
-                         ": L.stf is a table in the language, which this command does not read "
-                         "yet: 'stf lower L.stf' writes its plain form\n",
-                     {{"L.stf", kLamps}}});
+                     {{"G.stf", guarded}}});
   }
   return cases;
 }

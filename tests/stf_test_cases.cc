@@ -157,6 +157,7 @@ std::vector<StfCase> test_cases() {
                    "",
                    0,
                    "address 5 = 0x5 = 101: 0x01 = 00000001\n"
+                   "  s=2 go=1 -> n=0 hit\n"
                    "  decided by line 9: go : n=(s + 1) % 3, hit\n"
                    "  over line 8: *  : n=s\n"
                    "  over the default word\n",

@@ -205,11 +205,13 @@ std::vector<StfCase> wide_cases() {
                    "",
                    0,
                    "address 3 = 0x3 = 0011: word 0x10F0 = 0001000011110000\n"
+                   "  mode=0 op=1 step=1 -> alu=1 en=15\n"
                    "  chips: HI 0x10 (D15-D8), LO 0xF0 (D7-D0)\n"
                    "  decided by line 10: op=1       : alu=op en=0x0F\n"
                    "  over the default word\n"
                    "\n"
                    "address 15 = 0xF = 1111: word 0x80FF = 1000000011111111\n"
+                   "  mode=1 op=3 step=1 -> halt alu=0 en=0\n"
                    "  chips: HI 0x80 (D15-D8), LO 0xFF (D7-D0)\n"
                    "  decided by line 11: op=3 step  : halt\n"
                    "  over the default word\n",
@@ -221,6 +223,7 @@ std::vector<StfCase> wide_cases() {
                    "",
                    0,
                    "address 10 = 0xA = 1010: word 0x10F0 = 0001000011110000\n"
+                   "  A3=1 op=1 step=0 -> alu=1 en=15\n"
                    "  lane 1 holds D15-D8: 0x10\n"
                    "  decided by line 9: op=1       : alu=op en=0x0F\n"
                    "  over the default word\n",
@@ -232,6 +235,7 @@ std::vector<StfCase> wide_cases() {
                    "",
                    0,
                    "address 7 = 0x7 = 0111: word 0x80FF = 1000000011111111\n"
+                   "  mode=0 op=3 step=1 -> halt alu=0 en=0\n"
                    "  bytes 0x0E-0x0F: 0xFF 0x80 (little)\n"
                    "  decided by line 11: op=3 step  : halt\n"
                    "  over the default word\n",

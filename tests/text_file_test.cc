@@ -149,6 +149,26 @@ TEST_F(TextFiles, ReplacementWithOneFailedWriteIsDropped) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
+TEST_F(TextFiles, UnreadSizeCountsWhatIsBufferedAndNothingOfAPipe) {
+  put("IN.STF", "abc\r\ndefg\n");
+  TextFile file;
+  ASSERT_EQ(open_for_reading(file, path("IN.STF"), nullptr), kOk);
+  EXPECT_EQ(unread_size(file), 10u);
+  std::string_view record;
+  ASSERT_EQ(read_record(file, record), kOk);  // the whole file is in the buffer now
+  EXPECT_EQ(unread_size(file), 5u);
+  ASSERT_EQ(read_record(file, record), kOk);
+  EXPECT_EQ(unread_size(file), 0u);
+  EXPECT_EQ(close(file), kOk);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  TextFile piped;
+  adopt_for_reading(piped, ends[0], "PIPE");
+  EXPECT_EQ(unread_size(piped), UINT64_MAX);
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
 TEST_F(TextFiles, OpeningFailures) {
   TextFile file;
   EXPECT_GT(open_for_reading(file, path("ABSENT.STF"), nullptr), 0);

@@ -29,6 +29,7 @@ const struct {
     {"duplicate", WarningCommand::kCheck, ByDefault::kOn},
     {"title", WarningCommand::kCheck, ByDefault::kOn},
     {"redundant", WarningCommand::kCheck, ByDefault::kOff},
+    {"unused-decided", WarningCommand::kCheck, ByDefault::kOn},
     {"unreachable", WarningCommand::kGraph, ByDefault::kOn},
     {"trap", WarningCommand::kGraph, ByDefault::kOn},
     {"default-state", WarningCommand::kGraph, ByDefault::kOn},
@@ -133,7 +134,7 @@ TEST(Registry, HelpListsEveryWarningALine) {
   }
   EXPECT_EQ(lines[6],
             "  redundant        check  off  a line without which no address would change");
-  EXPECT_EQ(lines[8],
+  EXPECT_EQ(lines[9],
             "  trap             graph  on   a state that is never left (which may be meant)");
 }
 
