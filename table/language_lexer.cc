@@ -23,6 +23,29 @@ Token bad(int column, int length, std::string why) {
   return token;
 }
 
+// The two-character operator `c` `d` begin, or none: asked of every operator of every
+// line, so answered without a search.
+std::string_view pair_at(char c, char d) {
+  switch (c) {
+    case '.':
+      return d == '.' ? kPairs[0] : std::string_view();
+    case '<':
+      return d == '<' ? kPairs[1] : d == '=' ? kPairs[3] : std::string_view();
+    case '>':
+      return d == '>' ? kPairs[2] : d == '=' ? kPairs[4] : std::string_view();
+    case '=':
+      return d == '=' ? kPairs[5] : std::string_view();
+    case '!':
+      return d == '=' ? kPairs[6] : std::string_view();
+    case '&':
+      return d == '&' ? kPairs[7] : std::string_view();
+    case '|':
+      return d == '|' ? kPairs[8] : std::string_view();
+    default:
+      return {};
+  }
+}
+
 // A number starting at `at`, into `token` (a new one, in place): its digits, its radix, its
 // value, or why it is not one.
 void number(std::string_view line, std::size_t at, Token& token) {
@@ -54,6 +77,20 @@ void number(std::string_view line, std::size_t at, Token& token) {
     }
     token.digits = static_cast<int>(digits.size());
     return;
+  }
+  // The usual short decimal at once; any other through the reading of digits.
+  if (base == 10 && digits.size() <= 18) {
+    std::uint64_t v = 0;
+    bool plain = true;
+    for (char c : digits) {
+      plain = plain && c >= '0' && c <= '9';
+      v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (plain) {
+      token.value = v;
+      token.care = ~std::uint64_t{0};
+      return;
+    }
   }
   const std::optional<std::uint64_t> value = parse_digits(digits, base);
   if (!value) {
@@ -132,9 +169,7 @@ void lex_line(std::string_view line, std::vector<Token>& tokens) {
     Token& token = tokens.emplace_back();
     token.kind = TokenKind::kOperator;
     token.column = column;
-    if (at + 1 < line.size() && std::string_view(".<>=!&|").find(c) != std::string_view::npos)
-      for (std::string_view pair : kPairs)
-        if (pair[0] == c && pair[1] == line[at + 1]) token.text = pair;
+    if (at + 1 < line.size()) token.text = pair_at(c, line[at + 1]);
     if (token.text.empty() && kSingles.find(c) != std::string_view::npos) token.text = c;
     if (token.text.empty()) {
       token = bad(column, 1, "unexpected character");
