@@ -148,6 +148,9 @@ class LanguageChecker {
   void check_shadowed(std::size_t r, const std::function<const std::vector<bool>&()>& matches,
                       bool told_unused) {
     if (decides_[r]) return;
+    // Past the warnings shown a row is only counted: naming its takers costs a pass over
+    // every address, which a long table of shadowed rows at 20 lines cannot afford.
+    if (!told_unused && !would_show(report_, severity_)) return count_unshown(report_, severity_);
     const std::vector<bool>& matched = matches();
     std::vector<std::int64_t> by;
     for (std::size_t a = 0; a < size_; ++a)
