@@ -84,6 +84,14 @@ class LanguageChecker {
 
   std::string where(std::int64_t row) const { return row_place(language_, row); }
 
+  // Whether the next warning is shown; one past those shown is counted here, so that its
+  // text (a cover of its addresses, which at 20 lines is long work) is never made.
+  bool shown() {
+    if (would_show(report_, severity_)) return true;
+    count_unshown(report_, severity_);
+    return false;
+  }
+
   void warn(Warning warning, const Place& place, std::string message) {
     if (!would_show(report_, severity_)) return count_unshown(report_, severity_);
     Diagnostic diagnostic =
@@ -134,6 +142,7 @@ class LanguageChecker {
   }
 
   void tell_unused_decided(std::size_t r) {
+    if (!shown()) return;
     const std::vector<bool>& marked = would_decide_[r];
     const std::int64_t count = std::count(marked.begin(), marked.end(), true);
     warn(Warning::kUnusedDecided, language_.rows[r].place,
@@ -150,7 +159,7 @@ class LanguageChecker {
     if (decides_[r]) return;
     // Past the warnings shown a row is only counted: naming its takers costs a pass over
     // every address, which a long table of shadowed rows at 20 lines cannot afford.
-    if (!told_unused && !would_show(report_, severity_)) return count_unshown(report_, severity_);
+    if (!told_unused && !shown()) return;
     const std::vector<bool>& matched = matches();
     std::vector<std::int64_t> by;
     for (std::size_t a = 0; a < size_; ++a)
@@ -181,6 +190,7 @@ class LanguageChecker {
     std::vector<std::size_t>& same_hash = rows_by_hash_[std::hash<std::vector<bool>>{}(matched)];
     for (std::size_t earlier : same_hash) {
       if (addresses_where(language_, language_.rows[earlier].conditions) != matched) continue;
+      if (!shown()) return;
       const std::int64_t count = std::count(matched.begin(), matched.end(), true);
       warn(Warning::kDuplicate, language_.rows[r].place,
            "the same conditions as " + where(static_cast<std::int64_t>(earlier)) + ": both match " +
