@@ -6,20 +6,6 @@
 #include "table/language_lexer.h"
 
 namespace stf {
-namespace {
-
-std::string shown(const Token& token) {
-  switch (token.kind) {
-    case TokenKind::kEnd:
-      return "the end of the line";
-    case TokenKind::kString:
-      return "a string";
-    default:
-      return "'" + token.text + "'";
-  }
-}
-
-}  // namespace
 
 bool is_csv_steps(std::string_view text) {
   // The first two lines that hold anything: names and commas, then a number or a comma

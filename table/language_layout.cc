@@ -16,12 +16,6 @@ int line_of(const Token& token, char which) {
   return k;
 }
 
-std::string shown(const Token& token) {
-  if (token.kind == TokenKind::kEnd) return "the end of the line";
-  if (token.kind == TokenKind::kString) return "a string";
-  return "'" + token.text + "'";
-}
-
 // Why reading the line stopped: the error is reported.
 struct Stop {};
 

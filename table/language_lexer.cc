@@ -182,4 +182,15 @@ void lex_line(std::string_view line, std::vector<Token>& tokens) {
   tokens.emplace_back().column = static_cast<int>(at) + 1;
 }
 
+std::string shown(const Token& token) {
+  switch (token.kind) {
+    case TokenKind::kEnd:
+      return "the end of the line";
+    case TokenKind::kString:
+      return "a string";
+    default:
+      return "'" + token.text + "'";
+  }
+}
+
 }  // namespace stf

@@ -48,4 +48,7 @@ void lex_line(std::string_view line, std::vector<Token>& tokens);
 /// The column of a line's comment `#` outside a string, or 0 when it has none.
 [[nodiscard]] int comment_column(std::string_view line);
 
+/// A token as a message names it: 'text', "a string", or "the end of the line".
+[[nodiscard]] std::string shown(const Token& token);
+
 }  // namespace stf

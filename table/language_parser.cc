@@ -132,16 +132,6 @@ class Parser final : public TestParsing {
     language_error(t_, place(token), std::move(message));
     throw Stop{};
   }
-  static std::string shown(const Token& token) {
-    switch (token.kind) {
-      case TokenKind::kEnd:
-        return "the end of the line";
-      case TokenKind::kString:
-        return "a string";
-      default:
-        return "'" + token.text + "'";
-    }
-  }
   void expect(std::string_view op, const std::string& what) {
     if (!peek().is(op)) fail(peek(), "expected " + what + ", found " + shown(peek()));
     take();

@@ -28,17 +28,6 @@ bool is_word(const Token& token, std::string_view word) {
   return token.kind == TokenKind::kName && token.text == word;
 }
 
-std::string shown(const Token& token) {
-  switch (token.kind) {
-    case TokenKind::kEnd:
-      return "the end of the line";
-    case TokenKind::kString:
-      return "a string";
-    default:
-      return "'" + token.text + "'";
-  }
-}
-
 }  // namespace
 
 TestReader::TestReader(LanguageTable& table, StepsText kind, std::string name)
