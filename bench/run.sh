@@ -95,3 +95,22 @@ for table in LANGRANGE LANGEXPR; do
       -v gp="$language_peak" -v pp="$plain_peak" \
     'BEGIN { printf "| %s | %d | %d | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f |\n", t, r, l, w, g, p, q, gp, pp }'
 done
+
+# The same images against a logic minimizer's sum-of-products covers (each output bit
+# alone, and the eight at once), installed by the bench only, from the npm registry into
+# this run's temporary folder; left out where npm or the registry is not there.
+if command -v npm >/dev/null && command -v node >/dev/null &&
+   (cd "$dir" && npm install --silent --no-audit --no-fund espresso-logic-minimizer@2.0.3) >/dev/null 2>&1; then
+  echo
+  echo "| image | N | stf decompile lines | minimizer terms, bit by bit | minimizer terms, 8 outputs |"
+  echo "|---|---:|---:|---:|---:|"
+  for example in SEVENSEG TRAFFIC SINE; do xxd -r -p "$root/examples/$example.HEX" > "$example.img"; done
+  for image in SEVENSEG.img TRAFFIC.img SINE.img TYPICAL8.bin; do
+    lines=$(($("$root/build/stf" decompile "$image" -f bin -o - | wc -l) - 3))
+    read -r _ n bits joint < <(ESPRESSO_MODULE="$dir/node_modules/espresso-logic-minimizer" \
+                                 node "$root/bench/espresso_compare.js" "$image")
+    echo "| $image | $n | $lines | $bits | $joint |"
+  done
+else
+  echo "(npm or the minimizer's package is not at hand: the minimizer's comparison is left out)"
+fi
