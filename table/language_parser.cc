@@ -141,6 +141,16 @@ class Parser final : public TestParsing {
       fail(peek(), "expected the end of the line, found " + shown(peek()));
   }
 
+  // A node of two operands, at `token`, one deeper than the deeper of them.
+  int pair_node(NodeKind kind, const char* op, int a, int b, const Token& token) {
+    Node node;
+    node.kind = kind;
+    node.op = op;
+    node.a = a;
+    node.b = b;
+    node.place = place(token);
+    return add_node(node, 1 + std::max(depth(a), depth(b)));
+  }
   int add_node(Node node, int depth) {
     if (depth > kMaxDepth) {
       language_error(t_, node.place,
@@ -655,14 +665,7 @@ class Parser final : public TestParsing {
       const auto [found, op] = binary_operator(peek());
       if (found < level) return left;
       const Token& token = take();
-      const int right = binary(found + 1, nesting);
-      Node node;
-      node.kind = NodeKind::kBinary;
-      node.op = op;
-      node.a = left;
-      node.b = right;
-      node.place = place(token);
-      left = add_node(node, 1 + std::max(depth(left), depth(right)));
+      left = pair_node(NodeKind::kBinary, op, left, binary(found + 1, nesting), token);
     }
   }
 
@@ -714,14 +717,7 @@ class Parser final : public TestParsing {
       }
       expect(",", std::string("',' (") + function + " takes two values or more)");
       for (;;) {
-        const int right = expression(nesting + 1);
-        Node node;
-        node.kind = NodeKind::kFunction;
-        node.op = function;
-        node.a = left;
-        node.b = right;
-        node.place = place(token);
-        left = add_node(node, 1 + std::max(depth(left), depth(right)));
+        left = pair_node(NodeKind::kFunction, function, left, expression(nesting + 1), token);
         if (!peek().is(",")) break;
         take();
       }
