@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "recordio/fields.h"
+#include "table/exact_run_avx2.h"
 #include "table/line_columns.h"
 
 namespace stf {
@@ -103,18 +104,20 @@ namespace {
 }  // namespace
 
 std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_count,
-                                             std::uint64_t* packed, std::size_t room) {
+                                             std::uint64_t* packed, std::size_t room, Road road) {
   // A line of exactly N+9 columns with its line end, waiting whole in the buffer, is the
   // record read_record would give: it is cut in place, without a search for its end.
   // The lines of a run are taken to end as the first does (LF, or CR LF), so that each
   // line's start is known before the last one is looked at; a line that ends otherwise
-  // starts the next run.
+  // starts the next run. Where the processor has the wide road, it takes the lines it can
+  // and this loop each other one (the last few before the buffer's end, say).
   const std::size_t n = static_cast<std::size_t>(address_line_count);
   const std::size_t width = n + 9;
   const std::uint32_t used = (std::uint32_t{1} << n) - 1;
   const std::string_view ahead = buffered(input);
   const char* at = ahead.data();
   const char* const end = ahead.data() + ahead.size();
+  bool wide = road == Road::kFastest && has_wide_road();
   std::size_t count = 0;
   while (count < room && static_cast<std::size_t>(end - at) >= width + 2) {
     const bool crlf = at[width] == '\r';
@@ -126,7 +129,17 @@ std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_c
     const std::size_t fit = (static_cast<std::size_t>(end - at) - (width + 2)) / step + 1;
     const std::size_t stop = count + std::min(fit, room - count);
     const std::size_t start = count;
-    for (; count < stop; ++count) {
+    while (count < stop) {
+      if (wide) {
+        const std::size_t taken =
+            cut_wide(at, end, address_line_count, crlf, packed + count, stop - count);
+        count += taken;
+        at += taken * step;
+        if (count == stop) break;
+        // A line the wide road turns away but this loop takes would be turned away again
+        // and again: the rest of the buffer goes this way.
+        if (taken == 0 && end - at >= 32) wide = false;
+      }
       // The line's end first: a line of any other length (a comment, most often) is
       // turned away before its columns are classified. Its two bytes are one load.
       std::uint16_t pair;
@@ -137,7 +150,7 @@ std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_c
       const ConditionMasks masks = classify_conditions(at);
       std::uint32_t output;
       if ((masks.valid & used) != used || !binary_byte(load_columns(at + n + 1), output)) break;
-      packed[count] = packed_line(~masks.x & used, masks.one & used, output);
+      packed[count++] = packed_line(~masks.x & used, masks.one & used, output);
       at += step;
     }
     if (count == start) break;  // not a line of the run's kind either

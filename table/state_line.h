@@ -99,9 +99,16 @@ enum class Shortcut {
 
 namespace state_line_detail {
 
-// cut_exact_lines past its first look: the run itself.
+/// Which ways cut_exact_run may take through a run.
+enum class Road {
+  kFastest,   ///< the wide road where the processor has it, else the per-line one
+  kPerLine,   ///< the per-line road alone (SSE2, or words where there is none)
+};
+
+/// cut_exact_lines past its first look: the run itself.
 [[nodiscard]] std::size_t cut_exact_run(TextFile& input, int address_line_count,
-                                        std::uint64_t* packed, std::size_t room);
+                                        std::uint64_t* packed, std::size_t room,
+                                        Road road = Road::kFastest);
 
 }  // namespace state_line_detail
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "table/exact_run_avx2.h"
 #include "table/line_columns.h"
 #include "table/state_line.h"
 
@@ -101,6 +102,61 @@ TEST(StateLineReading, RunTakesOnlyLinesWaitingWholeWithTheByteAfter) {
       EXPECT_EQ(cut_exact_lines(*file, 4, packed, 64), whole ? 50u : 49u)
           << ending.size() << " " << short_by;
       EXPECT_EQ(buffered(*file).size(), whole ? 0 : line.size() - short_by);
+    }
+  }
+}
+
+// A byte of a well-formed line spoiled now and then, with the bytes each column's test
+// must tell apart: the digits' neighbours, "X" and "x", line ends, and the bytes 0x08 to
+// 0x0F and 0xB0, 0xB1, which agree with a line end or a digit in all but a bit or two.
+std::string spoiled_line(int n, bool crlf, std::mt19937& random) {
+  static const char kOdd[] = "01X/2xY \t\x08\x0b\x0c\x0f\r\n\xb0\xb1|";
+  std::string line;
+  for (int c = 0; c < n; ++c) line += "01X"[random() % 3];
+  line += ' ';
+  for (int b = 0; b < 8; ++b) line += "01"[random() % 2];
+  line += crlf ? "\r\n" : "\n";
+  if (random() % 4 == 0) line[random() % line.size()] = kOdd[random() % (sizeof kOdd - 1)];
+  if (random() % 50 == 0) line.insert(random() % line.size(), 1, '0');  // another length
+  return line;
+}
+
+TEST(StateLineReading, WideRoadCutsRunsAsThePerLineRoad) {
+  using state_line_detail::Road;
+  if (!state_line_detail::has_wide_road()) GTEST_SKIP() << "no wide road on this processor";
+  std::mt19937 random(2024);
+  for (int n = kMinAddressLines; n <= kMaxAddressLines; ++n) {
+    for (const bool crlf : {false, true}) {
+      for (int round = 0; round < 40; ++round) {
+        // A buffer of lines, each road cutting runs from it until it takes none; then the
+        // line that ended the run is read the general way and both go on past it. The
+        // buffer ends inside a line, whose rest stays past its end as a stale copy would.
+        std::string bytes;
+        while (bytes.size() < 3000) bytes += spoiled_line(n, crlf, random);
+        const std::size_t valid = bytes.size() - random() % 40;
+        auto fastest = std::make_unique<TextFile>();
+        auto per_line = std::make_unique<TextFile>();
+        for (TextFile* file : {fastest.get(), per_line.get()}) {
+          file->access = Access::kReadOnly;
+          file->at_end = true;
+          std::memcpy(file->in.data(), bytes.data(), bytes.size());
+          file->in_end = valid;
+        }
+        std::uint64_t wide[4096], narrow[4096];
+        while (!buffered(*per_line).empty()) {
+          const std::size_t room = 1 + random() % 200;
+          const std::size_t a = state_line_detail::cut_exact_run(*fastest, n, wide, room);
+          const std::size_t b =
+              state_line_detail::cut_exact_run(*per_line, n, narrow, room, Road::kPerLine);
+          ASSERT_EQ(a, b) << "N " << n << " at " << per_line->in_pos;
+          ASSERT_EQ(fastest->in_pos, per_line->in_pos);
+          for (std::size_t i = 0; i < a; ++i) ASSERT_EQ(wide[i], narrow[i]) << "N " << n;
+          if (a < room) {
+            std::string_view record;
+            ASSERT_EQ(read_record(*fastest, record), read_record(*per_line, record));
+          }
+        }
+      }
     }
   }
 }
