@@ -7,18 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include <srecord/output/file/binary.h>
-
 #include "recordio/descriptor.h"
-#include "stf/srecord_glue.h"
 
 namespace stf {
 
-Done write_bin(std::span<const std::uint8_t> bytes, std::string_view title, const Placement&,
+Done write_bin(std::span<const std::uint8_t> bytes, std::string_view, const Placement&,
                TextSink& out) {
-  return write_through_library(
-      {srecord::output_file_binary::create, TitleRecord::kLeftOut, StartRecord::kLeftOut}, bytes,
-      title, {}, out);
+  // The bytes as they are, with no library between: nothing about them needs one.
+  out.put(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return {};
 }
 
 Result<ReadImage> read_bin(const ImageFile& file, Strictness) {

@@ -103,9 +103,10 @@ TEST(BuildExamples, HexIsTheConsoleCompilersImage) {
 
 // Faults of the file system: the old image stays, no temporary file is left.
 TEST(BuildFaults, FullDiskKeepsTheOldImage) {
-  // The image text is ours to write; the library's formats pass through a file in memory
+  // Hex and bin are ours to write; the library's formats pass through a file in memory
   // a piece at a time, where the same limit stops the library's writer.
   for (const char* format : {"hex", "bin", "srec"}) {
+    const bool ours = std::string(format) == "hex" || std::string(format) == "bin";
     RunDirectory dir;
     write_file(dir.path, "SMALL.STF", kSmall);
     write_file(dir.path, "SMALL.img", "old");
@@ -116,9 +117,8 @@ TEST(BuildFaults, FullDiskKeepsTheOldImage) {
                      .arguments = {"build", "SMALL.STF", "-f", format, "-o", "SMALL.img"}});
     EXPECT_EQ(result.exit_status, 2) << format;
     EXPECT_EQ(result.err.substr(result.err.find("stf build: ")),
-              std::string(format) == "hex"
-                  ? "stf build: cannot write SMALL.img: File too large\n"
-                  : "stf build: the image could not be made: File too large\n")
+              ours ? "stf build: cannot write SMALL.img: File too large\n"
+                   : "stf build: the image could not be made: File too large\n")
         << result.err;
     std::string bytes;
     ASSERT_TRUE(read_file(dir.path, "SMALL.img", bytes));
