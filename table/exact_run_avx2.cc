@@ -84,12 +84,13 @@ __attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char*
   while (count < room && end - at >= 32) {
     const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i is_x = _mm256_cmpeq_epi8(line, x);
-    const __m256i fits = _mm256_xor_si256(
-        _mm256_cmpeq_epi8(_mm256_and_si256(line, mask), expected), inverted);
+    const __m256i fits =
+        _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(line, mask), expected), inverted);
     const __m256i sound = _mm256_or_si256(fits, _mm256_and_si256(is_x, x_allowed));
     if (_mm256_movemask_epi8(sound) != -1) break;
     // Bit 0 of each byte, which tells "1" from "0" (and is 0 in "X"), moved to its top.
-    const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(line, 7)));
+    const auto low_bits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(line, 7)));
     const auto xs = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_x));
     packed[count++] =
         packed_line(~xs & used, low_bits & used, kReversed[(low_bits >> (n + 1)) & 0xFF]);
@@ -102,9 +103,7 @@ __attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char*
 
 bool has_wide_road() { return false; }
 
-std::size_t cut_wide(const char*, const char*, int, bool, std::uint64_t*, std::size_t) {
-  return 0;
-}
+std::size_t cut_wide(const char*, const char*, int, bool, std::uint64_t*, std::size_t) { return 0; }
 
 #endif
 

@@ -101,8 +101,8 @@ namespace state_line_detail {
 
 /// Which ways cut_exact_run may take through a run.
 enum class Road {
-  kFastest,   ///< the wide road where the processor has it, else the per-line one
-  kPerLine,   ///< the per-line road alone (SSE2, or words where there is none)
+  kFastest,  ///< the wide road where the processor has it, else the per-line one
+  kPerLine,  ///< the per-line road alone (SSE2, or words where there is none)
 };
 
 /// cut_exact_lines past its first look: the run itself.

@@ -23,14 +23,16 @@ TEST(RepeatFinder, LinesOneColumnApartNeverRepeatCopiesAlways) {
         const std::uint32_t care = (random() & used) | 1u << c;
         const std::uint32_t ones = random() & care;
         const std::uint32_t bit = 1u << c;
-        const std::uint32_t kinds[3][2] = {{care, ones & ~bit}, {care, ones | bit}, {care & ~bit, ones & ~bit}};
+        const std::uint32_t kinds[3][2] = {
+            {care, ones & ~bit}, {care, ones | bit}, {care & ~bit, ones & ~bit}};
         for (const auto& kind : kinds) lines.push_back(packed_line(kind[0], kind[1], 0x5A));
       }
     }
     // Lines made alike by chance are not what this tells apart: only the first of each.
     std::vector<std::uint64_t> distinct;
     for (std::uint64_t line : lines)
-      if (std::find(distinct.begin(), distinct.end(), line) == distinct.end()) distinct.push_back(line);
+      if (std::find(distinct.begin(), distinct.end(), line) == distinct.end())
+        distinct.push_back(line);
     std::vector<std::uint64_t> table = distinct;
     std::vector<std::int64_t> copies;
     for (std::size_t i = 0; i < distinct.size(); i += 5) {
