@@ -34,7 +34,7 @@ struct Side {
   int address_lines = 0;  // N, for a table
   std::vector<std::uint8_t> bytes;
   std::vector<bool> present;  // empty: every address is given
-  std::vector<std::int64_t> deciders;
+  std::vector<std::int32_t> deciders;
   std::vector<std::string> warnings;  // of a lenient reading
   std::uint32_t offset = 0;           // of an image: its address compared as 0
   std::size_t first_given = 0;        // of an image placed at a CPU's address, given no offset
@@ -55,6 +55,22 @@ std::string fields_in(const LanguageTable& language, int low, std::uint8_t bits)
     if (((std::uint64_t{bits} << low) & lines) != 0)
       names += (names.empty() ? "" : ", ") + field.name;
   }
+  return names;
+}
+
+// What naming a side's addresses, words and rows takes of its table: its fields, layout
+// and rows' places, without their conditions, assignments, expressions and text, so that
+// the first side's table is let go before the second is read.
+std::shared_ptr<const LanguageTable> names_of(const LanguageTable& table) {
+  auto names = std::make_shared<LanguageTable>();
+  names->symbols = table.symbols;
+  names->address_lines = table.address_lines;
+  names->data_lines = table.data_lines;
+  names->layout = table.layout;
+  names->sources.resize(table.sources.size());
+  for (std::size_t f = 0; f < table.sources.size(); ++f) names->sources[f].name = table.sources[f].name;
+  names->rows.resize(table.rows.size());
+  for (std::size_t r = 0; r < table.rows.size(); ++r) names->rows[r].place = table.rows[r].place;
   return names;
 }
 
@@ -88,7 +104,7 @@ Done read_table_side(const std::string& path, const DiffOptions& options, Side& 
   // A words layout has several bytes per address, each decided by the address's row.
   const std::size_t per = static_cast<std::size_t>(bytes_per_address(*language));
   const Layout& layout = language->layout;
-  side.language = language;
+  side.language = names_of(*language);
   side.deciders.resize(side.bytes.size());
   side.slice_low.resize(side.bytes.size());
   for (std::size_t i = 0; i < side.bytes.size(); ++i) {

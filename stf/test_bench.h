@@ -26,7 +26,7 @@ struct TestSources {
 struct TestedTable {
   LoadedTable loaded;  ///< as read, with its deciders
   std::shared_ptr<LanguageTable>
-      names;         ///< fields and tests (a copy, which a file of tests adds to)
+      names;         ///< fields and tests (the language table itself, which a file of tests adds to)
   std::string file;  ///< how messages name the table
   /// The bench the tests run on (it refers to `names` and `loaded`).
   [[nodiscard]] TestBench bench();
