@@ -1,7 +1,6 @@
 #include "stf/language_checks.h"
 
 #include <algorithm>
-#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "stf/field_text.h"
 #include "stf/language_loader.h"
 #include "stf/row_addresses.h"
-#include "table/address_deciders.h"
 #include "table/image_table.h"
 
 namespace stf {
@@ -19,23 +17,6 @@ namespace {
 bool every_address(const LanguageTable& language, const Row& row) {
   return row.conditions.guard < 0 && row.conditions.count == 1 &&
          language.all_of(row.conditions).front().kind == Condition::Kind::kAll;
-}
-
-// Per address, the number of the last pattern of `rows` (each row's patterns in turn,
-// numbered from its start) that matches it, through the one image method, or -1.
-std::vector<std::int32_t> last_patterns(RowAddresses& addresses, std::span<const Conditions> rows,
-                                        int n, std::vector<std::int64_t>& starts) {
-  AddressDeciders deciding(n);
-  std::int64_t count = 0;
-  for (const Conditions& conditions : rows) {
-    starts.push_back(count);
-    for (const Cube& cube : addresses.cubes(conditions)) {
-      deciding.add(cube);
-      ++count;
-    }
-  }
-  starts.push_back(count);
-  return deciding.finish();
 }
 
 class LanguageChecker {
@@ -113,8 +94,7 @@ class LanguageChecker {
   // however many lines of `unused` there are.
   void mark_declared_unused() {
     std::vector<std::int64_t> starts;
-    const std::vector<std::int32_t> last =
-        last_patterns(addresses_, language_.unused, n_, starts);
+    const std::vector<std::int32_t> last = last_patterns(addresses_, language_.unused, n_, starts);
     unused_.assign(size_, false);
     for (std::size_t a = 0; a < size_; ++a) unused_[a] = last[a] >= 0;
   }
@@ -122,7 +102,8 @@ class LanguageChecker {
   // Addresses that fall to the default without being declared unused.
   void check_default() {
     std::vector<bool> left(size_, false);
-    for (std::size_t a = 0; a < size_; ++a) left[a] = deciders_[a] == kDefaultDecider && !unused_[a];
+    for (std::size_t a = 0; a < size_; ++a)
+      left[a] = deciders_[a] == kDefaultDecider && !unused_[a];
     const std::int64_t count = std::count(left.begin(), left.end(), true);
     if (count == 0) return;
     const Place place =
@@ -162,13 +143,19 @@ class LanguageChecker {
   void tell_unused_decided(std::size_t r) {
     if (!shown()) return;
     std::vector<bool> marked(size_, false);
-    for (std::size_t a = 0; a < size_; ++a) marked[a] = would_[a] == static_cast<std::int32_t>(r);
+    std::vector<std::uint32_t> listed;
+    for (std::uint32_t a = 0; a < size_; ++a)
+      if (would_[a] == static_cast<std::int32_t>(r)) {
+        marked[a] = true;
+        listed.push_back(a);
+      }
     const std::int64_t count = would_count_[r];
-    warn(Warning::kUnusedDecided, language_.rows[r].place,
-         where(static_cast<std::int64_t>(r)) + " would decide " + std::to_string(count) +
-             (count == 1 ? " address declared unused, which holds"
-                         : " addresses declared unused, which hold") +
-             " the default word instead: " + patterns_text(language_, cover(marked, n_), 8));
+    warn(
+        Warning::kUnusedDecided, language_.rows[r].place,
+        where(static_cast<std::int64_t>(r)) + " would decide " + std::to_string(count) +
+            (count == 1 ? " address declared unused, which holds"
+                        : " addresses declared unused, which hold") +
+            " the default word instead: " + patterns_text(language_, cover(marked, listed, n_), 8));
   }
 
   // A row that decides no address: the rows that take its addresses, named. One that only
@@ -206,13 +193,16 @@ class LanguageChecker {
     const auto [earlier, first] = first_with_.try_emplace(print, r);
     if (first) return;
     if (!shown()) return;
-    const std::vector<bool> matched = addresses_.marks(cubes);
+    // The addresses listed, so that the work follows their number, not the memory's size.
+    const std::vector<std::uint32_t> these = addresses_.sorted(cubes);
     const std::size_t other = earlier->second;
-    if (addresses_.marks(addresses_.cubes(language_.rows[other].conditions)) != matched) return;
+    if (addresses_.sorted(addresses_.cubes(language_.rows[other].conditions)) != these) return;
+    std::vector<bool> matched(size_, false);
+    for (const std::uint32_t a : these) matched[a] = true;
     const std::int64_t count = static_cast<std::int64_t>(print.count);
     warn(Warning::kDuplicate, language_.rows[r].place,
          "the same conditions as " + where(static_cast<std::int64_t>(other)) + ": both match " +
-             patterns_text(language_, cover(matched, n_), 8) + " (" + std::to_string(count) +
+             patterns_text(language_, cover(matched, these, n_), 8) + " (" + std::to_string(count) +
              (count == 1 ? " address)" : " addresses)"));
   }
 };

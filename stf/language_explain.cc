@@ -161,7 +161,8 @@ class LanguageExplainer {
     if (matches_.empty()) matches_.resize(language_.rows.size());
     std::vector<bool>& marked = matches_[static_cast<std::size_t>(row)];
     if (marked.empty())
-      marked = addresses_.marks(addresses_.cubes(language_.rows[static_cast<std::size_t>(row)].conditions));
+      marked = addresses_.marks(
+          addresses_.cubes(language_.rows[static_cast<std::size_t>(row)].conditions));
     return marked;
   }
 };

@@ -4,6 +4,8 @@
 #include <bit>
 #include <random>
 
+#include "table/address_deciders.h"
+
 namespace stf {
 namespace {
 
@@ -168,6 +170,28 @@ AddressesPrint RowAddresses::print(const std::vector<Cube>& cubes) const {
     print.count += std::uint64_t{1} << (n_ - std::popcount(cube.care & all_));
   }
   return print;
+}
+
+std::vector<std::uint32_t> RowAddresses::sorted(const std::vector<Cube>& cubes) const {
+  std::vector<std::uint32_t> addresses;
+  each_address(cubes, [&](std::uint32_t address) { addresses.push_back(address); });
+  std::sort(addresses.begin(), addresses.end());
+  return addresses;
+}
+
+std::vector<std::int32_t> last_patterns(RowAddresses& addresses, std::span<const Conditions> rows,
+                                        int n, std::vector<std::int64_t>& starts) {
+  AddressDeciders deciding(n);
+  std::int64_t count = 0;
+  for (const Conditions& conditions : rows) {
+    starts.push_back(count);
+    for (const Cube& cube : addresses.cubes(conditions)) {
+      deciding.add(cube);
+      ++count;
+    }
+  }
+  starts.push_back(count);
+  return deciding.finish();
 }
 
 std::vector<bool> RowAddresses::marks(const std::vector<Cube>& cubes) const {

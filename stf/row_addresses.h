@@ -10,6 +10,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "table/language_cover.h"
@@ -48,6 +49,9 @@ class RowAddresses {
   /// The addresses of disjoint patterns, marked by address.
   [[nodiscard]] std::vector<bool> marks(const std::vector<Cube>& cubes) const;
 
+  /// The addresses of disjoint patterns, in increasing order.
+  [[nodiscard]] std::vector<std::uint32_t> sorted(const std::vector<Cube>& cubes) const;
+
   /// Calls `visit` with each address of the patterns.
   template <typename Visit>
   void each_address(const std::vector<Cube>& cubes, Visit&& visit) const {
@@ -73,5 +77,12 @@ class RowAddresses {
   void field_cubes(const Condition& condition, int width);
   void unguarded(const Conditions& conditions);  // into product_
 };
+
+/// Per address, the number of the last pattern of `rows` that matches it (each one's
+/// patterns in turn; `starts` gets where each one's are numbered from, and their end),
+/// through the one image method, or -1: one pass however many rows there are.
+[[nodiscard]] std::vector<std::int32_t> last_patterns(RowAddresses& addresses,
+                                                      std::span<const Conditions> rows, int n,
+                                                      std::vector<std::int64_t>& starts);
 
 }  // namespace stf

@@ -139,10 +139,11 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
       set_cell(a, first[a * step], table.words->deciders[a]);
     // What `unused` names holds the default by design.
     RowAddresses addresses(language);
-    for (const Conditions& conditions : language.unused)
-      addresses.each_address(addresses.cubes(conditions), [&](std::uint32_t a) {
-        cells[gather(a, bits.state_address)][gather(a, bits.inputs)].unused = true;
-      });
+    std::vector<std::int64_t> starts;
+    const std::vector<std::int32_t> named =
+        last_patterns(addresses, language.unused, language.address_lines, starts);
+    for (std::uint32_t a = 0; a < named.size(); ++a)
+      if (named[a] >= 0) cells[gather(a, bits.state_address)][gather(a, bits.inputs)].unused = true;
   } else {
     for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table.image->last_address); ++a)
       set_cell(a, table.image->values[a], table.image->deciders[a]);

@@ -42,9 +42,12 @@ std::string random_table(int n, std::mt19937& random, bool with_unused) {
   };
   const auto value = [&](int width) -> std::string {
     switch (random() % 5) {
-      case 0: return std::to_string(pick(width));
-      case 1: return pattern(width);
-      case 2: return "K";
+      case 0:
+        return std::to_string(pick(width));
+      case 1:
+        return pattern(width);
+      case 2:
+        return "K";
       default: {
         unsigned a = pick(width), b = pick(width);
         if (a > b) std::swap(a, b);
@@ -74,7 +77,8 @@ std::string random_table(int n, std::mt19937& random, bool with_unused) {
       if (random() % 3 == 0) row += random() % 2 ? "one " : "!one ";
       if (random() % 3 == 0) row += "A0=" + std::to_string(random() % 2) + " ";
       if (row.empty()) row = "*";
-      if (random() % 5 == 0) row += std::string(" if ") + (random() % 2 ? "mid > K" : "hi % 3 != 1");
+      if (random() % 5 == 0)
+        row += std::string(" if ") + (random() % 2 ? "mid > K" : "hi % 3 != 1");
     }
     rows.push_back(row);
   }
@@ -106,8 +110,8 @@ TEST(RowAddresses, AgreeWithTheMarkOfEveryAddressOnRandomTables) {
         const std::vector<Cube>& cubes = addresses.cubes(all[r]);
         const AddressesPrint print = addresses.print(cubes);
         ASSERT_EQ(addresses.marks(cubes), literal) << "N = " << n << ", row " << r;
-        EXPECT_EQ(print.count, static_cast<std::uint64_t>(
-                                   std::count(literal.begin(), literal.end(), true)));
+        EXPECT_EQ(print.count,
+                  static_cast<std::uint64_t>(std::count(literal.begin(), literal.end(), true)));
         // Disjoint: each address once.
         std::uint64_t visited = 0;
         addresses.each_address(cubes, [&](std::uint32_t) { ++visited; });

@@ -62,15 +62,14 @@ TEST(BigTables, EveryCommandInBoundedMemoryAndQuickly) {
                                 })},
       {"TWICE.stf", long_table(wide + "out d D7-D0\n",
                                [&](std::size_t i) {
-                                 return "hi=" + std::to_string(i / 2 % 256) + " lo=" +
-                                        std::to_string(i / 2 % 4096) + ".." +
+                                 return "hi=" + std::to_string(i / 2 % 256) +
+                                        " lo=" + std::to_string(i / 2 % 4096) + ".." +
                                         std::to_string(i / 2 % 4096 + 7) + " : d=1\n";
                                })},
       {"GUARDS20.stf", long_table(wide + "out d D7-D0\n",
                                   [&](std::size_t i) {
-                                    return "hi=" + below(256) + " lo=" +
-                                           std::to_string(i % 4000) + ".." +
-                                           std::to_string(i % 4000 + 31) +
+                                    return "hi=" + below(256) + " lo=" + std::to_string(i % 4000) +
+                                           ".." + std::to_string(i % 4000 + 31) +
                                            " if lo > 7 : d=" + below(256) + "\n";
                                   })},
       {"GUARDS14.stf", long_table("in hi A13-A7\nin lo A6-A0\nout d D7-D0\n",
@@ -89,13 +88,13 @@ TEST(BigTables, EveryCommandInBoundedMemoryAndQuickly) {
                                  return "hi=" + below(256) + " lo=" + range(4096) +
                                         " : d=" + below(65536) + "\n";
                                })},
-      {"MACHINE.stf",
-       long_table("in state A19-A12\nin x A11-A0\nout next D7-D0\nclock state <- next\n",
-                  [&](std::size_t) {
-                    return "state=" + below(256) + " x=" + range(4096) + " : next=" +
-                           below(256) + "\n";
-                  },
-                  machine_tests)},
+      {"MACHINE.stf", long_table(
+                          "in state A19-A12\nin x A11-A0\nout next D7-D0\nclock state <- next\n",
+                          [&](std::size_t) {
+                            return "state=" + below(256) + " x=" + range(4096) +
+                                   " : next=" + below(256) + "\n";
+                          },
+                          machine_tests)},
   };
   for (const auto& table : tables) write_file(dir.path, table.name, table.text);
   write_file(dir.path, "STEPS", "x=1\nx=2\nx=3\n");
