@@ -165,10 +165,16 @@ class LanguageChecker {
     // Past the warnings shown a row is only counted: naming its takers costs a pass over
     // its addresses, which a long table of shadowed rows at 20 lines cannot afford.
     if (!told_unused && !shown()) return;
+    // Each taker once, as its addresses are passed (the default as row -1).
     std::vector<std::int64_t> by;
-    addresses_.each_address(cubes, [&](std::uint32_t a) { by.push_back(deciders_[a]); });
+    std::vector<bool> taking(language_.rows.size() + 1, false);
+    addresses_.each_address(cubes, [&](std::uint32_t a) {
+      const std::size_t taker = static_cast<std::size_t>(deciders_[a] + 1);
+      if (taking[taker]) return;
+      taking[taker] = true;
+      by.push_back(deciders_[a]);
+    });
     std::sort(by.begin(), by.end());
-    by.erase(std::unique(by.begin(), by.end()), by.end());
     if (told_unused && by.size() == 1 && by.front() == kDefaultDecider) return;
     std::string takers;
     for (std::size_t i = 0; i < by.size() && i < 3; ++i)
@@ -193,16 +199,24 @@ class LanguageChecker {
     const auto [earlier, first] = first_with_.try_emplace(print, r);
     if (first) return;
     if (!shown()) return;
-    // The addresses listed, so that the work follows their number, not the memory's size.
-    const std::vector<std::uint32_t> these = addresses_.sorted(cubes);
     const std::size_t other = earlier->second;
-    if (addresses_.sorted(addresses_.cubes(language_.rows[other].conditions)) != these) return;
-    std::vector<bool> matched(size_, false);
-    for (const std::uint32_t a : these) matched[a] = true;
+    std::vector<std::string> patterns;
+    if (print.count * 32 < size_) {
+      // Few addresses, listed, so that the work follows their number, not the memory's size.
+      const std::vector<std::uint32_t> these = addresses_.sorted(cubes);
+      if (addresses_.sorted(addresses_.cubes(language_.rows[other].conditions)) != these) return;
+      std::vector<bool> matched(size_, false);
+      for (const std::uint32_t a : these) matched[a] = true;
+      patterns = cover(matched, these, n_);
+    } else {
+      const std::vector<bool> matched = addresses_.marks(cubes);
+      if (addresses_.marks(addresses_.cubes(language_.rows[other].conditions)) != matched) return;
+      patterns = cover(matched, n_);
+    }
     const std::int64_t count = static_cast<std::int64_t>(print.count);
     warn(Warning::kDuplicate, language_.rows[r].place,
          "the same conditions as " + where(static_cast<std::int64_t>(other)) + ": both match " +
-             patterns_text(language_, cover(matched, these, n_), 8) + " (" + std::to_string(count) +
+             patterns_text(language_, patterns, 8) + " (" + std::to_string(count) +
              (count == 1 ? " address)" : " addresses)"));
   }
 };

@@ -141,10 +141,8 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
   for (const auto& [name, text] : tables) {
     std::vector<std::vector<std::string>> runs = {{"build", name, "-f", "bin", "-o", "OUT.bin"},
                                                   {"explain", name, "5"},
-                                                  {"lower", name, "-o", "OUT.STF"}};
-    // check looks at each row's addresses over the whole space, which for many rows at
-    // N = 20 takes long: it reads the two tables that cost it the most memory a byte.
-    if (name == "LIST.stf" || name == "BINARY.stf") runs.push_back({"check", name});
+                                                  {"lower", name, "-o", "OUT.STF"},
+                                                  {"check", name}};
     for (const std::vector<std::string>& arguments : runs) {
       const auto start = std::chrono::steady_clock::now();
       const RunResult result =
@@ -155,8 +153,8 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
           << name << " " << arguments[0] << ": " << result.err.substr(0, 200);
       EXPECT_EQ(result.signal, 0) << name << " " << arguments[0];
       EXPECT_LT(result.peak_kib, kMemoryBoundKib) << name << " " << arguments[0];
-      if (arguments[0] == "build") {
-        EXPECT_LT(seconds, 4.0) << name;
+      if (arguments[0] == "build" || arguments[0] == "check") {
+        EXPECT_LT(seconds, 4.0) << name << " " << arguments[0];
       }
     }
   }
