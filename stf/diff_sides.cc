@@ -12,9 +12,9 @@
 namespace stf {
 namespace {
 
-// What naming a side's addresses, words and rows takes of its table: its fields, layout
-// and rows' places, without their conditions, assignments, expressions and text, so that
-// the first side's table is let go before the second is read.
+// What naming a side's addresses and words takes of its table: its fields, layout and
+// files' names, without its rows, expressions and text, so that the first side's table
+// is let go before the second is read.
 std::shared_ptr<const LanguageTable> names_of(const LanguageTable& table) {
   auto names = std::make_shared<LanguageTable>();
   names->symbols = table.symbols;
@@ -24,8 +24,6 @@ std::shared_ptr<const LanguageTable> names_of(const LanguageTable& table) {
   names->sources.resize(table.sources.size());
   for (std::size_t f = 0; f < table.sources.size(); ++f)
     names->sources[f].name = table.sources[f].name;
-  names->rows.resize(table.rows.size());
-  for (std::size_t r = 0; r < table.rows.size(); ++r) names->rows[r].place = table.rows[r].place;
   return names;
 }
 
@@ -60,11 +58,21 @@ Done read_table_side(const std::string& path, const DiffOptions& options, Side& 
   const std::size_t per = static_cast<std::size_t>(bytes_per_address(*language));
   const Layout& layout = language->layout;
   side.language = names_of(*language);
-  side.deciders.resize(side.bytes.size());
+  side.row_places.reserve(language->rows.size());
+  for (const Row& row : language->rows) side.row_places.push_back(row.place);
+  if (per == 1) {
+    // The words were made for this side alone: their deciders are taken, not copied.
+    side.deciders = std::move(std::const_pointer_cast<WordImage>(table->words)->deciders);
+  } else {
+    side.deciders.resize(side.bytes.size());
+    for (std::size_t i = 0; i < side.bytes.size(); ++i)
+      side.deciders[i] = table->words->deciders[i / per];
+  }
+  // A word of one byte is all one slice.
+  if (word_width(*language) <= 8) return {};
   side.slice_low.resize(side.bytes.size());
   for (std::size_t i = 0; i < side.bytes.size(); ++i) {
     const std::size_t address = i / per;
-    side.deciders[i] = table->words->deciders[address];
     int low = 0;
     if (layout.kind == LayoutKind::kWords) low = layout.slices[i % per].low;
     if (layout.kind == LayoutKind::kLanes)
@@ -167,7 +175,8 @@ std::string decided_by(const Side& side, std::size_t address) {
   if (!side.is_table) return "";
   const std::int64_t by = side.deciders[address];
   if (by == kDefaultDecider) return " (default)";
-  if (side.language) return " (" + row_place(*side.language, by) + ")";
+  if (side.language)
+    return " (" + place_name(*side.language, side.row_places[static_cast<std::size_t>(by)]) + ")";
   return " (line " + std::to_string(file_line_of(by)) + ")";
 }
 

@@ -30,8 +30,10 @@ struct Side {
   std::vector<std::string> warnings;   ///< of a lenient reading
   std::uint32_t offset = 0;            ///< of an image: its address compared as 0
   std::size_t first_given = 0;         ///< of an image placed at a CPU's address, given no offset
-  /// A table in the language: its fields, layout and rows' places.
+  /// A table in the language: its fields, layout and files' names (not its rows).
   std::shared_ptr<const LanguageTable> language;
+  /// Its rows' places, by row.
+  std::vector<Place> row_places;
   /// Per byte of such a table, the lowest data line of the slice it holds, to name the
   /// fields that differ.
   std::vector<std::int8_t> slice_low;
