@@ -105,6 +105,8 @@ void RowAddresses::field_cubes(const Condition& condition, int width) {
 }
 
 void RowAddresses::unguarded(const Conditions& conditions) {
+  // The table was worked out within the budget once: no row, worked out again, passes it.
+  budget_ = kEvaluationBudget;
   product_.assign(1, Cube{0, 0});
   for (const Condition& condition : table_.all_of(conditions)) {
     if (condition.kind == Condition::Kind::kAll) continue;
