@@ -132,10 +132,40 @@ void RowAddresses::unguarded(const Conditions& conditions) {
 }
 
 bool RowAddresses::holds_at(const Conditions& conditions, std::uint32_t address) {
-  unguarded(conditions);
-  if (std::none_of(product_.begin(), product_.end(),
-                   [&](const Cube& cube) { return (address & cube.care) == cube.ones; }))
-    return false;
+  budget_ = kEvaluationBudget;
+  // Each condition against its field's value at the address: no patterns made, so that
+  // telling which of many rows match one address is quick.
+  const auto bound = [&](int node, std::uint64_t number) -> std::uint64_t {
+    if (node < 0) return number;
+    evaluator_.at(std::nullopt);
+    return static_cast<std::uint64_t>(evaluator_.value(node).value_or(0));
+  };
+  for (const Condition& condition : table_.all_of(conditions)) {
+    if (condition.kind == Condition::Kind::kAll) continue;
+    int low = condition.line, width = 1;
+    if (condition.kind == Condition::Kind::kField) {
+      const Symbol& field = table_.symbols[static_cast<std::size_t>(condition.symbol)];
+      low = field.low;
+      width = field.width();
+    }
+    const std::uint64_t all = (std::uint64_t{1} << width) - 1;
+    const std::uint64_t v = address >> low & all;
+    if (condition.bit >= 0) {
+      if (v != static_cast<std::uint64_t>(condition.bit)) return false;
+      continue;
+    }
+    bool any = false;
+    for (const ValueSpec& value : table_.values_of(condition)) {
+      if (value.kind == ValueSpec::Kind::kPattern)
+        any = (v & value.care & all) == (value.ones & all);
+      else if (value.kind == ValueSpec::Kind::kValue)
+        any = v == bound(value.low, value.care);
+      else
+        any = bound(value.low, value.care) <= v && v <= bound(value.high, value.ones);
+      if (any) break;
+    }
+    if (!any) return false;
+  }
   if (conditions.guard < 0) return true;
   evaluator_.at(address);
   const std::optional<std::int64_t> holds = evaluator_.value(conditions.guard);

@@ -110,6 +110,8 @@ TEST(RowAddresses, AgreeWithTheMarkOfEveryAddressOnRandomTables) {
         const std::vector<Cube>& cubes = addresses.cubes(all[r]);
         const AddressesPrint print = addresses.print(cubes);
         ASSERT_EQ(addresses.marks(cubes), literal) << "N = " << n << ", row " << r;
+        for (std::uint32_t a = 0; a < literal.size(); a += 1 + random() % 7)
+          ASSERT_EQ(addresses.holds_at(all[r], a), literal[a]) << "N = " << n << ", row " << r;
         EXPECT_EQ(print.count,
                   static_cast<std::uint64_t>(std::count(literal.begin(), literal.end(), true)));
         // Disjoint: each address once.
