@@ -20,6 +20,11 @@ namespace stf::testing {
 namespace {
 
 constexpr std::size_t kMostRows = 100'000;
+#if defined(STF2HEX_SANITIZED)
+constexpr double kSecondsBound = 60;  // the sanitizers' checks take their own time
+#else
+constexpr double kSecondsBound = 8;
+#endif
 
 // A table of `declarations`, then rows from `row` (given the row's number) up to the
 // language's limit on a table's size or kMostRows.
@@ -135,7 +140,7 @@ TEST(BigTables, EveryCommandInBoundedMemoryAndQuickly) {
     EXPECT_LE(result.exit_status, 1) << what << ": " << result.err.substr(0, 300);
     EXPECT_EQ(result.signal, 0) << what;
     EXPECT_LT(result.peak_kib + result.peak_file_kib, kMemoryBoundKib) << what;
-    EXPECT_LT(seconds, 8.0) << what;
+    EXPECT_LT(seconds, kSecondsBound) << what;
   }
 }
 

@@ -101,6 +101,12 @@ TEST(Streams, LongTablesInBoundedMemory) {
   }
 }
 
+#if defined(STF2HEX_SANITIZED)
+constexpr double kCheckSeconds = 40;  // the sanitizers' checks take their own time
+#else
+constexpr double kCheckSeconds = 4;
+#endif
+
 // Tables in the language as large as a table may be, each made of what costs its reading
 // the most a byte: a row of one-line conditions, a list, chains of operators, rows of a
 // few bytes, sets. Every command that reads one stays in the bound, and quickly: a row's
@@ -153,8 +159,11 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
           << name << " " << arguments[0] << ": " << result.err.substr(0, 200);
       EXPECT_EQ(result.signal, 0) << name << " " << arguments[0];
       EXPECT_LT(result.peak_kib, kMemoryBoundKib) << name << " " << arguments[0];
-      if (arguments[0] == "build" || arguments[0] == "check") {
-        EXPECT_LT(seconds, 4.0) << name << " " << arguments[0];
+      if (arguments[0] == "build") {
+        EXPECT_LT(seconds, 4.0) << name;
+      }
+      if (arguments[0] == "check") {
+        EXPECT_LT(seconds, kCheckSeconds) << name;
       }
     }
   }
