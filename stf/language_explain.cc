@@ -8,6 +8,7 @@
 #include "stf/language_loader.h"
 #include "stf/option_values.h"
 #include "stf/output.h"
+#include "stf/row_addresses.h"
 #include "stf/text_form.h"
 #include "table/bits.h"
 #include "table/language_image.h"
@@ -25,7 +26,8 @@ class LanguageExplainer {
       : table_(table),
         language_(*table.language),
         n_(table.parameters.address_line_count),
-        digits_((n_ + 3) / 4) {}
+        digits_((n_ + 3) / 4),
+        addresses_(language_) {}
 
   std::string address(std::uint32_t address) {
     std::string text = "address " + std::to_string(address) + " = " + hex(address, digits_) +
@@ -37,7 +39,7 @@ class LanguageExplainer {
     text += "  decided by " + row_named(by) + "\n";
     // Each earlier row worked out and let go: a long table's matches are not all kept.
     for (std::int64_t k = by; k-- > 0;)
-      if (holds_at(language_, language_.rows[static_cast<std::size_t>(k)].conditions, address))
+      if (addresses_.holds_at(language_.rows[static_cast<std::size_t>(k)].conditions, address))
         text += "  over " + row_named(k) + "\n";
     return text + "  over the default word\n";
   }
@@ -96,9 +98,10 @@ class LanguageExplainer {
 
  private:
   const LoadedTable& table_;
-  LanguageTable language_;  // a copy: working a row out again may note problems
+  const LanguageTable& language_;
   const int n_;
   const int digits_;
+  RowAddresses addresses_;
   const int width_ = word_width(language_);
   const std::vector<std::uint32_t>& words_ = table_.words->words;
   const std::vector<std::int32_t>& deciders_ = table_.words->deciders;
@@ -158,7 +161,8 @@ class LanguageExplainer {
     if (matches_.empty()) matches_.resize(language_.rows.size());
     std::vector<bool>& marked = matches_[static_cast<std::size_t>(row)];
     if (marked.empty())
-      marked = addresses_where(language_, language_.rows[static_cast<std::size_t>(row)].conditions);
+      marked = addresses_.marks(
+          addresses_.cubes(language_.rows[static_cast<std::size_t>(row)].conditions));
     return marked;
   }
 };

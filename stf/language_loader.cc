@@ -44,7 +44,10 @@ void report_language(const LanguageTable& language, Report& report) {
 }
 
 std::string row_place(const LanguageTable& language, std::int64_t row) {
-  const Place& place = language.rows[static_cast<std::size_t>(row)].place;
+  return place_name(language, language.rows[static_cast<std::size_t>(row)].place);
+}
+
+std::string place_name(const LanguageTable& language, const Place& place) {
   if (place.source == 0) return "line " + std::to_string(place.line);
   return language.sources[static_cast<std::size_t>(place.source)].name + ":" +
          std::to_string(place.line);

@@ -31,4 +31,7 @@ void report_language(const LanguageTable& language, Report& report);
 /// The place of row `row` as messages name it: "line L", or "FILE:L" in an included file.
 [[nodiscard]] std::string row_place(const LanguageTable& language, std::int64_t row);
 
+/// The same for a place of one of the table's files: "line L", or "FILE:L" in an included one.
+[[nodiscard]] std::string place_name(const LanguageTable& language, const Place& place);
+
 }  // namespace stf

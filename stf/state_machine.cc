@@ -5,9 +5,11 @@
 #include <map>
 
 #include "stf/address_set.h"
+#include "stf/row_addresses.h"
 #include "stf/text_form.h"
 #include "table/bits.h"
 #include "table/language_image.h"
+#include "table/language_layout.h"
 
 namespace stf {
 namespace {
@@ -118,25 +120,33 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
   machine.reset = reset;
   machine.states.resize(states);
   struct Cell {
-    std::uint32_t next = 0, outputs = 0;
-    std::int64_t decider = kDefaultDecider;
+    std::int32_t decider = kDefaultDecider;
+    std::uint8_t next = 0, outputs = 0;  // both of the eight data lines a machine has
     bool unused = false;
   };
   std::vector<std::vector<Cell>> cells(states, std::vector<Cell>(combinations));
-  for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table.image->last_address); ++a) {
-    const std::uint8_t value = table.image->values[a];
-    Cell& cell = cells[gather(a, bits.state_address)][gather(a, bits.inputs)];
-    cell = {gather(value, bits.state_data), gather(value, bits.outputs), table.image->deciders[a],
-            false};
-  }
+  const auto set_cell = [&](std::uint32_t a, std::uint8_t value, std::int32_t decider) {
+    cells[gather(a, bits.state_address)][gather(a, bits.inputs)] = {
+        decider, static_cast<std::uint8_t>(gather(value, bits.state_data)),
+        static_cast<std::uint8_t>(gather(value, bits.outputs)), false};
+  };
   if (table.language) {
+    // The first chip's bytes at any N, as the loader gives them up to 14 lines.
+    const LanguageTable& language = *table.language;
+    const std::vector<std::uint8_t> first = layout_images(language, table.words->words)[0].bytes;
+    const std::size_t step = static_cast<std::size_t>(bytes_per_address(language));
+    for (std::uint32_t a = 0; a < table.words->deciders.size(); ++a)
+      set_cell(a, first[a * step], table.words->deciders[a]);
     // What `unused` names holds the default by design.
-    LanguageTable language = *table.language;
-    for (const Conditions& conditions : language.unused) {
-      const std::vector<bool> unused = addresses_where(language, conditions);
-      for (std::uint32_t a = 0; a < unused.size(); ++a)
-        if (unused[a]) cells[gather(a, bits.state_address)][gather(a, bits.inputs)].unused = true;
-    }
+    RowAddresses addresses(language);
+    std::vector<std::int64_t> starts;
+    const std::vector<std::int32_t> named =
+        last_patterns(addresses, language.unused, language.address_lines, starts);
+    for (std::uint32_t a = 0; a < named.size(); ++a)
+      if (named[a] >= 0) cells[gather(a, bits.state_address)][gather(a, bits.inputs)].unused = true;
+  } else {
+    for (std::uint32_t a = 0; a <= static_cast<std::uint32_t>(table.image->last_address); ++a)
+      set_cell(a, table.image->values[a], table.image->deciders[a]);
   }
   for (std::uint32_t s = 0; s < states; ++s) {
     State& state = machine.states[s];

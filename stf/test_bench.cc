@@ -115,7 +115,9 @@ Result<std::unique_ptr<TestedTable>> load_tested_table(const std::string& path,
     if (!sources.state.empty() || !sources.inputs.empty() || !sources.outputs.empty())
       return trouble("--state, --inputs and --outputs name a plain table's bits; " + tested->file +
                      " names its own fields");
-    tested->names = std::make_shared<LanguageTable>(*tested->loaded.language);
+    // Read for this run alone: a file of tests adds to the table itself, not to a copy of
+    // its rows, which for a long table is as much memory again.
+    tested->names = std::const_pointer_cast<LanguageTable>(tested->loaded.language);
     tested->names->diagnostics.clear();
   } else {
     Result<std::shared_ptr<LanguageTable>> names =

@@ -25,8 +25,8 @@ struct TestSources {
 /// A table with its names and its tests, ready to run.
 struct TestedTable {
   LoadedTable loaded;  ///< as read, with its deciders
-  std::shared_ptr<LanguageTable>
-      names;         ///< fields and tests (a copy, which a file of tests adds to)
+  /// Fields and tests: the language table itself, which a file of tests adds to.
+  std::shared_ptr<LanguageTable> names;
   std::string file;  ///< how messages name the table
   /// The bench the tests run on (it refers to `names` and `loaded`).
   [[nodiscard]] TestBench bench();

@@ -382,6 +382,41 @@ std::vector<StfCase> graph_cases() {
                    "",
                    three_trap,
                    {{"G.stf", three}, {"G.dot", three_dot}}});
+  // The same machine past 14 address lines, a field its rows never name between the
+  // state and the inputs they test: the words and deciding rows come from the language's
+  // own image, which every N has.
+  const std::string wide_three = edited_text(three, "in  state A3-A2\nin  go    A1\n",
+                                             "in  state A16-A15\nin  pad   A14-A2\nin  go    A1\n");
+  const std::pair<std::string, std::string> wide_machine{"W.stf", wide_three};
+  cases.push_back(
+      {"LanguageTablePastFourteenLines",
+       {wide_machine},
+       {"graph", "W.stf", "-o", "-"},
+       "",
+       0,
+       "digraph \"W.stf\" {\n"
+       "  rankdir=LR;\n"
+       "  labelloc=b;\n"
+       "  label=\"W.stf\\ninputs A14 A13 A12 A11 A10 A9 A8 A7 A6 A5 A4 A3 A2 A1 A0: pad[12] "
+       "pad[11] pad[10] pad[9] pad[8] pad[7] pad[6] pad[5] pad[4] pad[3] pad[2] pad[1] pad[0] go "
+       "stop\";\n"
+       "  node [shape=circle, fontname=\"Helvetica\"];\n"
+       "  edge [fontname=\"Helvetica\", fontsize=10];\n"
+       "  s0 [label=\"00\\n-\", shape=doublecircle];\n"
+       "  s1 [label=\"01\\n!idle run\"];\n"
+       "  s2 [label=\"10\\n!idle\"];\n"
+       "  s3 [label=\"11\\n!idle\", style=dashed];\n"
+       "  s0 -> s0 [label=\"-------------0-\"];\n"
+       "  s0 -> s1 [label=\"-------------1-\"];\n"
+       "  s1 -> s1 [label=\"--------------0\"];\n"
+       "  s1 -> s2 [label=\"--------------1\"];\n"
+       "  s2 -> s2 [label=\"---------------\"];\n"
+       "  s3 -> s0 [label=\"---------------\"];\n"
+       "}\n",
+       "W.stf:15:1: warning: state 10 can never be left (which may be meant) [-Wtrap]\n"
+       "    state=2      : next=2\n"
+       "    ^\n",
+       kept({wide_machine})});
   // Only part of state 3 declared unused: the rest is told, each check at its row or, for
   // the default's, at the first line when there is no `default`.
   const std::pair<std::string, std::string> partly{

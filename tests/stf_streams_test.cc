@@ -101,6 +101,12 @@ TEST(Streams, LongTablesInBoundedMemory) {
   }
 }
 
+#if defined(STF2HEX_SANITIZED)
+constexpr double kCheckSeconds = 40;  // the sanitizers' checks take their own time
+#else
+constexpr double kCheckSeconds = 4;
+#endif
+
 // Tables in the language as large as a table may be, each made of what costs its reading
 // the most a byte: a row of one-line conditions, a list, chains of operators, rows of a
 // few bytes, sets. Every command that reads one stays in the bound, and quickly: a row's
@@ -141,10 +147,8 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
   for (const auto& [name, text] : tables) {
     std::vector<std::vector<std::string>> runs = {{"build", name, "-f", "bin", "-o", "OUT.bin"},
                                                   {"explain", name, "5"},
-                                                  {"lower", name, "-o", "OUT.STF"}};
-    // check looks at each row's addresses over the whole space, which for many rows at
-    // N = 20 takes long: it reads the two tables that cost it the most memory a byte.
-    if (name == "LIST.stf" || name == "BINARY.stf") runs.push_back({"check", name});
+                                                  {"lower", name, "-o", "OUT.STF"},
+                                                  {"check", name}};
     for (const std::vector<std::string>& arguments : runs) {
       const auto start = std::chrono::steady_clock::now();
       const RunResult result =
@@ -157,6 +161,9 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
       EXPECT_LT(result.peak_kib, kMemoryBoundKib) << name << " " << arguments[0];
       if (arguments[0] == "build") {
         EXPECT_LT(seconds, 4.0) << name;
+      }
+      if (arguments[0] == "check") {
+        EXPECT_LT(seconds, kCheckSeconds) << name;
       }
     }
   }
