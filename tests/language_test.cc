@@ -272,10 +272,12 @@ TEST(LanguageEvaluator, Values) {
 }
 
 TEST(LanguageEvaluator, BudgetEndsTheWork) {
-  LanguageTable table = parse_language("T", "T", "stf 2\nlet E = 1 + 2 + 3\n");
+  // Numbers alone are worked out as they are read: the sum starts at a field, five nodes.
+  LanguageTable table = parse_language("T", "T", "stf 2\nin v A3-A0\nlet E = v + 2 + 3\n");
   std::int64_t budget = 3;
   Evaluator evaluator(table, budget);
-  EXPECT_FALSE(evaluator.value(table.symbols[0].expression));
+  evaluator.at(0);
+  EXPECT_FALSE(evaluator.value(table.symbols[1].expression));
   EXPECT_NE(evaluator.error().message.find("too long"), std::string::npos);
 }
 
