@@ -208,8 +208,8 @@ class ImageMaker {
                                       " is reversed (write the low bound first)");
           continue;
         }
-        these =
-            range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width);
+        range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width,
+                    these);
       }
       if (values.size() == 1) return;
       if (member.empty()) member.assign(std::size_t{1} << width, false);

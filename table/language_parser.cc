@@ -335,6 +335,14 @@ LanguageTable parse_language(const std::string& path, const std::string& name, s
                    "the table passes " + std::to_string(kMaxLanguageBytes >> 10) + " KiB");
     return table;
   }
+  // Room for the rows of a table of many short lines at once: growing the pools as they
+  // fill would copy them again and again and touch their pages twice.
+  const std::size_t lines = table.sources[0].starts.size();
+  table.rows.reserve(lines);
+  table.conditions.reserve(2 * lines);
+  table.values.reserve(lines);
+  table.assignments.reserve(lines);
+  table.nodes.reserve(lines);
   LanguageReader parser(table);
   parser.read_source(0, 0);
   check_layout(table);

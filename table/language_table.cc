@@ -1,6 +1,7 @@
 #include "table/language_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace stf {
@@ -20,9 +21,13 @@ void set_source_text(Source& source, std::string text) {
   source.text = std::move(text);
   source.starts.clear();
   source.starts.push_back(0);
-  for (std::size_t i = 0; i < source.text.size(); ++i)
-    if (source.text[i] == '\n' && i + 1 < source.text.size())
-      source.starts.push_back(static_cast<std::uint32_t>(i + 1));
+  const char* const begin = source.text.data();
+  const char* const end = begin + source.text.size();
+  for (const char* at = begin; (at = static_cast<const char*>(
+                                    std::memchr(at, '\n', static_cast<std::size_t>(end - at))));) {
+    if (++at == end) break;
+    source.starts.push_back(static_cast<std::uint32_t>(at - begin));
+  }
   if (source.text.empty()) source.starts.clear();
 }
 

@@ -31,7 +31,7 @@ struct Place {
 
 /// Bytes a table and its included files may hold together: what keeps the memory of
 /// reading any input bounded.
-inline constexpr std::size_t kMaxLanguageBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kMaxLanguageBytes = std::size_t{512} << 10;
 
 /// One file the table was read from: the table itself (0) or an included one.
 struct Source {
