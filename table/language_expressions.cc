@@ -132,7 +132,7 @@ int LanguageReader::number_at(std::int64_t value, const Token& token) {
 bool LanguageReader::free_name(const std::string& name) const {
   Token token;
   token.kind = TokenKind::kName;
-  token.text = name;
+  token.text = std::string_view(name);
   return !is_keyword(name) && function_named(name) == Op::kNone && !reserved_line_name(token) &&
          names_.find(name) == names_.end();
 }
