@@ -41,6 +41,7 @@ void report_language(const LanguageTable& language, Report& report) {
   for (const LanguageDiagnostic& d : language.diagnostics)
     add(report, language_diagnostic(language, d.note ? Severity::kNote : Severity::kError, d.place,
                                     d.message, report.file));
+  count_unshown(report, Severity::kError, language.errors_not_kept);
 }
 
 std::string row_place(const LanguageTable& language, std::int64_t row) {

@@ -29,6 +29,11 @@ struct Place {
   std::int32_t column = 0;  ///< 1-based column; 0 for the line as a whole
 };
 
+/// Diagnostics a table keeps, the first in reading order (with their notes): past them
+/// errors are only counted, so that a table of nothing but errors stays in bounded memory.
+/// Far more than any command shows.
+inline constexpr std::size_t kKeptDiagnostics = 4096;
+
 /// Bytes a table and its included files may hold together: what keeps the memory of
 /// reading any input bounded.
 inline constexpr std::size_t kMaxLanguageBytes = std::size_t{512} << 10;
@@ -247,8 +252,9 @@ struct LanguageTable {
   int address_lines = 1;                        ///< N
   int data_lines = 0;                           ///< the highest data line declared + 1
   Layout layout;                                ///< how a wide word is stored
-  std::vector<LanguageDiagnostic> diagnostics;  ///< every problem, in the order found
-  std::int64_t errors = 0;                      ///< diagnostics that are not notes
+  std::vector<LanguageDiagnostic> diagnostics;  ///< the first problems, in the order found
+  std::int64_t errors = 0;                      ///< errors found, kept or not
+  std::int64_t errors_not_kept = 0;             ///< errors past kKeptDiagnostics, counted
   std::vector<TableTest> tests;                 ///< `test` blocks, in order
 
   /// The conditions that must hold together.
@@ -282,6 +288,7 @@ void language_note(LanguageTable& table, Place place, std::string message);
 
 /// Puts the diagnostics in the order of the table (as it is read, includes in place),
 /// each note after its error: they are found in two passes, reading and working out.
+/// At most kKeptDiagnostics stay, the first; the errors of the others are counted.
 void order_diagnostics(LanguageTable& table);
 
 /// The symbol named `name`, or -1.
