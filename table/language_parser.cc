@@ -84,6 +84,12 @@ void LanguageReader::statement(std::string_view text, int depth) {
   if (tests_.takes(tokens_)) return tests_.read(*this, tokens_, source_, line_);
   const Token& first = peek();
   if (first.kind == TokenKind::kEnd) return;  // blank or a comment
+  if (first.kind == TokenKind::kBad) {
+    // What a row would say of it, without unwinding from the depth of a condition: a
+    // table of unreadable lines costs its messages alone.
+    language_error(t_, place(first), first.text);
+    return;
+  }
   if (first.kind == TokenKind::kName && is_keyword(first.text) && first.text != "if") {
     const std::string word = first.text;
     take();
