@@ -10,8 +10,8 @@
 
 namespace {
 
-// Bytes of rows that fit below the language's limit on a table's size (256 KiB).
-constexpr std::size_t kRowBytes = 250 * 1024;
+// Bytes of rows that fit below the language's limit on a table's size (512 KiB).
+constexpr std::size_t kRowBytes = 500 * 1024;
 
 void write(const std::string& path, const std::string& text) {
   std::FILE* out = std::fopen(path.c_str(), "wb");

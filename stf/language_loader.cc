@@ -41,6 +41,7 @@ void report_language(const LanguageTable& language, Report& report) {
   for (const LanguageDiagnostic& d : language.diagnostics)
     add(report, language_diagnostic(language, d.note ? Severity::kNote : Severity::kError, d.place,
                                     d.message, report.file));
+  count_unshown(report, Severity::kError, language.errors_not_kept);
 }
 
 std::string row_place(const LanguageTable& language, std::int64_t row) {
@@ -75,6 +76,7 @@ LoadStatus load_language_table(TextFile& input, std::string_view first_line,
     // What reads the image a byte per address (graph, the plain explain) sees the first
     // chip's.
     ImageTable& image = *table.image;
+    expect_lines(image, 0);  // it takes no lines: the words are copied in
     set_address_lines(image, words->address_lines, Deciders::kTracked);
     const std::vector<std::uint8_t> first = layout_images(*language, words->words)[0].bytes;
     for (std::size_t a = 0; a < words->words.size(); ++a) {

@@ -43,10 +43,7 @@ Result<ExitStatus> run_sim(const SimOptions& options) {
   // The file's steps, then (for --cycles) steps that hold its last inputs.
   TableTest steps = names.tests.back();
   if (options.cycles) {
-    Node count;
-    count.kind = NodeKind::kNumber;
-    count.value = *options.cycles;
-    names.nodes.push_back(count);
+    names.nodes.push_back(number_node(*options.cycles, {}));
     TestItem hold;
     hold.kind = TestItem::Kind::kRepeat;
     hold.count = static_cast<int>(names.nodes.size()) - 1;

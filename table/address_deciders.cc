@@ -4,7 +4,8 @@
 
 namespace stf {
 
-AddressDeciders::AddressDeciders(int address_lines, DecidingRoad road) : n_(address_lines) {
+AddressDeciders::AddressDeciders(int address_lines, DecidingRoad road, std::uint64_t patterns)
+    : n_(address_lines) {
   if (road == DecidingRoad::kFastest)
     road = address_lines <= kMaxAddressLines ? DecidingRoad::kImageTable : DecidingRoad::kHalvings;
   if (road == DecidingRoad::kHalvings) {
@@ -12,6 +13,7 @@ AddressDeciders::AddressDeciders(int address_lines, DecidingRoad road) : n_(addr
     return;
   }
   table_ = std::make_unique<ImageTable>();
+  expect_lines(*table_, patterns);
   set_address_lines(*table_, address_lines, Deciders::kTracked);
   fill_default(*table_, 0);
 }

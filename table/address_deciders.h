@@ -26,8 +26,10 @@ enum class DecidingRoad {
 /// Finds, per address, the last of the patterns given that matches it.
 class AddressDeciders {
  public:
-  /// Deciders over `address_lines` (1 to 20) lines.
-  AddressDeciders(int address_lines, DecidingRoad road = DecidingRoad::kFastest);
+  /// Deciders over `address_lines` (1 to 20) lines, for about `patterns` patterns (a hint:
+  /// the room made for them at once).
+  AddressDeciders(int address_lines, DecidingRoad road = DecidingRoad::kFastest,
+                  std::uint64_t patterns = kPendingLines);
 
   /// Takes the next pattern (bit k of its masks is A<k>), numbered from 0.
   void add(const Cube& cube);

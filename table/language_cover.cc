@@ -1,5 +1,8 @@
 #include "table/language_cover.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace stf {
 namespace {
 
@@ -66,20 +69,24 @@ std::vector<Cube> cover(const std::vector<bool>& member, int bits, Cube within,
 }
 
 std::vector<Cube> range_cover(std::uint32_t low, std::uint32_t high, int bits) {
-  const std::uint32_t all = (std::uint32_t{1} << bits) - 1;
   std::vector<Cube> cubes;
+  range_cover(low, high, bits, cubes);
+  return cubes;
+}
+
+void range_cover(std::uint32_t low, std::uint32_t high, int bits, std::vector<Cube>& cubes) {
+  const std::uint32_t all = (std::uint32_t{1} << bits) - 1;
+  cubes.clear();
   std::uint64_t at = low;
   while (at <= high) {
-    // The largest aligned block starting at `at` that stays inside the range.
-    int size = 0;
-    while (size < bits && (at & ((std::uint64_t{1} << (size + 1)) - 1)) == 0 &&
-           at + (std::uint64_t{1} << (size + 1)) - 1 <= high)
-      ++size;
+    // The largest aligned block starting at `at` that stays inside the range: as many
+    // lines as `at` ends in zeros, and the rest of the range holds.
+    const int size = std::min({bits, at == 0 ? bits : std::countr_zero(at),
+                               static_cast<int>(std::bit_width(high - at + 1)) - 1});
     const std::uint32_t loose = (std::uint32_t{1} << size) - 1;
     cubes.push_back({all & ~loose, static_cast<std::uint32_t>(at) & ~loose});
     at += std::uint64_t{1} << size;
   }
-  return cubes;
 }
 
 }  // namespace stf

@@ -29,4 +29,7 @@ struct Cube {
 /// blocks that tile the range, the largest first.
 [[nodiscard]] std::vector<Cube> range_cover(std::uint32_t low, std::uint32_t high, int bits);
 
+/// The same into `cubes` (emptied first), whose room is kept from call to call.
+void range_cover(std::uint32_t low, std::uint32_t high, int bits, std::vector<Cube>& cubes);
+
 }  // namespace stf

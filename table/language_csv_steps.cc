@@ -106,11 +106,8 @@ void read_csv_steps(LanguageTable& table, int source, const std::string& name) {
         sound = false;
         break;
       }
-      Node value;
-      value.kind = NodeKind::kNumber;
-      value.value = static_cast<std::int64_t>(cell.value);
-      value.place = {source, line, cell.column};
-      table.nodes.push_back(value);
+      table.nodes.push_back(
+          number_node(static_cast<std::int64_t>(cell.value), {source, line, cell.column}));
       step.sets.push_back(
           {columns[c], static_cast<int>(table.nodes.size()) - 1, {source, line, cell.column}});
     }

@@ -1,6 +1,6 @@
 #include "table/language_eval.h"
 
-#include <cstring>
+#include <algorithm>
 #include <limits>
 
 #include "table/bits.h"
@@ -13,9 +13,77 @@ namespace {
 std::int64_t wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
 std::uint64_t bits_of(std::int64_t value) { return static_cast<std::uint64_t>(value); }
 
-bool is(const char* op, const char* text) { return std::strcmp(op, text) == 0; }
-
 }  // namespace
+
+std::int64_t apply_unary(Op op, std::int64_t x) {
+  switch (op) {
+    case Op::kNegate:
+      return wrap(0 - bits_of(x));
+    case Op::kComplement:
+      return wrap(~bits_of(x));
+    case Op::kNot:
+      return x == 0 ? 1 : 0;
+    case Op::kAbs:
+      return x < 0 ? wrap(0 - bits_of(x)) : x;
+    case Op::kMsb: {
+      if (x == 0) return -1;
+      int top = 63;
+      while (!((bits_of(x) >> top) & 1)) --top;
+      return top;
+    }
+    case Op::kPopcount:
+      return count_bits(bits_of(x));
+    default:
+      return x;
+  }
+}
+
+std::optional<std::int64_t> apply_binary(Op op, std::int64_t x, std::int64_t y) {
+  switch (op) {
+    case Op::kOr:
+      return x != 0 || y != 0 ? 1 : 0;
+    case Op::kAnd:
+      return x != 0 && y != 0 ? 1 : 0;
+    case Op::kPlus:
+      return wrap(bits_of(x) + bits_of(y));
+    case Op::kMinus:
+      return wrap(bits_of(x) - bits_of(y));
+    case Op::kTimes:
+      return wrap(bits_of(x) * bits_of(y));
+    case Op::kDivide:
+    case Op::kRemainder:
+      if (y == 0) return std::nullopt;
+      if (x == std::numeric_limits<std::int64_t>::min() && y == -1)
+        return op == Op::kDivide ? x : 0;
+      return op == Op::kDivide ? x / y : x % y;
+    case Op::kShiftLeft:
+    case Op::kShiftRight:
+      if (y < 0 || y > 63) return std::nullopt;
+      return op == Op::kShiftLeft ? wrap(bits_of(x) << y) : x >> y;  // >> keeps the sign, as in C
+    case Op::kBitAnd:
+      return x & y;
+    case Op::kBitOr:
+      return x | y;
+    case Op::kBitXor:
+      return x ^ y;
+    case Op::kEqual:
+      return x == y;
+    case Op::kNotEqual:
+      return x != y;
+    case Op::kLess:
+      return x < y;
+    case Op::kLessEqual:
+      return x <= y;
+    case Op::kGreater:
+      return x > y;
+    case Op::kMin:
+      return std::min(x, y);
+    case Op::kMax:
+      return std::max(x, y);
+    default:
+      return x >= y;
+  }
+}
 
 Evaluator::Evaluator(const LanguageTable& table, std::int64_t& budget)
     : table_(table),
@@ -52,7 +120,7 @@ bool Evaluator::depends_on_address(int node) {
   const Node& n = table_.nodes[static_cast<std::size_t>(node)];
   bool depends = false;
   if (n.kind == NodeKind::kName || n.kind == NodeKind::kIndex) {
-    const std::size_t s = static_cast<std::size_t>(n.symbol);
+    const std::size_t s = static_cast<std::size_t>(n.symbol());
     if (depends_[s] < 0) {
       const Symbol& symbol = table_.symbols[s];
       bool d = symbol.kind == SymbolKind::kInField;
@@ -62,9 +130,19 @@ bool Evaluator::depends_on_address(int node) {
     }
     depends = depends_[s] == 1;
   }
-  for (int child : {n.a, n.b, n.c})
-    if (child >= 0) depends = depends || depends_on_address(child);
-  return depends;
+  switch (n.kind) {
+    case NodeKind::kNumber:
+    case NodeKind::kName:
+      return depends;
+    case NodeKind::kIndex:
+    case NodeKind::kUnary:
+      return depends || depends_on_address(n.a);
+    case NodeKind::kTernary:
+      return depends || depends_on_address(n.a) || depends_on_address(n.b) ||
+             depends_on_address(node - 1);
+    default:
+      return depends || depends_on_address(n.a) || (n.b >= 0 && depends_on_address(n.b));
+  }
 }
 
 std::optional<std::int64_t> Evaluator::value(int node) {
@@ -72,21 +150,21 @@ std::optional<std::int64_t> Evaluator::value(int node) {
   if (!spend(1, n.place)) return std::nullopt;
   switch (n.kind) {
     case NodeKind::kNumber:
-      return n.value;
+      return n.value();
     case NodeKind::kName: {
-      const Symbol& symbol = table_.symbols[static_cast<std::size_t>(n.symbol)];
+      const Symbol& symbol = table_.symbols[static_cast<std::size_t>(n.symbol())];
       if (symbol.kind == SymbolKind::kInField) {
         if (!address_)
           return fail(n.place, "'" + symbol.name +
                                    "' is an address field: a condition's value must not depend on "
                                    "the address");
-        return field_value(n.symbol);
+        return field_value(n.symbol());
       }
       // Each constant is worked out once (once per address when it depends on it), so
       // that constants built of constants cost no more than their text.
-      std::optional<std::int64_t>& fixed = fixed_[static_cast<std::size_t>(n.symbol)];
+      std::optional<std::int64_t>& fixed = fixed_[static_cast<std::size_t>(n.symbol())];
       if (fixed) return fixed;
-      std::pair<std::uint64_t, std::int64_t>& here = here_[static_cast<std::size_t>(n.symbol)];
+      std::pair<std::uint64_t, std::int64_t>& here = here_[static_cast<std::size_t>(n.symbol())];
       if (here.first == round_) return here.second;
       const std::optional<std::int64_t> v = value(symbol.expression);
       if (!v) return v;
@@ -97,7 +175,7 @@ std::optional<std::int64_t> Evaluator::value(int node) {
       return v;
     }
     case NodeKind::kIndex: {
-      const Symbol& list = table_.symbols[static_cast<std::size_t>(n.symbol)];
+      const Symbol& list = table_.symbols[static_cast<std::size_t>(n.symbol())];
       const std::optional<std::int64_t> index = value(n.a);
       if (!index) return std::nullopt;
       if (list.elements.empty())
@@ -112,67 +190,34 @@ std::optional<std::int64_t> Evaluator::value(int node) {
     case NodeKind::kUnary: {
       const std::optional<std::int64_t> a = value(n.a);
       if (!a) return std::nullopt;
-      if (is(n.op, "-")) return wrap(0 - bits_of(*a));
-      if (is(n.op, "~")) return wrap(~bits_of(*a));
-      if (is(n.op, "!")) return *a == 0 ? 1 : 0;
-      return a;
+      return apply_unary(n.op, *a);
     }
     case NodeKind::kTernary: {
       const std::optional<std::int64_t> a = value(n.a);
       if (!a) return std::nullopt;
-      return value(*a != 0 ? n.b : n.c);
+      return value(*a != 0 ? n.b : node - 1);
     }
-    case NodeKind::kFunction: {
-      const std::optional<std::int64_t> a = value(n.a);
-      if (!a) return std::nullopt;
-      if (is(n.op, "abs")) return *a < 0 ? wrap(0 - bits_of(*a)) : *a;
-      if (is(n.op, "msb")) {
-        if (*a == 0) return -1;
-        int top = 63;
-        while (!((bits_of(*a) >> top) & 1)) --top;
-        return top;
+    case NodeKind::kFunction:
+      if (n.b < 0) {
+        const std::optional<std::int64_t> a = value(n.a);
+        if (!a) return std::nullopt;
+        return apply_unary(n.op, *a);
       }
-      if (is(n.op, "popcount")) return count_bits(bits_of(*a));
-      const std::optional<std::int64_t> b = value(n.b);
-      if (!b) return std::nullopt;
-      return is(n.op, "min") ? std::min(*a, *b) : std::max(*a, *b);
-    }
+      break;
     case NodeKind::kBinary:
       break;
   }
   const std::optional<std::int64_t> a = value(n.a);
   if (!a) return std::nullopt;
   // && and || look at their right side only when it decides, as in C.
-  if (is(n.op, "&&") && *a == 0) return 0;
-  if (is(n.op, "||") && *a != 0) return 1;
+  if (n.op == Op::kAnd && *a == 0) return 0;
+  if (n.op == Op::kOr && *a != 0) return 1;
   const std::optional<std::int64_t> b = value(n.b);
   if (!b) return std::nullopt;
-  const std::int64_t x = *a, y = *b;
-  const std::string_view op = n.op;
-  if (op == "&&" || op == "||") return y != 0 ? 1 : 0;
-  if (op == "+") return wrap(bits_of(x) + bits_of(y));
-  if (op == "-") return wrap(bits_of(x) - bits_of(y));
-  if (op == "*") return wrap(bits_of(x) * bits_of(y));
-  if (op == "/" || op == "%") {
-    if (y == 0)
-      return fail(n.place, std::string(op == "/" ? "division" : "remainder") + " by zero");
-    if (x == std::numeric_limits<std::int64_t>::min() && y == -1) return op == "/" ? x : 0;
-    return op == "/" ? x / y : x % y;
-  }
-  if (op == "<<" || op == ">>") {
-    if (y < 0 || y > 63)
-      return fail(n.place, "a shift by " + std::to_string(y) + " (shifts are by 0 to 63)");
-    return op == "<<" ? wrap(bits_of(x) << y) : x >> y;  // >> keeps the sign, as in C
-  }
-  if (op == "&") return x & y;
-  if (op == "|") return x | y;
-  if (op == "^") return x ^ y;
-  if (op == "==") return x == y;
-  if (op == "!=") return x != y;
-  if (op == "<") return x < y;
-  if (op == "<=") return x <= y;
-  if (op == ">") return x > y;
-  return x >= y;
+  if (const std::optional<std::int64_t> v = apply_binary(n.op, *a, *b)) return v;
+  if (n.op == Op::kDivide || n.op == Op::kRemainder)
+    return fail(n.place, std::string(n.op == Op::kDivide ? "division" : "remainder") + " by zero");
+  return fail(n.place, "a shift by " + std::to_string(*b) + " (shifts are by 0 to 63)");
 }
 
 std::string fields_at(const LanguageTable& table, std::uint32_t address) {

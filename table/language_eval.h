@@ -68,6 +68,13 @@ class Evaluator {
   std::optional<std::int64_t> fail(Place place, std::string message);
 };
 
+/// `x` `op` `y` for a binary operator (&& and || of values already worked out), or none
+/// where it has no value: a division or remainder by zero, a shift outside 0 to 63.
+[[nodiscard]] std::optional<std::int64_t> apply_binary(Op op, std::int64_t x, std::int64_t y);
+
+/// `op` of `x` for a unary operator or a function of one value.
+[[nodiscard]] std::int64_t apply_unary(Op op, std::int64_t x);
+
 /// The fields' values at `address`, as messages show them: "state=5 timer=1".
 [[nodiscard]] std::string fields_at(const LanguageTable& table, std::uint32_t address);
 

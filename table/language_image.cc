@@ -54,7 +54,10 @@ class ImageMaker {
     image_.address_lines = n_;
     // The patterns of row i are numbered from starts[i] on; those past the last row's are
     // `unused`, which gives the default back. Each row's go to the method as they are made.
-    AddressDeciders deciding(n_);
+    // Room for a few patterns a row at once: a batch of room for a million would be
+    // zeroed for a table of a few rows.
+    AddressDeciders deciding(n_, DecidingRoad::kFastest,
+                             8 * (t_.rows.size() + t_.unused.size()) + 1024);
     std::vector<std::int64_t> starts;
     std::int64_t count = 0;
     const auto apply = [&](const std::vector<Cube>& cubes) {
@@ -208,8 +211,8 @@ class ImageMaker {
                                       " is reversed (write the low bound first)");
           continue;
         }
-        these =
-            range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width);
+        range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width,
+                    these);
       }
       if (values.size() == 1) return;
       if (member.empty()) member.assign(std::size_t{1} << width, false);

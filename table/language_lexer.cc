@@ -17,7 +17,8 @@ constexpr std::string_view kSingles = "+-*/%&|^~!<>?:()[]{},=";
 Token bad(int column, int length, std::string why) {
   Token token;
   token.kind = TokenKind::kBad;
-  token.text = std::move(why);
+  token.why = std::make_shared<const std::string>(std::move(why));
+  token.text = std::string_view(*token.why);
   token.column = column;
   token.length = length;
   return token;
@@ -55,7 +56,7 @@ void number(std::string_view line, std::size_t at, Token& token) {
   const int column = static_cast<int>(at) + 1;
   const int length = static_cast<int>(text.size());
   token.kind = TokenKind::kNumber;
-  token.text.assign(text.data(), text.size());
+  token.text = text;
   token.column = column;
   token.length = length;
   const auto refuse = [&](std::string why) { token = bad(column, length, std::move(why)); };
@@ -138,7 +139,7 @@ void lex_line(std::string_view line, std::vector<Token>& tokens) {
       while (end < line.size() && name_char(line[end])) ++end;
       Token& token = tokens.emplace_back();
       token.kind = TokenKind::kName;
-      token.text.assign(line.data() + at, end - at);
+      token.text = line.substr(at, end - at);
       token.column = column;
       token.length = static_cast<int>(end - at);
       at = end;
@@ -159,7 +160,7 @@ void lex_line(std::string_view line, std::vector<Token>& tokens) {
       }
       Token token;
       token.kind = TokenKind::kString;
-      token.text = std::string(line.substr(at + 1, close - at - 1));
+      token.text = line.substr(at + 1, close - at - 1);
       token.column = column;
       token.length = static_cast<int>(close - at + 1);
       tokens.push_back(std::move(token));
@@ -170,7 +171,8 @@ void lex_line(std::string_view line, std::vector<Token>& tokens) {
     token.kind = TokenKind::kOperator;
     token.column = column;
     if (at + 1 < line.size()) token.text = pair_at(c, line[at + 1]);
-    if (token.text.empty() && kSingles.find(c) != std::string_view::npos) token.text = c;
+    if (token.text.empty() && kSingles.find(c) != std::string_view::npos)
+      token.text = line.substr(at, 1);
     if (token.text.empty()) {
       token = bad(column, 1, "unexpected character");
       ++at;

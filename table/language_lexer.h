@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,16 +21,39 @@ enum class TokenKind : std::uint8_t {
   kBad,       ///< a character or number that cannot be read; `text` says why
 };
 
-/// One token of a line.
+/// A token's characters: a view into the line it was cut from (which must outlive it),
+/// that joins std::string text as a string does.
+struct Word : std::string_view {
+  using std::string_view::basic_string_view;
+  constexpr Word(std::string_view view) : std::string_view(view) {}  // NOLINT: as a view
+  /// As a string of its own.
+  operator std::string() const { return std::string(data(), size()); }  // NOLINT
+};
+[[nodiscard]] inline std::string operator+(std::string left, Word right) {
+  return left.append(right);
+}
+[[nodiscard]] inline std::string operator+(const char* left, Word right) {
+  return std::string(left).append(right);
+}
+[[nodiscard]] inline std::string operator+(Word left, const std::string& right) {
+  return std::string(left).append(right);
+}
+[[nodiscard]] inline std::string operator+(Word left, const char* right) {
+  return std::string(left).append(right);
+}
+
+/// One token of a line. Its text is a view into the line, so that cutting a line makes
+/// no string; only a token that cannot be read keeps a message of its own.
 struct Token {
-  std::string text;                  ///< as written (a string: its contents; kBad: why)
-  std::uint64_t value = 0;           ///< a number's value (a pattern: its ones)
-  std::uint64_t care = 0;            ///< a 0b number's bits that are not X
-  int column = 1;                    ///< 1-based column of its first character
-  int length = 0;                    ///< characters it spans in the line
-  int digits = 0;                    ///< a 0b number's digit count
-  TokenKind kind = TokenKind::kEnd;  ///< what it is
-  bool pattern = false;              ///< a 0b number with an X digit
+  Word text;                          ///< as written (a string: its contents; kBad: why)
+  std::shared_ptr<const std::string> why;  ///< kBad: the message `text` shows
+  std::uint64_t value = 0;            ///< a number's value (a pattern: its ones)
+  std::uint64_t care = 0;             ///< a 0b number's bits that are not X
+  int column = 1;                     ///< 1-based column of its first character
+  int length = 0;                     ///< characters it spans in the line
+  int digits = 0;                     ///< a 0b number's digit count
+  TokenKind kind = TokenKind::kEnd;   ///< what it is
+  bool pattern = false;               ///< a 0b number with an X digit
 
   /// Whether it is the operator `op`.
   [[nodiscard]] bool is(std::string_view op) const {

@@ -29,9 +29,14 @@ struct Place {
   std::int32_t column = 0;  ///< 1-based column; 0 for the line as a whole
 };
 
+/// Diagnostics a table keeps, the first in reading order (with their notes): past them
+/// errors are only counted, so that a table of nothing but errors stays in bounded memory.
+/// Far more than any command shows.
+inline constexpr std::size_t kKeptDiagnostics = 4096;
+
 /// Bytes a table and its included files may hold together: what keeps the memory of
 /// reading any input bounded.
-inline constexpr std::size_t kMaxLanguageBytes = std::size_t{256} << 10;
+inline constexpr std::size_t kMaxLanguageBytes = std::size_t{512} << 10;
 
 /// One file the table was read from: the table itself (0) or an included one.
 struct Source {
@@ -55,24 +60,57 @@ struct LanguageDiagnostic {
 
 /// What an expression node is.
 enum class NodeKind : std::uint8_t {
-  kNumber,    ///< `value`
-  kName,      ///< the symbol `symbol`: a constant or an in field's value at the address
-  kIndex,     ///< the list `symbol` at index `a`
+  kNumber,    ///< value()
+  kName,      ///< the symbol symbol(): a constant or an in field's value at the address
+  kIndex,     ///< the list symbol() at index `a`
   kUnary,     ///< `op` applied to `a`
   kBinary,    ///< `a` `op` `b`
-  kTernary,   ///< `a` ? `b` : `c`
-  kFunction,  ///< `op` (a function name) of `a` and, for min and max, `b`
+  kTernary,   ///< `a` ? `b` : the node just before this one
+  kFunction,  ///< `op` (a function) of `a` and, for min and max, `b`
 };
 
-/// One node of an expression.
-struct Node {
-  const char* op = "";                ///< the operator or function name (a literal)
-  std::int64_t value = 0;             ///< a number's value
-  int symbol = -1;                    ///< the name's symbol
-  int a = -1, b = -1, c = -1;         ///< operands, as node numbers
-  Place place;                        ///< its operator's or name's place
-  NodeKind kind = NodeKind::kNumber;  ///< what it is
+/// An operator or a function of an expression.
+enum class Op : std::uint8_t {
+  kNone,
+  kOr, kAnd, kBitOr, kBitXor, kBitAnd, kEqual, kNotEqual, kLess, kLessEqual, kGreater,
+  kGreaterEqual, kShiftLeft, kShiftRight, kPlus, kMinus, kTimes, kDivide, kRemainder,
+  kNegate, kComplement, kNot, kUnaryPlus,
+  kAbs, kMin, kMax, kMsb, kPopcount,
 };
+
+/// One node of an expression: 24 bytes, as a table of many expressions keeps one per
+/// operator, name and number. A node comes after its operands in the pool, so that a
+/// ternary's third operand needs no number: it is the node just before it.
+struct Node {
+  Place place;                        ///< its operator's, name's or number's place
+  NodeKind kind = NodeKind::kNumber;  ///< what it is
+  Op op = Op::kNone;                  ///< the operator or function
+  std::uint16_t depth = 1;            ///< its depth, constants' expressions counted in
+  std::int32_t a = -1, b = -1;        ///< operands, as node numbers (a number: its bits)
+
+  /// A number's value.
+  [[nodiscard]] std::int64_t value() const {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(b))
+                                         << 32 |
+                                     static_cast<std::uint32_t>(a));
+  }
+  /// Makes it the number `v`.
+  void set_value(std::int64_t v) {
+    kind = NodeKind::kNumber;
+    a = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+    b = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32));
+  }
+  /// A name's or a list's symbol.
+  [[nodiscard]] int symbol() const { return b; }
+};
+
+/// A node of the number `value` at `place`.
+[[nodiscard]] inline Node number_node(std::int64_t value, Place place) {
+  Node node;
+  node.place = place;
+  node.set_value(value);
+  return node;
+}
 
 /// What a name stands for.
 enum class SymbolKind { kInField, kOutField, kConstant, kList };
@@ -214,8 +252,9 @@ struct LanguageTable {
   int address_lines = 1;                        ///< N
   int data_lines = 0;                           ///< the highest data line declared + 1
   Layout layout;                                ///< how a wide word is stored
-  std::vector<LanguageDiagnostic> diagnostics;  ///< every problem, in the order found
-  std::int64_t errors = 0;                      ///< diagnostics that are not notes
+  std::vector<LanguageDiagnostic> diagnostics;  ///< the first problems, in the order found
+  std::int64_t errors = 0;                      ///< errors found, kept or not
+  std::int64_t errors_not_kept = 0;             ///< errors past kKeptDiagnostics, counted
   std::vector<TableTest> tests;                 ///< `test` blocks, in order
 
   /// The conditions that must hold together.
@@ -249,6 +288,7 @@ void language_note(LanguageTable& table, Place place, std::string message);
 
 /// Puts the diagnostics in the order of the table (as it is read, includes in place),
 /// each note after its error: they are found in two passes, reading and working out.
+/// At most kKeptDiagnostics stay, the first; the errors of the others are counted.
 void order_diagnostics(LanguageTable& table);
 
 /// The symbol named `name`, or -1.

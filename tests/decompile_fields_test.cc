@@ -312,7 +312,8 @@ TEST(DecompileFields, RefusedUnlessProvenAndHeld) {
       made_language_text(make_table(noise, 14), parsed(lines), noise, "I", "D");
   ASSERT_FALSE(large.ok());
   EXPECT_NE(large.failure().message.find(
-                "past the 256 KiB a table in the language may hold: nothing written"),
+                "past the " + std::to_string(kMaxLanguageBytes >> 10) +
+                " KiB a table in the language may hold: nothing written"),
             std::string::npos)
       << large.failure().message;
 }

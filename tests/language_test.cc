@@ -271,11 +271,35 @@ TEST(LanguageEvaluator, Values) {
   for (const auto& c : cases) EXPECT_EQ(value_of(c.expression), c.expected) << c.expression;
 }
 
+// An operator of numbers alone is worked out as it is read; the same operator with an
+// operand that is a field (v is 5 at address 5) is worked out at the address. Both must
+// agree, value and failure alike, and a sum of numbers must leave one node.
+TEST(LanguageEvaluator, NumbersWorkedOutAsReadAgreeWithTheAddress) {
+  const char* const cases[] = {
+      "5 - 7",     "-5 / 2",   "-5 % 2",     "5 / -2",  "5 / 0",      "5 % 0",   "5 << 62",
+      "5 << 64",   "5 >> -1",  "-5 >> 1",    "5 & 3",   "5 | 10",     "5 ^ 1",   "5 == 5",
+      "5 != 4",    "5 < 6",    "5 <= 4",     "5 > 6",   "5 >= 5",     "5 && 0",  "5 || 0",
+      "min(5, 3)", "max(5, 9)", "abs(-5)",   "msb(5)",  "popcount(5)", "~5",     "!5",
+      "-5",        "5 ? 1 : 2", "0 ? 1 : 5", "5 * 3 + 2 * 4",
+      "-9223372036854775807 - 1 - 5 + 5", "(-9223372036854775807 - 1) / -1 + 5 - 5",
+  };
+  for (const char* written : cases) {
+    std::string at_address = written;
+    at_address.replace(at_address.rfind('5'), 1, "v");
+    EXPECT_EQ(value_of(written), value_of(at_address)) << written;
+  }
+  const LanguageTable sum = parse_language("T", "T", "stf 2\nlet E = 1 + 2 * 3 - (4 << 2)\n");
+  EXPECT_EQ(sum.nodes.size(), 1u);
+  EXPECT_EQ(sum.nodes[0].value(), -9);
+}
+
 TEST(LanguageEvaluator, BudgetEndsTheWork) {
-  LanguageTable table = parse_language("T", "T", "stf 2\nlet E = 1 + 2 + 3\n");
+  // Numbers alone are worked out as they are read: the sum starts at a field, five nodes.
+  LanguageTable table = parse_language("T", "T", "stf 2\nin v A3-A0\nlet E = v + 2 + 3\n");
   std::int64_t budget = 3;
   Evaluator evaluator(table, budget);
-  EXPECT_FALSE(evaluator.value(table.symbols[0].expression));
+  evaluator.at(0);
+  EXPECT_FALSE(evaluator.value(table.symbols[1].expression));
   EXPECT_NE(evaluator.error().message.find("too long"), std::string::npos);
 }
 

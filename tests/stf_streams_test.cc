@@ -109,7 +109,7 @@ constexpr double kCheckSeconds = 4;
 
 // Tables in the language as large as a table may be, each made of what costs its reading
 // the most a byte: a row of one-line conditions, a list, chains of operators, rows of a
-// few bytes, sets. Every command that reads one stays in the bound, and quickly: a row's
+// few bytes, sets, errors. Every command that reads one stays in the bound, and quickly: a row's
 // conditions were once each checked against all those before them.
 TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
   RunDirectory dir;
@@ -139,7 +139,11 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
       {"BINARY.stf", table("*: x=", "1+", "1\n", 380)},
       {"TERNARY.stf", table("*: x=", "1?1:", "1\n", 380)},
       {"TINY.stf", table("", "a:x=1\n", "", 1)},
-      {"SETS.stf", table("b=0 a={", "1,", "1}: x=1\n", 4000)}};
+      {"SETS.stf", table("b=0 a={", "1,", "1}: x=1\n", 4000)},
+      // Nothing but errors: a value that does not fit at every other byte, a line that
+      // cannot be read at every other.
+      {"UNFIT.stf", table("b=0 a={", "2,", "2}: x=1\n", 4000)},
+      {"BAD.stf", table("", "@\n", "", 1)}};
   for (const auto& [name, text] : tables) {
     ASSERT_LE(text.size(), kMaxLanguageBytes) << name;
     write_file(dir.path, name, text);
@@ -174,6 +178,55 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
 
 namespace stf::testing {
 namespace {
+
+// Past the diagnostics a table keeps, errors are counted: the ones shown are still the
+// first in reading order, those found working the rows out (before the bad lines, found
+// after them) among them, and the count is of every error.
+TEST(Streams, LanguageErrorsPastThoseKeptAreCounted) {
+  RunDirectory dir;
+  std::string text = "stf 2\nin a A0\nout x D7-D0\ninclude \"I.stf\"\n";
+  for (int k = 2; k < 10; ++k) text += "a=" + std::to_string(k) + ": x=1\n";
+  const std::size_t bad = 3 * kKeptDiagnostics;
+  for (std::size_t k = 0; k < bad; ++k) text += "@\n";
+  write_file(dir.path, "T.stf", text);
+  write_file(dir.path, "I.stf", "in b A2-A1\nb=7: x=1\n@\n");
+  const RunResult result = run_program({.directory = dir.path,
+                                        .program = Program::kStf,
+                                        .arguments = {"build", "T.stf", "-o", "OUT.bin"}});
+  EXPECT_EQ(result.exit_status, 1);
+  std::vector<std::string> errors;
+  for (std::size_t at = 0; at < result.err.size();) {
+    const std::size_t end = result.err.find('\n', at);
+    const std::string line = result.err.substr(at, end - at);
+    if (line.find(": error: ") != std::string::npos) errors.push_back(line);
+    at = end == std::string::npos ? result.err.size() : end + 1;
+  }
+  ASSERT_EQ(errors.size(), 20u) << result.err.substr(0, 400);
+  EXPECT_EQ(errors[0], "I.stf:2:3: error: 7 does not fit 'b' (2 lines: 0 to 3)");
+  EXPECT_EQ(errors[1], "I.stf:3:1: error: unexpected character");
+  EXPECT_EQ(errors[2], "T.stf:5:3: error: 2 does not fit 'a' (1 line: 0 to 1)");
+  EXPECT_EQ(errors[9], "T.stf:12:3: error: 9 does not fit 'a' (1 line: 0 to 1)");
+  EXPECT_EQ(errors[10], "T.stf:13:1: error: unexpected character");
+  EXPECT_EQ(errors[19], "T.stf:22:1: error: unexpected character");
+  const std::size_t total = bad + 8 + 2;
+  EXPECT_NE(result.err.find("T.stf: " + std::to_string(total - 20) + " more errors not shown\n" +
+                            "T.stf: " + std::to_string(total) + " errors, no image written\n"),
+            std::string::npos)
+      << result.err.substr(result.err.size() - std::min<std::size_t>(result.err.size(), 200));
+  EXPECT_EQ(result.out, "");
+  // Words that do not fit are found address by address: here the last row's first.
+  std::string reversed = "stf 2\nin b A13-A0\nout x D7-D0\n";
+  for (int k = 16383; k >= 0; --k) reversed += "b=" + std::to_string(k) + ": x=256\n";
+  write_file(dir.path, "R.stf", reversed);
+  const RunResult words = run_program({.directory = dir.path,
+                                       .program = Program::kStf,
+                                       .arguments = {"build", "R.stf", "-o", "OUT.bin"}});
+  EXPECT_EQ(words.err.substr(0, words.err.find('\n')),
+            "R.stf:4:10: error: 'x' = 256 does not fit (8 lines: 0 to 255) at address 0x3FFF "
+            "(b=16383)");
+  EXPECT_NE(words.err.find("R.stf: 16364 more errors not shown\nR.stf: 16384 errors"),
+            std::string::npos);
+}
 
 // A file past the most a command reads is refused before it is read, table or image, by
 // every command that reads one; nothing is left behind. (The files are sparse: they take
