@@ -137,10 +137,11 @@ bool LanguageReader::free_name(const std::string& name) const {
          names_.find(name) == names_.end();
 }
 
+// A declared name is never a keyword, so the table is asked first.
 int LanguageReader::lookup(const Token& token) {
-  if (is_keyword(token.text)) fail(token, "'" + token.text + "' is a keyword, not a name");
-  const auto found = names_.find(token.text);
+  const auto found = names_.find(std::string_view(token.text));
   if (found == names_.end()) {
+    if (is_keyword(token.text)) fail(token, "'" + token.text + "' is a keyword, not a name");
     if (reserved_line_name(token)) fail(token, "'" + token.text + "' is a line, not a field's name");
     fail(token, "unknown name '" + token.text + "'");
   }

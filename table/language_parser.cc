@@ -19,16 +19,25 @@
 #include "table/language_reader.h"
 
 namespace stf {
-namespace {
 
-// Words that start a line and are never names; `if` opens a guard.
-constexpr std::string_view kKeywords[] = {"title", "in",     "out",     "let",    "default",
-                                          "clock", "unused", "include", "layout", "if"};
-
-}  // namespace
-
+// Words that start a line and are never names (title in out let default clock unused
+// include layout), and `if`, which opens a guard: asked of the first word of every row
+// and of every name looked up, so answered by length first.
 bool LanguageReader::is_keyword(std::string_view word) {
-  return std::find(std::begin(kKeywords), std::end(kKeywords), word) != std::end(kKeywords);
+  switch (word.size()) {
+    case 2:
+      return word == "in" || word == "if";
+    case 3:
+      return word == "out" || word == "let";
+    case 5:
+      return word == "title" || word == "clock";
+    case 6:
+      return word == "unused" || word == "layout";
+    case 7:
+      return word == "default" || word == "include";
+    default:
+      return false;
+  }
 }
 
 int LanguageReader::line_number(const Token& token, char which) {
@@ -124,7 +133,7 @@ int LanguageReader::declare(const Token& token, SymbolKind kind) {
   if (function_named(token.text) != Op::kNone) fail(token, "'" + token.text + "' is a function, not a name");
   if (reserved_line_name(token))
     fail(token, "'" + token.text + "' names a line: A<k> and D<k> are not names");
-  if (const auto found = names_.find(token.text); found != names_.end()) {
+  if (const auto found = names_.find(std::string_view(token.text)); found != names_.end()) {
     const Place earlier = t_.symbols[static_cast<std::size_t>(found->second)].place;
     language_error(t_, place(token), "'" + token.text + "' is declared twice");
     language_note(t_, earlier, "declared first here");
@@ -343,12 +352,14 @@ LanguageTable parse_language(const std::string& path, const std::string& name, s
   }
   // Room for the rows of a table of many short lines at once: growing the pools as they
   // fill would copy them again and again and touch their pages twice.
+  // Only the pages a table fills are touched, so the room may be generous: two conditions
+  // and two values a row, and a node for every two bytes (an operand and its operator).
   const std::size_t lines = table.sources[0].starts.size();
   table.rows.reserve(lines);
   table.conditions.reserve(2 * lines);
-  table.values.reserve(lines);
+  table.values.reserve(2 * lines);
   table.assignments.reserve(lines);
-  table.nodes.reserve(lines);
+  table.nodes.reserve(std::max(lines, table.sources[0].text.size() / 2));
   LanguageReader parser(table);
   parser.read_source(0, 0);
   check_layout(table);

@@ -16,6 +16,20 @@
 
 namespace stf {
 
+/// The hash of a name, asked of a token's view as of a declared name's string: looking a
+/// name up builds no string.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+/// Names equal as views, whichever of string and view each is.
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+
 /// Why a step of reading gave up: the error is already reported.
 struct ReadingStopped {};
 
@@ -43,7 +57,7 @@ class LanguageReader final : public TestParsing {
  private:
   LanguageTable& t_;
   TestReader tests_;
-  std::unordered_map<std::string, int> names_;
+  std::unordered_map<std::string, int, NameHash, NameEqual> names_;
   std::vector<Token> tokens_;
   std::size_t at_ = 0;
   int source_ = 0;
