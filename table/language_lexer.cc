@@ -1,5 +1,6 @@
 #include "table/language_lexer.h"
 
+#include <array>
 #include <limits>
 
 #include "table/bits.h"
@@ -7,8 +8,35 @@
 namespace stf {
 namespace {
 
-bool name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool name_char(char c) { return name_start(c) || (c >= '0' && c <= '9'); }
+// What a character may begin or continue, looked up once a character: a table of 20,000
+// rows is some 200,000 of them.
+enum CharClass : std::uint8_t {
+  kLetter,  // a name's first character: letters and '_'
+  kDigit,   // a number's, and a name's after the first
+  kBlank,   // ' ' and tab
+  kPunctuation,
+  kQuote,
+  kComment,
+  kOther,  // a character of no token
+};
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (std::uint8_t& c : classes) c = kOther;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = kLetter;
+  for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = kLetter;
+  classes['_'] = kLetter;
+  for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = kDigit;
+  classes[' '] = classes['\t'] = kBlank;
+  for (char c : std::string_view("+-*/%&|^~!<>?:()[]{},=.")) classes[static_cast<unsigned char>(c)] = kPunctuation;
+  classes['"'] = kQuote;
+  classes['#'] = kComment;
+  return classes;
+}();
+// The most digits of a decimal that fits in 64 bits whatever they are.
+constexpr std::size_t kShortDecimal = 18;
+
+std::uint8_t class_of(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+bool name_char(char c) { return class_of(c) <= kDigit; }
 
 // The two-character operators; any other punctuation of the language is one character.
 constexpr std::string_view kPairs[] = {"..", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||"};
@@ -125,61 +153,86 @@ std::vector<Token> lex_line(std::string_view line) {
 
 void lex_line(std::string_view line, std::vector<Token>& tokens) {
   tokens.clear();
+  const char* const text = line.data();
+  const std::size_t size = line.size();
   std::size_t at = 0;
-  while (at < line.size()) {
-    const char c = line[at];
+  while (at < size) {
+    const char c = text[at];
     const int column = static_cast<int>(at) + 1;
-    if (c == ' ' || c == '\t') {
-      ++at;
-      continue;
-    }
-    if (c == '#') break;
-    if (name_start(c)) {
-      std::size_t end = at;
-      while (end < line.size() && name_char(line[end])) ++end;
-      Token& token = tokens.emplace_back();
-      token.kind = TokenKind::kName;
-      token.text = line.substr(at, end - at);
-      token.column = column;
-      token.length = static_cast<int>(end - at);
-      at = end;
-      continue;
-    }
-    if (c >= '0' && c <= '9') {
-      number(line, at, tokens.emplace_back());
-      at += static_cast<std::size_t>(tokens.back().length);
-      continue;
-    }
-    if (c == '"') {
-      const std::size_t close = line.find('"', at + 1);
-      if (close == std::string_view::npos) {
-        tokens.push_back(
-            bad(column, static_cast<int>(line.size() - at), "the string has no closing '\"'"));
-        at = line.size();
+    switch (class_of(c)) {
+      case kBlank:
+        ++at;
+        continue;
+      case kComment:
+        break;
+      case kLetter: {
+        std::size_t end = at + 1;
+        while (end < size && name_char(text[end])) ++end;
+        Token& token = tokens.emplace_back();
+        token.kind = TokenKind::kName;
+        token.text = std::string_view(text + at, end - at);
+        token.column = column;
+        token.length = static_cast<int>(end - at);
+        at = end;
         continue;
       }
-      Token token;
-      token.kind = TokenKind::kString;
-      token.text = line.substr(at + 1, close - at - 1);
-      token.column = column;
-      token.length = static_cast<int>(close - at + 1);
-      tokens.push_back(std::move(token));
-      at = close + 1;
-      continue;
+      case kDigit: {
+        // A short decimal, the usual number, at once; any other through number().
+        std::uint64_t value = 0;
+        std::size_t end = at;
+        while (end < size && end - at <= kShortDecimal && class_of(text[end]) == kDigit)
+          value = value * 10 + static_cast<std::uint64_t>(text[end++] - '0');
+        Token& token = tokens.emplace_back();
+        if (end - at > kShortDecimal || (end < size && name_char(text[end]))) {
+          number(line, at, token);
+          at += static_cast<std::size_t>(token.length);
+          continue;
+        }
+        token.kind = TokenKind::kNumber;
+        token.text = std::string_view(text + at, end - at);
+        token.column = column;
+        token.length = static_cast<int>(end - at);
+        token.value = value;
+        token.care = ~std::uint64_t{0};
+        at = end;
+        continue;
+      }
+      case kQuote: {
+        const std::size_t close = line.find('"', at + 1);
+        if (close == std::string_view::npos) {
+          tokens.push_back(
+              bad(column, static_cast<int>(size - at), "the string has no closing '\"'"));
+          at = size;
+          continue;
+        }
+        Token& token = tokens.emplace_back();
+        token.kind = TokenKind::kString;
+        token.text = std::string_view(text + at + 1, close - at - 1);
+        token.column = column;
+        token.length = static_cast<int>(close - at + 1);
+        at = close + 1;
+        continue;
+      }
+      default: {
+        std::string_view op;
+        if (at + 1 < size) op = pair_at(c, text[at + 1]);
+        if (op.empty() && kSingles.find(c) != std::string_view::npos)
+          op = std::string_view(text + at, 1);
+        if (op.empty()) {
+          tokens.push_back(bad(column, 1, "unexpected character"));
+          ++at;
+          continue;
+        }
+        Token& token = tokens.emplace_back();
+        token.kind = TokenKind::kOperator;
+        token.column = column;
+        token.text = op;
+        token.length = static_cast<int>(op.size());
+        at += op.size();
+        continue;
+      }
     }
-    Token& token = tokens.emplace_back();
-    token.kind = TokenKind::kOperator;
-    token.column = column;
-    if (at + 1 < line.size()) token.text = pair_at(c, line[at + 1]);
-    if (token.text.empty() && kSingles.find(c) != std::string_view::npos)
-      token.text = line.substr(at, 1);
-    if (token.text.empty()) {
-      token = bad(column, 1, "unexpected character");
-      ++at;
-      continue;
-    }
-    token.length = static_cast<int>(token.text.size());
-    at += token.text.size();
+    break;  // a comment
   }
   tokens.emplace_back().column = static_cast<int>(at) + 1;
 }
