@@ -68,6 +68,32 @@ TEST(LanguageLexer, PatternsKeepTheirMasks) {
   EXPECT_EQ(line[1].value, 16u);
 }
 
+// A decimal of up to 18 digits is read at once; a longer one, or one that runs into a
+// letter, goes the general way. Both must give the same values and refusals at the seam.
+TEST(LanguageLexer, DecimalsEitherSideOfTheShortRoad) {
+  const struct {
+    std::string line;
+    std::uint64_t value;  // of the first token, when it is a number
+    std::string expected;
+  } cases[] = {
+      {"999999999999999999", 999999999999999999u, "#:999999999999999999@1 $@19"},
+      {"000000000000000000007", 7, "#:000000000000000000007@1 $@22"},
+      {"9223372036854775807)", 9223372036854775807u, "#:9223372036854775807@1 O:)@20 $@21"},
+      {"9223372036854775808", 0, "!:'9223372036854775808' does not fit in 64 bits@1 $@20"},
+      {"18446744073709551616", 0, "!:'18446744073709551616' does not fit in 64 bits@1 $@21"},
+      {"42_", 0, "!:'42_' is not a decimal number@1 $@4"},
+      {"7..12:", 7, "#:7@1 O:..@2 #:12@4 O::@6 $@7"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tokens(c.line), c.expected) << c.line;
+    const Token first = lex_line(c.line).front();
+    if (first.kind == TokenKind::kNumber) {
+      EXPECT_EQ(first.value, c.value) << c.line;
+      EXPECT_FALSE(first.pattern) << c.line;
+    }
+  }
+}
+
 // Every problem of a table as "LINE:COL: message", in the order found.
 std::vector<std::string> problems(const std::string& body) {
   LanguageTable table = parse_language("/nonexistent/T.stf", "T.stf", "stf 2\n" + body);
