@@ -134,18 +134,18 @@ bool LanguageReader::free_name(const std::string& name) const {
   token.kind = TokenKind::kName;
   token.text = std::string_view(name);
   return !is_keyword(name) && function_named(name) == Op::kNone && !reserved_line_name(token) &&
-         names_.find(name) == names_.end();
+         names_.find(name) < 0;
 }
 
 // A declared name is never a keyword, so the table is asked first.
 int LanguageReader::lookup(const Token& token) {
-  const auto found = names_.find(std::string_view(token.text));
-  if (found == names_.end()) {
+  const int found = names_.find(token.text);
+  if (found < 0) {
     if (is_keyword(token.text)) fail(token, "'" + token.text + "' is a keyword, not a name");
     if (reserved_line_name(token)) fail(token, "'" + token.text + "' is a line, not a field's name");
     fail(token, "unknown name '" + token.text + "'");
   }
-  return found->second;
+  return found;
 }
 
 int LanguageReader::name_node(const Token& token, int symbol) {

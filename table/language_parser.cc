@@ -53,11 +53,11 @@ int LanguageReader::line_number(const Token& token, char which) {
 LanguageReader::LanguageReader(LanguageTable& table, StepsText tests, std::string test_name)
     : t_(table), tests_(table, tests, std::move(test_name)) {
   for (std::size_t s = 0; s < table.symbols.size(); ++s)
-    names_[table.symbols[s].name] = static_cast<int>(s);
+    names_.set(table.symbols[s].name, static_cast<int>(s));
   for (int loop : loop_variables(table))
-    if (const auto found = names_.find(table.symbols[static_cast<std::size_t>(loop)].name);
-        found->second == loop)
-      names_.erase(found);
+    if (const std::string& name = table.symbols[static_cast<std::size_t>(loop)].name;
+        names_.find(name) == loop)
+      names_.erase(name);
   for (const Source& source : table.sources) bytes_read_ += source.text.size();
 }
 
@@ -133,8 +133,8 @@ int LanguageReader::declare(const Token& token, SymbolKind kind) {
   if (function_named(token.text) != Op::kNone) fail(token, "'" + token.text + "' is a function, not a name");
   if (reserved_line_name(token))
     fail(token, "'" + token.text + "' names a line: A<k> and D<k> are not names");
-  if (const auto found = names_.find(std::string_view(token.text)); found != names_.end()) {
-    const Place earlier = t_.symbols[static_cast<std::size_t>(found->second)].place;
+  if (const int found = names_.find(token.text); found >= 0) {
+    const Place earlier = t_.symbols[static_cast<std::size_t>(found)].place;
     language_error(t_, place(token), "'" + token.text + "' is declared twice");
     language_note(t_, earlier, "declared first here");
     throw ReadingStopped{};
@@ -145,7 +145,7 @@ int LanguageReader::declare(const Token& token, SymbolKind kind) {
   symbol.place = place(token);
   t_.symbols.push_back(std::move(symbol));
   const int index = static_cast<int>(t_.symbols.size()) - 1;
-  names_[token.text] = index;
+  names_.set(token.text, index);
   return index;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -16,18 +17,68 @@
 
 namespace stf {
 
-/// The hash of a name, asked of a token's view as of a declared name's string: looking a
-/// name up builds no string.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>{}(name);
+/// The declared names and their symbols, asked of every name of every row: open addressing
+/// over a power of two of slots, so that a name is found by its characters alone, without
+/// a string built or a list walked.
+class NameTable {
+ public:
+  /// The symbol of `name`, or -1.
+  [[nodiscard]] int find(std::string_view name) const {
+    if (slots_.empty()) return -1;
+    for (std::size_t at = hash(name);; ++at) {
+      const Slot& slot = slots_[at & (slots_.size() - 1)];
+      if (!slot.used) return -1;
+      if (slot.name == name) return slot.symbol;
+    }
   }
-};
-/// Names equal as views, whichever of string and view each is.
-struct NameEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  /// Makes `name` stand for `symbol` (0 or more).
+  void set(std::string_view name, int symbol) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    Slot& slot = place_of(name);
+    if (!slot.used) {
+      slot.used = true;
+      slot.name = name;
+      ++used_;
+    }
+    slot.symbol = symbol;
+  }
+  /// Forgets `name` (its slot stays, standing for nothing, so that other names' probes
+  /// still pass it).
+  void erase(std::string_view name) {
+    if (find(name) >= 0) place_of(name).symbol = -1;
+  }
+
+ private:
+  struct Slot {
+    std::string name;
+    int symbol = -1;
+    bool used = false;
+  };
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+
+  static std::size_t hash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037u;  // FNV-1a
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<std::size_t>(h ^ h >> 29);
+  }
+  Slot& place_of(std::string_view name) {
+    for (std::size_t at = hash(name);; ++at) {
+      Slot& slot = slots_[at & (slots_.size() - 1)];
+      if (!slot.used || slot.name == name) return slot;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+    used_ = 0;
+    for (Slot& slot : old)
+      if (slot.used) {
+        Slot& moved = place_of(slot.name);
+        moved = std::move(slot);
+        ++used_;
+      }
+  }
 };
 
 /// Why a step of reading gave up: the error is already reported.
@@ -57,7 +108,7 @@ class LanguageReader final : public TestParsing {
  private:
   LanguageTable& t_;
   TestReader tests_;
-  std::unordered_map<std::string, int, NameHash, NameEqual> names_;
+  NameTable names_;
   std::vector<Token> tokens_;
   std::size_t at_ = 0;
   int source_ = 0;
@@ -112,7 +163,7 @@ class LanguageReader final : public TestParsing {
   int number_at(std::int64_t value, const Token& token) override;
   int symbol_of(const Token& name) override { return lookup(name); }
   bool free_name(const std::string& name) const override;
-  void bind(const std::string& name, int symbol) override { names_[name] = symbol; }
+  void bind(const std::string& name, int symbol) override { names_.set(name, symbol); }
   void unbind(const std::string& name) override { names_.erase(name); }
   int lookup(const Token& token);
   int name_node(const Token& token, int symbol);
