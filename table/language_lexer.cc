@@ -151,7 +151,8 @@ std::vector<Token> lex_line(std::string_view line) {
   return tokens;
 }
 
-void lex_line(std::string_view line, std::vector<Token>& tokens) {
+// Flattened: the pushing of each token inlined, as the lexer spends its time on little else.
+[[gnu::flatten]] void lex_line(std::string_view line, std::vector<Token>& tokens) {
   tokens.clear();
   const char* const text = line.data();
   const std::size_t size = line.size();

@@ -129,8 +129,10 @@ class LanguageReader final : public TestParsing {
     return token;
   }
   [[noreturn]] void fail(const Token& token, std::string message) override;
-  void expect(std::string_view op, const std::string& what) {
-    if (!peek().is(op)) fail(peek(), "expected " + what + ", found " + shown(peek()));
+  // `what` as a view: most are words of the code, and a row's ':' builds no string.
+  void expect(std::string_view op, std::string_view what) {
+    if (!peek().is(op))
+      fail(peek(), "expected " + std::string(what) + ", found " + shown(peek()));
     take();
   }
   void expect_end() {
