@@ -3,6 +3,8 @@
 // the number it makes, where it has one, so that a long sum of numbers costs one node,
 // not one per token; the depth it was written at is kept for the bound on nesting.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "table/language_eval.h"
@@ -34,13 +36,31 @@ constexpr std::pair<std::string_view, Op> kFunctions[] = {{"abs", Op::kAbs},
                                                           {"msb", Op::kMsb},
                                                           {"popcount", Op::kPopcount}};
 
-// A binary operator's level and its operator, or level -1: every expression asks this of
-// the token after each operand.
+// kBinary's entries by their first character (at most three share one, as '<', '<=' and
+// '<<' do), so that the token after each operand, which every expression asks about, is
+// matched against those alone.
+constexpr auto kBinaryByFirst = [] {
+  std::array<std::array<std::int8_t, 3>, 128> by_first{};
+  for (auto& entries : by_first) entries.fill(-1);
+  for (std::size_t i = 0; i < std::size(kBinary); ++i) {
+    auto& entries = by_first[static_cast<unsigned char>(kBinary[i].text[0])];
+    std::size_t free = 0;
+    while (entries[free] >= 0) ++free;
+    entries[free] = static_cast<std::int8_t>(i);
+  }
+  return by_first;
+}();
+
+// A binary operator's level and its operator, or level -1.
 std::pair<int, Op> binary_operator(const Token& token) {
   if (token.kind != TokenKind::kOperator || token.text.empty()) return {-1, Op::kNone};
-  for (const BinaryOperator& candidate : kBinary)
-    if (candidate.text[0] == token.text[0] && candidate.text == token.text)
-      return {candidate.level, candidate.op};
+  const auto first = static_cast<unsigned char>(token.text[0]);
+  if (first >= kBinaryByFirst.size()) return {-1, Op::kNone};
+  for (const std::int8_t i : kBinaryByFirst[first]) {
+    if (i < 0) break;
+    const BinaryOperator& candidate = kBinary[static_cast<std::size_t>(i)];
+    if (candidate.text == token.text) return {candidate.level, candidate.op};
+  }
   return {-1, Op::kNone};
 }
 
