@@ -108,9 +108,7 @@ std::optional<std::int64_t> Evaluator::fail(Place place, std::string message) {
   return std::nullopt;
 }
 
-bool Evaluator::spend(std::int64_t steps, Place place) {
-  budget_ -= steps;
-  if (budget_ >= 0) return true;
+bool Evaluator::out_of_budget(Place place) {
   error_ = {place, "the table takes too long to work out (more than " +
                        std::to_string(kEvaluationBudget) + " steps)"};
   return false;

@@ -46,7 +46,10 @@ class Evaluator {
   [[nodiscard]] bool depends_on_address(int node);
 
   /// Takes `steps` from the budget; false (with error() set at `place`) when it runs out.
-  [[nodiscard]] bool spend(std::int64_t steps, Place place);
+  [[nodiscard]] bool spend(std::int64_t steps, Place place) {
+    budget_ -= steps;
+    return budget_ >= 0 || out_of_budget(place);
+  }
 
   /// Gives the constant `symbol` the value `value` from now on (a test's loop name).
   void set_constant(int symbol, std::int64_t value) {
@@ -54,6 +57,10 @@ class Evaluator {
   }
 
  private:
+  // Sets error() for a budget run out at `place`; false. Apart from spend(), which every
+  // node of every address asks, so that the question stays a subtraction.
+  bool out_of_budget(Place place);
+
   const LanguageTable& table_;
   std::int64_t& budget_;
   std::optional<std::uint32_t> address_;
