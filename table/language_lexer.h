@@ -55,9 +55,13 @@ struct Token {
   TokenKind kind = TokenKind::kEnd;   ///< what it is
   bool pattern = false;               ///< a 0b number with an X digit
 
-  /// Whether it is the operator `op`.
+  /// Whether it is the operator `op`: asked many times of each token, and an operator is
+  /// a character or two, so compared here rather than by a call to compare memory.
   [[nodiscard]] bool is(std::string_view op) const {
-    return kind == TokenKind::kOperator && text == op;
+    if (kind != TokenKind::kOperator || text.size() != op.size()) return false;
+    for (std::size_t i = 0; i < op.size(); ++i)
+      if (text[i] != op[i]) return false;
+    return true;
   }
 };
 
