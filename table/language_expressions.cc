@@ -90,7 +90,9 @@ int LanguageReader::add_node(Node node) {
                        " levels, constants counted in)");
     throw ReadingStopped{};
   }
-  if (fold(node)) return static_cast<int>(t_.nodes.size()) - 1;
+  // A number or a name has no operands to fold.
+  const bool leaf = node.kind == NodeKind::kNumber || node.kind == NodeKind::kName;
+  if (!leaf && fold(node)) return static_cast<int>(t_.nodes.size()) - 1;
   t_.nodes.push_back(node);
   return static_cast<int>(t_.nodes.size()) - 1;
 }
