@@ -448,5 +448,20 @@ TEST(LanguageImage, SmallTables) {
   for (const auto& c : cases) EXPECT_EQ(image_of(c.body), c.expected) << c.body;
 }
 
+// Past the first few dozen names the reader's table of names grows: each name is still
+// found as itself, a second declaration still meets the first, and a name never declared
+// (one that only begins like a declared one) is still unknown.
+TEST(LanguageParser, ManyNamesEachFoundAsItself) {
+  std::string head = "in a A1-A0\nout o D7-D0\n";
+  for (int i = 0; i < 300; ++i)
+    head += "let k" + std::to_string(i) + " = " + std::to_string(i % 200) + "\n";
+  EXPECT_EQ(image_of(head + "a=0 : o=k0\na=1 : o=k63\na=2 : o=k64 + k135\na=3 : o=k299\n"),
+            "003FC763");
+  EXPECT_EQ(problems(head + "let k150 = 1\na=0 : o=k3000\n"),
+            (std::vector<std::string>{"304:5: 'k150' is declared twice",
+                                      "note 154:5: declared first here",
+                                      "305:9: unknown name 'k3000'"}));
+}
+
 }  // namespace
 }  // namespace stf
