@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <tuple>
 
 #include "table/address_deciders.h"
@@ -78,34 +79,36 @@ class ImageMaker {
     // then, kVaries when they do.
     constexpr std::uint64_t kUnknown = ~std::uint64_t{0}, kVaries = kUnknown - 1;
     std::vector<std::uint64_t> fixed(t_.rows.size() + 1, kUnknown);
-    std::int32_t last_pattern = kDefaultDecider - 1;
-    std::int32_t last_row = kDefaultDecider;
-    for (std::uint32_t address = 0; address < image_.words.size(); ++address) {
-      std::int32_t& decider = image_.deciders[address];
-      if (decider != last_pattern) {
-        last_pattern = decider;
-        last_row =
-            decider < 0 || decider >= unused_from
-                ? kDefaultDecider
-                : static_cast<std::int32_t>(
-                      std::upper_bound(starts.begin(), starts.end(), decider) - starts.begin() - 1);
-      }
-      decider = last_row;
+    // Addresses come in runs of one deciding pattern (a range's block, a default stretch):
+    // a run of a row whose word does not vary is filled at once.
+    std::int32_t* const deciders = image_.deciders.data();
+    std::uint32_t* const words = image_.words.data();
+    const std::uint32_t size = static_cast<std::uint32_t>(image_.words.size());
+    for (std::uint32_t address = 0; address < size && !out_of_budget_;) {
+      const std::int32_t pattern = deciders[address];
+      std::uint32_t end = address + 1;
+      while (end < size && deciders[end] == pattern) ++end;
+      const std::int32_t row =
+          pattern < 0 || pattern >= unused_from
+              ? kDefaultDecider
+              : static_cast<std::int32_t>(
+                    std::upper_bound(starts.begin(), starts.end(), pattern) - starts.begin() - 1);
+      std::fill(deciders + address, deciders + end, row);
       const std::span<const Assignment> assignments =
-          decider == kDefaultDecider
-              ? std::span<const Assignment>(t_.default_word)
-              : t_.assignments_of(t_.rows[static_cast<std::size_t>(decider)]);
-      std::uint64_t& known = fixed[static_cast<std::size_t>(decider + 1)];
-      if (known < kVaries) {
-        image_.words[address] = static_cast<std::uint32_t>(known);
-        continue;
+          row == kDefaultDecider ? std::span<const Assignment>(t_.default_word)
+                                 : t_.assignments_of(t_.rows[static_cast<std::size_t>(row)]);
+      std::uint64_t& known = fixed[static_cast<std::size_t>(row + 1)];
+      for (; address < end && known >= kVaries; ++address) {
+        const std::size_t errors = t_.diagnostics.size();
+        words[address] = word(assignments, address);
+        if (known == kUnknown)
+          known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
+                                                                         : words[address];
+        if (out_of_budget_) break;
       }
-      const std::size_t errors = t_.diagnostics.size();
-      image_.words[address] = word(assignments, address);
-      if (known == kUnknown)
-        known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
-                                                                       : image_.words[address];
-      if (out_of_budget_) break;
+      if (known < kVaries)
+        std::fill(words + address, words + end, static_cast<std::uint32_t>(known));
+      address = end;
     }
     return t_.errors == 0;
   }
