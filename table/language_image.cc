@@ -87,6 +87,8 @@ class ImageMaker {
     for (std::uint32_t address = 0; address < size && !out_of_budget_;) {
       const std::int32_t pattern = deciders[address];
       std::uint32_t end = address + 1;
+      for (bool same = true; same && size - end >= 16; end += same ? 16 : 0)
+        for (std::uint32_t k = 0; k < 16; ++k) same &= deciders[end + k] == pattern;
       while (end < size && deciders[end] == pattern) ++end;
       const std::int32_t row =
           pattern < 0 || pattern >= unused_from
