@@ -95,7 +95,7 @@ class ImageMaker {
               ? kDefaultDecider
               : static_cast<std::int32_t>(
                     std::upper_bound(starts.begin(), starts.end(), pattern) - starts.begin() - 1);
-      std::fill(deciders + address, deciders + end, row);
+      if (row != pattern) std::fill(deciders + address, deciders + end, row);
       const std::span<const Assignment> assignments =
           row == kDefaultDecider ? std::span<const Assignment>(t_.default_word)
                                  : t_.assignments_of(t_.rows[static_cast<std::size_t>(row)]);
