@@ -55,10 +55,10 @@ class ImageMaker {
     image_.address_lines = n_;
     // The patterns of row i are numbered from starts[i] on; those past the last row's are
     // `unused`, which gives the default back. Each row's go to the method as they are made.
-    // Room for a few patterns a row at once: a batch of room for a million would be
-    // zeroed for a table of a few rows.
+    // Room for a pattern a row at first, which grows as rows of ranges need: a batch of
+    // room for a million would be zeroed for a table of a few rows.
     AddressDeciders deciding(n_, DecidingRoad::kFastest,
-                             8 * (t_.rows.size() + t_.unused.size()) + 1024);
+                             t_.rows.size() + t_.unused.size() + 1024);
     std::vector<std::int64_t> starts;
     std::int64_t count = 0;
     const auto apply = [&](const std::vector<Cube>& cubes) {
