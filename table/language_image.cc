@@ -167,16 +167,18 @@ class ImageMaker {
       cubes.push_back({1, static_cast<std::uint32_t>(condition.bit)});
       return;
     }
-    const auto fixed = [&](int node) -> std::optional<std::int64_t> {
+    // A bound written as a number is in the value itself. Into `v`: an optional handed
+    // back costs a stall on every bound of every row.
+    const auto bound = [&](int node, std::uint64_t number, std::int64_t& v) {
+      if (node < 0) {
+        v = static_cast<std::int64_t>(number);
+        return true;
+      }
       evaluator_.at(std::nullopt);
-      const std::optional<std::int64_t> v = evaluator_.value(node);
-      if (!v) evaluation_failed(std::nullopt);
-      return v;
-    };
-    // A bound written as a number is in the value itself.
-    const auto bound = [&](int node, std::uint64_t number) -> std::optional<std::int64_t> {
-      if (node < 0) return static_cast<std::int64_t>(number);
-      return fixed(node);
+      const std::optional<std::int64_t> worked_out = evaluator_.value(node);
+      if (!worked_out) evaluation_failed(std::nullopt);
+      v = worked_out.value_or(0);
+      return worked_out.has_value();
     };
     const auto fits = [&](std::int64_t v, Place place) {
       if (v >= 0 && v <= static_cast<std::int64_t>(all)) return true;
@@ -199,24 +201,24 @@ class ImageMaker {
         these.push_back({static_cast<std::uint32_t>(value.care) & all,
                          static_cast<std::uint32_t>(value.ones) & all});
       } else if (value.kind == ValueSpec::Kind::kValue) {
-        const std::optional<std::int64_t> v = bound(value.low, value.care);
-        if (!v || !fits(*v, value.place)) continue;
-        these.push_back({all, static_cast<std::uint32_t>(*v)});
+        std::int64_t v = 0;
+        if (!bound(value.low, value.care, v) || !fits(v, value.place)) continue;
+        these.push_back({all, static_cast<std::uint32_t>(v)});
       } else {
-        const std::optional<std::int64_t> low = bound(value.low, value.care),
-                                          high = bound(value.high, value.ones);
-        if (!low || !high) continue;
+        std::int64_t low = 0, high = 0;
+        const bool low_known = bound(value.low, value.care, low);
+        if (!bound(value.high, value.ones, high) || !low_known) continue;
         const Place high_place =
             value.high < 0 ? Place{value.place.source, value.place.line, value.high_column}
                            : t_.nodes[static_cast<std::size_t>(value.high)].place;
-        if (!fits(*low, value.place) || !fits(*high, high_place)) continue;
-        if (*low > *high) {
-          error_once(value.place, "the range " + std::to_string(*low) + ".." +
-                                      std::to_string(*high) +
+        if (!fits(low, value.place) || !fits(high, high_place)) continue;
+        if (low > high) {
+          error_once(value.place, "the range " + std::to_string(low) + ".." +
+                                      std::to_string(high) +
                                       " is reversed (write the low bound first)");
           continue;
         }
-        range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width,
+        range_cover(static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high), width,
                     these);
       }
       if (values.size() == 1) return;
