@@ -73,7 +73,10 @@ class ImageMaker {
     for (std::size_t i = 0; i < t_.unused.size() && !out_of_budget_; ++i)
       apply(cubes_of(t_.unused[i]));
     image_.deciders = deciding.finish();
-    image_.words.assign(image_.deciders.size(), 0);
+    // Each word is written once, as its run is made: no pass to zero them first.
+    std::vector<std::uint32_t>& words = image_.words;
+    words.clear();
+    words.reserve(image_.deciders.size());
     const std::int64_t unused_from = starts.back();
     // A row whose words do not depend on the address is worked out once: kUnknown until
     // then, kVaries when they do.
@@ -82,8 +85,7 @@ class ImageMaker {
     // Addresses come in runs of one deciding pattern (a range's block, a default stretch):
     // a run of a row whose word does not vary is filled at once.
     std::int32_t* const deciders = image_.deciders.data();
-    std::uint32_t* const words = image_.words.data();
-    const std::uint32_t size = static_cast<std::uint32_t>(image_.words.size());
+    const std::uint32_t size = static_cast<std::uint32_t>(image_.deciders.size());
     for (std::uint32_t address = 0; address < size && !out_of_budget_;) {
       const std::int32_t pattern = deciders[address];
       std::uint32_t end = address + 1;
@@ -102,16 +104,17 @@ class ImageMaker {
       std::uint64_t& known = fixed[static_cast<std::size_t>(row + 1)];
       for (; address < end && known >= kVaries; ++address) {
         const std::size_t errors = t_.diagnostics.size();
-        words[address] = word(assignments, address);
+        words.push_back(word(assignments, address));
         if (known == kUnknown)
           known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
-                                                                         : words[address];
+                                                                         : words.back();
         if (out_of_budget_) break;
       }
-      if (known < kVaries)
-        std::fill(words + address, words + end, static_cast<std::uint32_t>(known));
+      if (known < kVaries && !out_of_budget_)
+        words.insert(words.end(), end - words.size(), static_cast<std::uint32_t>(known));
       address = end;
     }
+    words.resize(size);  // the rest of a table whose working out was cut short
     return t_.errors == 0;
   }
 
