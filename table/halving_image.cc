@@ -31,7 +31,7 @@ HalvingPainter::HalvingPainter(int address_lines, std::size_t batch)
       deciders_(std::size_t{1} << address_lines, -1),
       decided_(std::size_t{1} << upper_),
       full_(std::size_t{2} << upper_),
-      empty_(std::size_t{2} << upper_),
+      empty_(std::size_t{2} << upper_, 1),
       block_all_(n_ - upper_ == 6 ? ~std::uint64_t{0}
                                   : (std::uint64_t{1} << (1u << (n_ - upper_))) - 1),
       batch_size_(std::max<std::size_t>(batch, 1)) {
@@ -50,9 +50,11 @@ std::vector<std::int32_t> HalvingPainter::finish() {
 
 void HalvingPainter::paint_batch() {
   if (batch_.empty()) return;
-  std::fill(decided_.begin(), decided_.end(), 0);
-  std::fill(full_.begin(), full_.end(), 0);
-  std::fill(empty_.begin(), empty_.end(), 1);
+  if (first_ != 0) {  // the marks of the batch before; the first finds them as made
+    std::fill(decided_.begin(), decided_.end(), 0);
+    std::fill(full_.begin(), full_.end(), 0);
+    std::fill(empty_.begin(), empty_.end(), 1);
+  }
   const int block_bits = n_ - upper_;
   const std::uint32_t all = (std::uint32_t{1} << n_) - 1;
   std::vector<std::uint64_t> remembered(kRemembered, ~std::uint64_t{0});

@@ -206,9 +206,24 @@ void set_stop(ImageTable& image) {
                            : image.pending_capacity;
 }
 
+// Makes a full batch of the heap twice as large, up to kPendingLines: a table that said it
+// would hold few lines and holds more keeps them in one batch. False when it cannot grow.
+bool grow_batch(ImageTable& image) {
+  if (image.pending != image.batch.get() || image.pending_capacity >= kPendingLines) return false;
+  const std::size_t capacity = std::min(2 * image.pending_capacity, kPendingLines);
+  void* memory = std::malloc(capacity * sizeof(std::uint64_t));
+  if (!memory) return false;
+  std::copy_n(image.pending, image.pending_count, static_cast<std::uint64_t*>(memory));
+  image.batch = {static_cast<std::uint64_t*>(memory), &std::free};
+  image.pending = image.batch.get();
+  image.pending_capacity = capacity;
+  return true;
+}
+
 // A batch full, or lines to show.
 [[gnu::noinline]] void at_stop(ImageTable& image) {
-  if (image.pending_count == image.pending_capacity) return resolve_image(image);
+  if (image.pending_count == image.pending_capacity && !grow_batch(image))
+    return resolve_image(image);
   show_unseen(image);
   set_stop(image);
 }

@@ -63,7 +63,8 @@ enum class Deciders { kUntracked, kTracked };
 
 /// Sizes the batch for a table that can hold no more than `most` lines, before
 /// set_address_lines makes it: a small table touches no memory it does not need. More
-/// lines than that are still taken, a batch at a time.
+/// lines than that are still taken: the batch grows, up to kPendingLines, then they go a
+/// batch at a time.
 void expect_lines(ImageTable& image, std::uint64_t most);
 
 /// Sets N and last_address = 2^N - 1 once the parameter line has been accepted.

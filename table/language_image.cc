@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <tuple>
 
 #include "table/address_deciders.h"
@@ -54,10 +55,10 @@ class ImageMaker {
     image_.address_lines = n_;
     // The patterns of row i are numbered from starts[i] on; those past the last row's are
     // `unused`, which gives the default back. Each row's go to the method as they are made.
-    // Room for a few patterns a row at once: a batch of room for a million would be
-    // zeroed for a table of a few rows.
+    // Room for a pattern a row at first, which grows as rows of ranges need: a batch of
+    // room for a million would be zeroed for a table of a few rows.
     AddressDeciders deciding(n_, DecidingRoad::kFastest,
-                             8 * (t_.rows.size() + t_.unused.size()) + 1024);
+                             t_.rows.size() + t_.unused.size() + 1024);
     std::vector<std::int64_t> starts;
     std::int64_t count = 0;
     const auto apply = [&](const std::vector<Cube>& cubes) {
@@ -72,41 +73,48 @@ class ImageMaker {
     for (std::size_t i = 0; i < t_.unused.size() && !out_of_budget_; ++i)
       apply(cubes_of(t_.unused[i]));
     image_.deciders = deciding.finish();
-    image_.words.assign(image_.deciders.size(), 0);
+    // Each word is written once, as its run is made: no pass to zero them first.
+    std::vector<std::uint32_t>& words = image_.words;
+    words.clear();
+    words.reserve(image_.deciders.size());
     const std::int64_t unused_from = starts.back();
     // A row whose words do not depend on the address is worked out once: kUnknown until
     // then, kVaries when they do.
     constexpr std::uint64_t kUnknown = ~std::uint64_t{0}, kVaries = kUnknown - 1;
     std::vector<std::uint64_t> fixed(t_.rows.size() + 1, kUnknown);
-    std::int32_t last_pattern = kDefaultDecider - 1;
-    std::int32_t last_row = kDefaultDecider;
-    for (std::uint32_t address = 0; address < image_.words.size(); ++address) {
-      std::int32_t& decider = image_.deciders[address];
-      if (decider != last_pattern) {
-        last_pattern = decider;
-        last_row =
-            decider < 0 || decider >= unused_from
-                ? kDefaultDecider
-                : static_cast<std::int32_t>(
-                      std::upper_bound(starts.begin(), starts.end(), decider) - starts.begin() - 1);
-      }
-      decider = last_row;
+    // Addresses come in runs of one deciding pattern (a range's block, a default stretch):
+    // a run of a row whose word does not vary is filled at once.
+    std::int32_t* const deciders = image_.deciders.data();
+    const std::uint32_t size = static_cast<std::uint32_t>(image_.deciders.size());
+    for (std::uint32_t address = 0; address < size && !out_of_budget_;) {
+      const std::int32_t pattern = deciders[address];
+      std::uint32_t end = address + 1;
+      for (bool same = true; same && size - end >= 16; end += same ? 16 : 0)
+        for (std::uint32_t k = 0; k < 16; ++k) same &= deciders[end + k] == pattern;
+      while (end < size && deciders[end] == pattern) ++end;
+      const std::int32_t row =
+          pattern < 0 || pattern >= unused_from
+              ? kDefaultDecider
+              : static_cast<std::int32_t>(
+                    std::upper_bound(starts.begin(), starts.end(), pattern) - starts.begin() - 1);
+      if (row != pattern) std::fill(deciders + address, deciders + end, row);
       const std::span<const Assignment> assignments =
-          decider == kDefaultDecider
-              ? std::span<const Assignment>(t_.default_word)
-              : t_.assignments_of(t_.rows[static_cast<std::size_t>(decider)]);
-      std::uint64_t& known = fixed[static_cast<std::size_t>(decider + 1)];
-      if (known < kVaries) {
-        image_.words[address] = static_cast<std::uint32_t>(known);
-        continue;
+          row == kDefaultDecider ? std::span<const Assignment>(t_.default_word)
+                                 : t_.assignments_of(t_.rows[static_cast<std::size_t>(row)]);
+      std::uint64_t& known = fixed[static_cast<std::size_t>(row + 1)];
+      for (; address < end && known >= kVaries; ++address) {
+        const std::size_t errors = t_.diagnostics.size();
+        words.push_back(word(assignments, address));
+        if (known == kUnknown)
+          known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
+                                                                         : words.back();
+        if (out_of_budget_) break;
       }
-      const std::size_t errors = t_.diagnostics.size();
-      image_.words[address] = word(assignments, address);
-      if (known == kUnknown)
-        known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
-                                                                       : image_.words[address];
-      if (out_of_budget_) break;
+      if (known < kVaries && !out_of_budget_)
+        words.insert(words.end(), end - words.size(), static_cast<std::uint32_t>(known));
+      address = end;
     }
+    words.resize(size);  // the rest of a table whose working out was cut short
     return t_.errors == 0;
   }
 
@@ -162,16 +170,18 @@ class ImageMaker {
       cubes.push_back({1, static_cast<std::uint32_t>(condition.bit)});
       return;
     }
-    const auto fixed = [&](int node) -> std::optional<std::int64_t> {
+    // A bound written as a number is in the value itself. Into `v`: an optional handed
+    // back costs a stall on every bound of every row.
+    const auto bound = [&](int node, std::uint64_t number, std::int64_t& v) {
+      if (node < 0) {
+        v = static_cast<std::int64_t>(number);
+        return true;
+      }
       evaluator_.at(std::nullopt);
-      const std::optional<std::int64_t> v = evaluator_.value(node);
-      if (!v) evaluation_failed(std::nullopt);
-      return v;
-    };
-    // A bound written as a number is in the value itself.
-    const auto bound = [&](int node, std::uint64_t number) -> std::optional<std::int64_t> {
-      if (node < 0) return static_cast<std::int64_t>(number);
-      return fixed(node);
+      const std::optional<std::int64_t> worked_out = evaluator_.value(node);
+      if (!worked_out) evaluation_failed(std::nullopt);
+      v = worked_out.value_or(0);
+      return worked_out.has_value();
     };
     const auto fits = [&](std::int64_t v, Place place) {
       if (v >= 0 && v <= static_cast<std::int64_t>(all)) return true;
@@ -194,24 +204,24 @@ class ImageMaker {
         these.push_back({static_cast<std::uint32_t>(value.care) & all,
                          static_cast<std::uint32_t>(value.ones) & all});
       } else if (value.kind == ValueSpec::Kind::kValue) {
-        const std::optional<std::int64_t> v = bound(value.low, value.care);
-        if (!v || !fits(*v, value.place)) continue;
-        these.push_back({all, static_cast<std::uint32_t>(*v)});
+        std::int64_t v = 0;
+        if (!bound(value.low, value.care, v) || !fits(v, value.place)) continue;
+        these.push_back({all, static_cast<std::uint32_t>(v)});
       } else {
-        const std::optional<std::int64_t> low = bound(value.low, value.care),
-                                          high = bound(value.high, value.ones);
-        if (!low || !high) continue;
+        std::int64_t low = 0, high = 0;
+        const bool low_known = bound(value.low, value.care, low);
+        if (!bound(value.high, value.ones, high) || !low_known) continue;
         const Place high_place =
             value.high < 0 ? Place{value.place.source, value.place.line, value.high_column}
                            : t_.nodes[static_cast<std::size_t>(value.high)].place;
-        if (!fits(*low, value.place) || !fits(*high, high_place)) continue;
-        if (*low > *high) {
-          error_once(value.place, "the range " + std::to_string(*low) + ".." +
-                                      std::to_string(*high) +
+        if (!fits(low, value.place) || !fits(high, high_place)) continue;
+        if (low > high) {
+          error_once(value.place, "the range " + std::to_string(low) + ".." +
+                                      std::to_string(high) +
                                       " is reversed (write the low bound first)");
           continue;
         }
-        range_cover(static_cast<std::uint32_t>(*low), static_cast<std::uint32_t>(*high), width,
+        range_cover(static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high), width,
                     these);
       }
       if (values.size() == 1) return;

@@ -266,32 +266,40 @@ std::vector<ByteImage> layout_images(const LanguageTable& table,
                                      const std::vector<std::uint32_t>& words) {
   const Layout& layout = table.layout;
   const std::size_t size = words.size();
+  const std::uint32_t* const from = words.data();
   std::vector<ByteImage> images;
+  // Through plain pointers: a byte stored through the vector could be its own pointer, for
+  // all the compiler knows, and the loops would not be made wide.
   switch (layout.kind) {
-    case LayoutKind::kNone:
+    case LayoutKind::kNone: {
       images.push_back({"", std::vector<std::uint8_t>(size)});
-      for (std::size_t a = 0; a < size; ++a)
-        images[0].bytes[a] = static_cast<std::uint8_t>(words[a]);
+      std::uint8_t* const to = images[0].bytes.data();
+      for (std::size_t a = 0; a < size; ++a) to[a] = static_cast<std::uint8_t>(from[a]);
       break;
+    }
     case LayoutKind::kChips:
       for (const Slice& slice : layout.slices) {
         images.push_back({slice.name, std::vector<std::uint8_t>(size)});
-        for (std::size_t a = 0; a < size; ++a) images.back().bytes[a] = slice_byte(slice, words[a]);
+        std::uint8_t* const to = images.back().bytes.data();
+        const int low = slice.low;
+        for (std::size_t a = 0; a < size; ++a) to[a] = static_cast<std::uint8_t>(from[a] >> low);
       }
       break;
-    case LayoutKind::kLanes:
+    case LayoutKind::kLanes: {
       images.push_back({"", std::vector<std::uint8_t>(size)});
+      std::uint8_t* const to = images[0].bytes.data();
       for (std::size_t a = 0; a < size; ++a)
-        images[0].bytes[a] = slice_byte(
+        to[a] = slice_byte(
             layout.slices[static_cast<std::size_t>(lane_of(layout, static_cast<std::uint32_t>(a)))],
-            words[a]);
+            from[a]);
       break;
+    }
     case LayoutKind::kWords: {
       const std::size_t per = layout.slices.size();
       images.push_back({"", std::vector<std::uint8_t>(size * per)});
+      std::uint8_t* const to = images[0].bytes.data();
       for (std::size_t a = 0; a < size; ++a)
-        for (std::size_t i = 0; i < per; ++i)
-          images[0].bytes[a * per + i] = slice_byte(layout.slices[i], words[a]);
+        for (std::size_t i = 0; i < per; ++i) to[a * per + i] = slice_byte(layout.slices[i], from[a]);
       break;
     }
   }

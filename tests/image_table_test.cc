@@ -4,6 +4,7 @@
 
 #include "tests/image_text.h"
 
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -103,23 +104,29 @@ TEST(ImageSecondRoads, WidePatternsWithOtherFixedBitsAreNotRepeats) {
 
 TEST(ImageSecondRoads, BatchSizedSmallerThanTheTableTakesEveryLine) {
   // A table that holds more lines than it was sized for (a file that grew, a bound
-  // that was wrong) is taken a batch at a time, each on top of the last, as one batch.
+  // that was wrong, a hint of the patterns to come) grows its batch, or is taken a batch
+  // at a time, each on top of the last, as one batch.
+  // Lines of few X positions each decide an address of their own, so that a line lost
+  // where the batch grows or is cut shows in the image.
   std::mt19937 random(4711);
   for (const std::uint64_t expected : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{100}}) {
-    std::vector<StateLine> lines;
-    for (int i = 0; i < 1500; ++i) {
-      std::string conditions, bits;
-      for (int c = 0; c < 9; ++c) conditions += "01XX"[random() % 4];
-      for (int b = 0; b < 8; ++b) bits += "01"[random() % 2];
-      lines.push_back(line(conditions, bits));
+    for (const char* digits : {"01XX", "0000001111X"}) {
+      std::vector<StateLine> lines;
+      const std::size_t kinds = std::strlen(digits);
+      for (int i = 0; i < 1500; ++i) {
+        std::string conditions, bits;
+        for (int c = 0; c < 9; ++c) conditions += digits[random() % kinds];
+        for (int b = 0; b < 8; ++b) bits += "01"[random() % 2];
+        lines.push_back(line(conditions, bits));
+      }
+      auto image = std::make_unique<ImageTable>();
+      expect_lines(*image, expected);
+      set_address_lines(*image, 9, Deciders::kTracked);
+      fill_default(*image, 0x5A);
+      for (const StateLine& l : lines) apply_line(*image, l);
+      resolve_image(*image);
+      EXPECT_EQ(image_text(*image), build(9, lines, 0x5A)) << expected << ' ' << digits;
     }
-    auto image = std::make_unique<ImageTable>();
-    expect_lines(*image, expected);
-    set_address_lines(*image, 9, Deciders::kTracked);
-    fill_default(*image, 0x5A);
-    for (const StateLine& l : lines) apply_line(*image, l);
-    resolve_image(*image);
-    EXPECT_EQ(image_text(*image), build(9, lines, 0x5A)) << expected;
   }
 }
 

@@ -43,6 +43,14 @@ const std::string kWords =
     "layout words little\n"
     "op=1       : alu=op en=0x0F\n"
     "op=3 step  : halt\n";
+// A word of four bytes, each its own chip, listed from the top byte down.
+const std::string kFourChips =
+    "stf 2\n"
+    "in  a  A3-A0\n"
+    "out w  D31-D0\n"
+    "layout chips B3=D31-D24 B2=D23-D16 B1=D15-D8 B0=D7-D0\n"
+    "a=1 : w=0x12345678\n"
+    "a=2 : w=0x9ABCDEF0\n";
 
 }  // namespace
 
@@ -62,6 +70,26 @@ std::vector<StfCase> wide_cases() {
                      "FF FF F0 F0 FF FF FF FF FF FF F0 F0 FF FF FF FF\r\n"
                      "\r\n"},
                     {"W.stf", kChips}}});
+  cases.push_back({"BuildFourChipsEachItsByte",
+                   {{"F.stf", kFourChips}},
+                   {"build", "F.stf"},
+                   "",
+                   0,
+                   "",
+                   "",
+                   {{"F.B0.hex",
+                     "00 78 F0 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                     "\r\n"},
+                    {"F.B1.hex",
+                     "00 56 DE 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                     "\r\n"},
+                    {"F.B2.hex",
+                     "00 34 BC 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                     "\r\n"},
+                    {"F.B3.hex",
+                     "00 12 9A 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                     "\r\n"},
+                    {"F.stf", kFourChips}}});
   cases.push_back({"BuildOneChipToOut",
                    {{"W.stf", kChips}},
                    {"build", "W.stf", "--chip", "LO", "-o", "lo.hex", "-v"},
