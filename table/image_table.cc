@@ -158,8 +158,8 @@ bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t
 
 // Memory for a batch of `lines`: a large one in huge pages where the system offers them
 // (the kernel clears each on its first touch, so only what the table needs is cleared),
-// a small one from the heap, a page fault per page; short of memory fewer lines, else the spare lines inside
-// the table.
+// a small one from the heap, a page fault per page; short of memory fewer lines, else
+// the spare lines inside the table.
 void allocate_batch(ImageTable& image, std::size_t lines) {
   constexpr std::size_t kHugePage = std::size_t{2} << 20;
   std::size_t capacity = std::clamp(lines, image.spare.size(), kPendingLines);
