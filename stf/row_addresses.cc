@@ -110,12 +110,7 @@ void RowAddresses::unguarded(const Conditions& conditions) {
   product_.assign(1, Cube{0, 0});
   for (const Condition& condition : table_.all_of(conditions)) {
     if (condition.kind == Condition::Kind::kAll) continue;
-    int low = condition.line, width = 1;
-    if (condition.kind == Condition::Kind::kField) {
-      const Symbol& field = table_.symbols[static_cast<std::size_t>(condition.symbol)];
-      low = field.low;
-      width = field.width();
-    }
+    const auto [low, width] = table_.lines_of(condition);
     field_cubes(condition, width);
     // Each list is disjoint, so are the patterns both allow.
     next_.clear();
@@ -142,12 +137,7 @@ bool RowAddresses::holds_at(const Conditions& conditions, std::uint32_t address)
   };
   for (const Condition& condition : table_.all_of(conditions)) {
     if (condition.kind == Condition::Kind::kAll) continue;
-    int low = condition.line, width = 1;
-    if (condition.kind == Condition::Kind::kField) {
-      const Symbol& field = table_.symbols[static_cast<std::size_t>(condition.symbol)];
-      low = field.low;
-      width = field.width();
-    }
+    const auto [low, width] = table_.lines_of(condition);
     const std::uint64_t all = (std::uint64_t{1} << width) - 1;
     const std::uint64_t v = address >> low & all;
     if (condition.bit >= 0) {

@@ -72,7 +72,7 @@ Op LanguageReader::function_named(std::string_view word) {
   return Op::kNone;
 }
 
-int LanguageReader::pair_node(NodeKind kind, Op op, int a, int b, const Token& token) {
+int LanguageReader::operator_node(NodeKind kind, Op op, int a, int b, const Token& token) {
   Node node;
   node.kind = kind;
   node.op = op;
@@ -206,7 +206,7 @@ int LanguageReader::binary(int level, int nesting) {
     const auto [found, op] = binary_operator(peek());
     if (found < level) return left;
     const Token& token = take();
-    left = pair_node(NodeKind::kBinary, op, left, binary(found + 1, nesting), token);
+    left = operator_node(NodeKind::kBinary, op, left, binary(found + 1, nesting), token);
   }
 }
 
@@ -215,14 +215,7 @@ int LanguageReader::unary(int nesting) {
   for (const auto& [text, op] : kUnary) {
     if (!peek().is(text)) continue;
     const Token& token = take();
-    const int operand = unary(nesting + 1);
-    Node node;
-    node.kind = NodeKind::kUnary;
-    node.op = op;
-    node.a = operand;
-    node.place = place(token);
-    node.depth = static_cast<std::uint16_t>(1 + depth(operand));
-    return add_node(node);
+    return operator_node(NodeKind::kUnary, op, unary(nesting + 1), -1, token);
   }
   return primary(nesting);
 }
@@ -247,17 +240,11 @@ int LanguageReader::primary(int nesting) {
     int left = expression(nesting + 1);
     if (!two) {
       expect(")", "')' (" + name + " takes one value)");
-      Node node;
-      node.kind = NodeKind::kFunction;
-      node.op = function;
-      node.a = left;
-      node.place = place(token);
-      node.depth = static_cast<std::uint16_t>(1 + depth(left));
-      return add_node(node);
+      return operator_node(NodeKind::kFunction, function, left, -1, token);
     }
     expect(",", "',' (" + name + " takes two values or more)");
     for (;;) {
-      left = pair_node(NodeKind::kFunction, function, left, expression(nesting + 1), token);
+      left = operator_node(NodeKind::kFunction, function, left, expression(nesting + 1), token);
       if (!peek().is(",")) break;
       take();
     }

@@ -173,7 +173,8 @@ class LanguageReader final : public TestParsing {
   int binary(int level, int nesting);
   int unary(int nesting);
   int primary(int nesting);
-  int pair_node(NodeKind kind, Op op, int a, int b, const Token& token);
+  /// A node of an operator or function on `a` and `b` (-1: none), placed at `token`.
+  int operator_node(NodeKind kind, Op op, int a, int b, const Token& token);
   int add_node(Node node);
   bool fold(Node& node);
   int depth(int node) const {

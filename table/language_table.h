@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace stf {
@@ -264,6 +265,12 @@ struct LanguageTable {
   /// The values a condition allows.
   [[nodiscard]] std::span<const ValueSpec> values_of(const Condition& c) const {
     return {values.data() + c.first_value, static_cast<std::size_t>(c.value_count)};
+  }
+  /// The address lines a condition tests: the lowest and how many (a line alone: 1).
+  [[nodiscard]] std::pair<int, int> lines_of(const Condition& c) const {
+    if (c.kind != Condition::Kind::kField) return {c.line, 1};
+    const Symbol& field = symbols[static_cast<std::size_t>(c.symbol)];
+    return {field.low, field.width()};
   }
   /// What a row sets.
   [[nodiscard]] std::span<const Assignment> assignments_of(const Row& row) const {
