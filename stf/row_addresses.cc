@@ -112,16 +112,8 @@ void RowAddresses::unguarded(const Conditions& conditions) {
     if (condition.kind == Condition::Kind::kAll) continue;
     const auto [low, width] = table_.lines_of(condition);
     field_cubes(condition, width);
-    // Each list is disjoint, so are the patterns both allow.
     next_.clear();
-    for (const Cube& cube : field_) {
-      const Cube shifted{cube.care << low, cube.ones << low};
-      for (const Cube& so_far : product_) {
-        const std::uint32_t both = so_far.care & shifted.care;
-        if ((so_far.ones & both) != (shifted.ones & both)) continue;
-        next_.push_back({so_far.care | shifted.care, so_far.ones | shifted.ones});
-      }
-    }
+    intersect_cubes(product_, field_, low, next_);
     product_.swap(next_);
   }
 }

@@ -89,4 +89,16 @@ void range_cover(std::uint32_t low, std::uint32_t high, int bits, std::vector<Cu
   }
 }
 
+void intersect_cubes(const std::vector<Cube>& so_far, const std::vector<Cube>& field, int low,
+                     std::vector<Cube>& both) {
+  for (const Cube& cube : field) {
+    const Cube shifted{cube.care << low, cube.ones << low};
+    for (const Cube& earlier : so_far) {
+      const std::uint32_t common = earlier.care & shifted.care;
+      if ((earlier.ones & common) != (shifted.ones & common)) continue;
+      both.push_back({earlier.care | shifted.care, earlier.ones | shifted.ones});
+    }
+  }
+}
+
 }  // namespace stf

@@ -32,4 +32,9 @@ struct Cube {
 /// The same into `cubes` (emptied first), whose room is kept from call to call.
 void range_cover(std::uint32_t low, std::uint32_t high, int bits, std::vector<Cube>& cubes);
 
+/// Appends to `both` the patterns that `so_far` and `field` (over lines from `low` up)
+/// allow together: where each list is disjoint, so is the result.
+void intersect_cubes(const std::vector<Cube>& so_far, const std::vector<Cube>& field, int low,
+                     std::vector<Cube>& both);
+
 }  // namespace stf

@@ -291,14 +291,7 @@ class ImageMaker {
       std::vector<Cube>& next = next_;
       next.clear();
       field_cubes(condition, width, *named, field_);
-      for (const Cube& cube : field_) {
-        const Cube shifted{cube.care << low, cube.ones << low};
-        for (const Cube& so_far : product) {
-          const std::uint32_t both = so_far.care & shifted.care;
-          if ((so_far.ones & both) != (shifted.ones & both)) continue;
-          next.push_back({so_far.care | shifted.care, so_far.ones | shifted.ones});
-        }
-      }
+      intersect_cubes(product, field_, low, next);
       if (!evaluator_.spend(static_cast<std::int64_t>(next.size()), condition.place)) {
         evaluation_failed(std::nullopt);
         return none();
