@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "table/address_deciders.h"
 #include "table/language_cover.h"
@@ -14,7 +16,9 @@ int main(int argc, char** argv) {
   const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
   std::mt19937_64 random(20261223);
   std::vector<stf::Cube> cubes;
+  std::vector<std::size_t> starts;  // where each row's patterns begin
   for (long r = 0; r < rows; ++r) {
+    starts.push_back(cubes.size());
     unsigned a = random() % 4096, b = random() % 4096;
     if (a > b) std::swap(a, b);
     const std::uint32_t high = static_cast<std::uint32_t>(random() % 256) << 12;
@@ -22,9 +26,12 @@ int main(int argc, char** argv) {
       cubes.push_back({cube.care | 0xFF000u, cube.ones | high});
   }
   const auto start = std::chrono::steady_clock::now();
+  starts.push_back(cubes.size());
   stf::AddressDeciders deciders(20);
-  for (const stf::Cube& cube : cubes) deciders.add(cube);
-  const std::vector<std::int32_t> decided = deciders.finish();
+  for (long r = 0; r < rows; ++r)
+    deciders.add(std::span<const stf::Cube>(cubes).subspan(starts[r], starts[r + 1] - starts[r]),
+                 static_cast<std::int32_t>(r));
+  const stf::AddressArray<std::int32_t> decided = deciders.finish();
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   long open = 0;

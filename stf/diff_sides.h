@@ -15,6 +15,7 @@
 #include "stf/diff_command.h"
 #include "stf/failure.h"
 #include "table/language_table.h"
+#include "table/large_array.h"
 
 namespace stf {
 
@@ -26,7 +27,7 @@ struct Side {
   int address_lines = 0;               ///< N, for a table
   std::vector<std::uint8_t> bytes;     ///< per address
   std::vector<bool> present;           ///< empty: every address is given
-  std::vector<std::int32_t> deciders;  ///< a table's, per address
+  AddressArray<std::int32_t> deciders;  ///< a table's, per address
   std::vector<std::string> warnings;   ///< of a lenient reading
   std::uint32_t offset = 0;            ///< of an image: its address compared as 0
   std::size_t first_given = 0;         ///< of an image placed at a CPU's address, given no offset

@@ -67,7 +67,7 @@ class LanguageChecker {
   std::vector<bool> unused_;   // per address: whether `unused` names it
   // Per address, the row that would decide it were nothing declared unused (kept only
   // where `unused` names it), and per row how many such addresses it would decide.
-  std::vector<std::int32_t> would_;
+  AddressArray<std::int32_t> would_;
   std::vector<std::int64_t> would_count_;
   std::unordered_map<AddressesPrint, std::size_t, PrintHash> first_with_;  // of each set
 
@@ -94,7 +94,7 @@ class LanguageChecker {
   // however many lines of `unused` there are.
   void mark_declared_unused() {
     std::vector<std::int64_t> starts;
-    const std::vector<std::int32_t> last = last_patterns(addresses_, language_.unused, n_, starts);
+    const AddressArray<std::int32_t> last = last_patterns(addresses_, language_.unused, n_, starts);
     unused_.assign(size_, false);
     for (std::size_t a = 0; a < size_; ++a) unused_[a] = last[a] >= 0;
   }

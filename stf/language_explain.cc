@@ -103,8 +103,8 @@ class LanguageExplainer {
   const int digits_;
   RowAddresses addresses_;
   const int width_ = word_width(language_);
-  const std::vector<std::uint32_t>& words_ = table_.words->words;
-  const std::vector<std::int32_t>& deciders_ = table_.words->deciders;
+  const AddressArray<std::uint32_t>& words_ = table_.words->words;
+  const AddressArray<std::int32_t>& deciders_ = table_.words->deciders;
 
   std::string word_text(std::uint32_t address) const {
     const std::uint32_t word = words_[address];

@@ -193,8 +193,8 @@ std::vector<std::uint32_t> RowAddresses::sorted(const std::vector<Cube>& cubes) 
   return addresses;
 }
 
-std::vector<std::int32_t> last_patterns(RowAddresses& addresses, std::span<const Conditions> rows,
-                                        int n, std::vector<std::int64_t>& starts) {
+AddressArray<std::int32_t> last_patterns(RowAddresses& addresses, std::span<const Conditions> rows,
+                                         int n, std::vector<std::int64_t>& starts) {
   AddressDeciders deciding(n);
   std::int64_t count = 0;
   for (const Conditions& conditions : rows) {

@@ -16,6 +16,7 @@
 #include "table/language_cover.h"
 #include "table/language_eval.h"
 #include "table/language_table.h"
+#include "table/large_array.h"
 
 namespace stf {
 
@@ -81,7 +82,7 @@ class RowAddresses {
 /// Per address, the number of the last pattern of `rows` that matches it (each one's
 /// patterns in turn; `starts` gets where each one's are numbered from, and their end),
 /// through the one image method, or -1: one pass however many rows there are.
-[[nodiscard]] std::vector<std::int32_t> last_patterns(RowAddresses& addresses,
+[[nodiscard]] AddressArray<std::int32_t> last_patterns(RowAddresses& addresses,
                                                       std::span<const Conditions> rows, int n,
                                                       std::vector<std::int64_t>& starts);
 

@@ -140,7 +140,7 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
     // What `unused` names holds the default by design.
     RowAddresses addresses(language);
     std::vector<std::int64_t> starts;
-    const std::vector<std::int32_t> named =
+    const AddressArray<std::int32_t> named =
         last_patterns(addresses, language.unused, language.address_lines, starts);
     for (std::uint32_t a = 0; a < named.size(); ++a)
       if (named[a] >= 0) cells[gather(a, bits.state_address)][gather(a, bits.inputs)].unused = true;

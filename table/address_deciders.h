@@ -1,26 +1,28 @@
 // The one image method for tables in the language, at any size: patterns given in row
-// order, and per address the last one that matches it. Up to 14 address lines they go
-// through the image table (image_table), whose walk and 3^N pattern table are fastest
-// there; past that, where the pattern table does not fit, through the halving painter
-// (halving_image). Both decide each address by the same rule, one deciding pattern per
-// address.
+// order, and per address the last one that matches it. Two ways decide them by the same
+// rule, one deciding pattern per address: the image table's walk and 3^N pattern table
+// (image_table, up to 14 lines), and the block painter (block_painter, up to 20), which
+// is the faster of the two for the patterns a table in the language makes, at every size.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
-#include "table/halving_image.h"
+#include "table/block_painter.h"
 #include "table/image_table.h"
 #include "table/language_cover.h"
+#include "table/large_array.h"
 
 namespace stf {
 
 /// Which of the two ways decides the addresses.
 enum class DecidingRoad {
-  kFastest,     ///< the image table up to 14 lines, else the halving painter
+  kFastest,     ///< the block painter
   kImageTable,  ///< the image table's walk and pattern table (at most 14 lines)
-  kHalvings,    ///< the halving painter
+  kBlocks,      ///< the block painter
 };
 
 /// Finds, per address, the last of the patterns given that matches it.
@@ -31,16 +33,23 @@ class AddressDeciders {
   AddressDeciders(int address_lines, DecidingRoad road = DecidingRoad::kFastest,
                   std::uint64_t patterns = kPendingLines);
 
-  /// Takes the next pattern (bit k of its masks is A<k>), numbered from 0.
+  /// Takes the next pattern (bit k of its masks is A<k>), numbered by how many came before.
   void add(const Cube& cube);
 
+  /// Takes the next patterns, all of them numbered `number` (a row's: -1 gives their
+  /// addresses back to the default).
+  void add(std::span<const Cube> cubes, std::int32_t number);
+
   /// Per address, the number of the last pattern that matches it, or -1.
-  [[nodiscard]] std::vector<std::int32_t> finish();
+  [[nodiscard]] AddressArray<std::int32_t> finish();
 
  private:
   int n_;
+  std::int32_t count_ = 0;                   // patterns taken
   std::unique_ptr<ImageTable> table_;        // the image table's road
-  std::unique_ptr<HalvingPainter> painter_;  // the painter's
+  std::unique_ptr<BlockPainter> painter_;    // the painter's
+  // The image table's road: the pattern from which on each number holds.
+  std::vector<std::pair<std::int32_t, std::int32_t>> numbers_;
 };
 
 }  // namespace stf

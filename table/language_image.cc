@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <span>
 #include <tuple>
@@ -53,51 +54,33 @@ class ImageMaker {
   bool make() {
     check_constants();
     image_.address_lines = n_;
-    // The patterns of row i are numbered from starts[i] on; those past the last row's are
-    // `unused`, which gives the default back. Each row's go to the method as they are made.
-    // Room for a pattern a row at first, which grows as rows of ranges need: a batch of
-    // room for a million would be zeroed for a table of a few rows.
+    // Each row's patterns go to the method as they are made, numbered by their row;
+    // `unused` comes last and gives its addresses back to the default.
     AddressDeciders deciding(n_, DecidingRoad::kFastest,
                              t_.rows.size() + t_.unused.size() + 1024);
-    std::vector<std::int64_t> starts;
-    std::int64_t count = 0;
-    const auto apply = [&](const std::vector<Cube>& cubes) {
-      for (const Cube& cube : cubes) deciding.add(cube);
-      count += static_cast<std::int64_t>(cubes.size());
-    };
-    for (std::size_t i = 0; i < t_.rows.size() && !out_of_budget_; ++i) {
-      starts.push_back(count);
-      apply(cubes_of(t_.rows[i].conditions));
-    }
-    starts.push_back(count);
+    for (std::size_t i = 0; i < t_.rows.size() && !out_of_budget_; ++i)
+      deciding.add(cubes_of(t_.rows[i].conditions), static_cast<std::int32_t>(i));
     for (std::size_t i = 0; i < t_.unused.size() && !out_of_budget_; ++i)
-      apply(cubes_of(t_.unused[i]));
+      deciding.add(cubes_of(t_.unused[i]), static_cast<std::int32_t>(kDefaultDecider));
     image_.deciders = deciding.finish();
     // Each word is written once, as its run is made: no pass to zero them first.
-    std::vector<std::uint32_t>& words = image_.words;
+    AddressArray<std::uint32_t>& words = image_.words;
     words.clear();
     words.reserve(image_.deciders.size());
-    const std::int64_t unused_from = starts.back();
     // A row whose words do not depend on the address is worked out once: kUnknown until
     // then, kVaries when they do.
     constexpr std::uint64_t kUnknown = ~std::uint64_t{0}, kVaries = kUnknown - 1;
     std::vector<std::uint64_t> fixed(t_.rows.size() + 1, kUnknown);
-    // Addresses come in runs of one deciding pattern (a range's block, a default stretch):
-    // a run of a row whose word does not vary is filled at once.
-    std::int32_t* const deciders = image_.deciders.data();
+    // Addresses come in runs of one deciding row (a range's block, a default stretch): a
+    // run of a row whose word does not vary is filled at once.
+    const std::int32_t* const deciders = image_.deciders.data();
     const std::uint32_t size = static_cast<std::uint32_t>(image_.deciders.size());
     for (std::uint32_t address = 0; address < size && !out_of_budget_;) {
-      const std::int32_t pattern = deciders[address];
+      const std::int32_t row = deciders[address];
       std::uint32_t end = address + 1;
       for (bool same = true; same && size - end >= 16; end += same ? 16 : 0)
-        for (std::uint32_t k = 0; k < 16; ++k) same &= deciders[end + k] == pattern;
-      while (end < size && deciders[end] == pattern) ++end;
-      const std::int32_t row =
-          pattern < 0 || pattern >= unused_from
-              ? kDefaultDecider
-              : static_cast<std::int32_t>(
-                    std::upper_bound(starts.begin(), starts.end(), pattern) - starts.begin() - 1);
-      if (row != pattern) std::fill(deciders + address, deciders + end, row);
+        for (std::uint32_t k = 0; k < 16; ++k) same &= deciders[end + k] == row;
+      while (end < size && deciders[end] == row) ++end;
       const std::span<const Assignment> assignments =
           row == kDefaultDecider ? std::span<const Assignment>(t_.default_word)
                                  : t_.assignments_of(t_.rows[static_cast<std::size_t>(row)]);
@@ -331,6 +314,18 @@ class ImageMaker {
     return product;
   }
 
+  // The word of no assignment: an active-low field's lines 1, the rest 0. Worked out once.
+  std::uint32_t idle_word() {
+    if (!idle_) {
+      idle_ = 0;
+      for (const Symbol& field : t_.symbols)
+        if (field.kind == SymbolKind::kOutField && field.active_low)
+          *idle_ |= static_cast<std::uint32_t>((std::uint64_t{1} << field.width()) - 1) << field.low;
+    }
+    return *idle_;
+  }
+  std::optional<std::uint32_t> idle_;
+
   bool varies(std::span<const Assignment> assignments) {
     for (const Assignment& assignment : assignments)
       if (evaluator_.depends_on_address(assignment.expression)) return true;
@@ -340,10 +335,7 @@ class ImageMaker {
   // The word of `assignments` at `address`: each out field's value on its lines (an
   // active-low field's lines inverted), fields not assigned 0.
   std::uint32_t word(std::span<const Assignment> assignments, std::uint32_t address) {
-    std::uint32_t word = 0;
-    for (const Symbol& field : t_.symbols)
-      if (field.kind == SymbolKind::kOutField && field.active_low)
-        word |= static_cast<std::uint32_t>((std::uint64_t{1} << field.width()) - 1) << field.low;
+    std::uint32_t word = idle_word();
     evaluator_.at(address);
     for (const Assignment& assignment : assignments) {
       const Symbol& field = t_.symbols[static_cast<std::size_t>(assignment.symbol)];

@@ -9,20 +9,20 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
-
 #include <cstdint>
+#include <vector>
 
 #include "table/image_table.h"
 #include "table/language_table.h"
+#include "table/large_array.h"
 
 namespace stf {
 
 /// The words of a table in the language, a word per address, and who decides each.
 struct WordImage {
   int address_lines = 0;                ///< N
-  std::vector<std::uint32_t> words;     ///< per address, its word (W lines)
-  std::vector<std::int32_t> deciders;   ///< per address, its row (in table.rows), or kDefaultDecider
+  AddressArray<std::uint32_t> words;    ///< per address, its word (W lines)
+  AddressArray<std::int32_t> deciders;  ///< per address, its row (in table.rows), or kDefaultDecider
 };
 
 /// Makes the image of a table without errors: N address lines, every address's word,

@@ -263,7 +263,7 @@ int lane_of(const Layout& layout, std::uint32_t address) {
 }
 
 std::vector<ByteImage> layout_images(const LanguageTable& table,
-                                     const std::vector<std::uint32_t>& words) {
+                                     std::span<const std::uint32_t> words) {
   const Layout& layout = table.layout;
   const std::size_t size = words.size();
   const std::uint32_t* const from = words.data();

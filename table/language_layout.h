@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct ByteImage {
 /// The images the table's layout makes of `words` (a word per address): one per chip in
 /// the order written, else one.
 [[nodiscard]] std::vector<ByteImage> layout_images(const LanguageTable& table,
-                                                   const std::vector<std::uint32_t>& words);
+                                                   std::span<const std::uint32_t> words);
 
 /// For a lanes layout, the slice that address `address` holds (0 the first written).
 [[nodiscard]] int lane_of(const Layout& layout, std::uint32_t address);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <limits>
 #include <map>
 #include <utility>
@@ -25,7 +26,7 @@ std::string origin(const LanguageTable& table, std::int64_t decider) {
 
 // The plain table of one byte image, `values`, whose addresses `deciders` decide.
 std::string lower_bytes(const LanguageTable& table, const std::vector<std::uint8_t>& values,
-                        const std::vector<std::int32_t>& deciders, int n) {
+                        std::span<const std::int32_t> deciders, int n) {
   std::string titles[2];
   for (std::size_t t = 0; t < table.titles.size() && t < 2; ++t) titles[t] = table.titles[t];
   const std::uint32_t last = static_cast<std::uint32_t>(values.size() - 1);

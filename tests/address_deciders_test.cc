@@ -69,13 +69,16 @@ std::vector<Cube> random_cubes(int n, std::size_t count, double x_chance, int op
 std::vector<std::int32_t> by_road(const std::vector<Cube>& cubes, int n, DecidingRoad road) {
   AddressDeciders deciders(n, road);
   for (const Cube& cube : cubes) deciders.add(cube);
-  return deciders.finish();
+  const AddressArray<std::int32_t> decided = deciders.finish();
+  return {decided.begin(), decided.end()};
 }
 
 std::vector<std::int32_t> painted(const std::vector<Cube>& cubes, int n, std::size_t batch) {
-  HalvingPainter painter(n, batch);
-  for (const Cube& cube : cubes) painter.add(cube);
-  return painter.finish();
+  BlockPainter painter(n, batch);
+  for (std::size_t i = 0; i < cubes.size(); ++i)
+    painter.add(cubes[i], static_cast<std::int32_t>(i));
+  const AddressArray<std::int32_t> decided = painter.finish();
+  return {decided.begin(), decided.end()};
 }
 
 TEST(AddressDeciders, BothRoadsFollowTheLiteralRule) {
@@ -89,7 +92,7 @@ TEST(AddressDeciders, BothRoadsFollowTheLiteralRule) {
         SCOPED_TRACE("n=" + std::to_string(n) + " x=" + std::to_string(x_chance) +
                      " patterns=" + std::to_string(count));
         EXPECT_EQ(by_road(cubes, n, DecidingRoad::kImageTable), expected);
-        EXPECT_EQ(by_road(cubes, n, DecidingRoad::kHalvings), expected);
+        EXPECT_EQ(by_road(cubes, n, DecidingRoad::kBlocks), expected);
         EXPECT_EQ(painted(cubes, n, 7), expected);
       }
     }

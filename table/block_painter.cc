@@ -1,0 +1,212 @@
+// The marks are kept per level: a word's 64 bits are its addresses, a group's its 64
+// words (a bit set when the word is full), a super's its 64 groups, and one word the
+// supers. A pattern's six bits at each level give the 64-bit mask of the indices it
+// allows there (two small tables), so that it is painted by walking only the blocks of
+// each level that it allows and that are not full. A batch is painted newest first, so
+// that the first pattern to reach an address is its decider; a later batch paints over
+// the earlier ones the same way, with its own marks.
+#include "table/block_painter.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace stf {
+namespace {
+
+// Per three bits of care and ones (care << 3 | ones), the indices 0 to 63 whose bits from
+// `shift` up to shift + 2 agree with them.
+constexpr std::array<std::uint64_t, 64> agreeing(int shift) {
+  std::array<std::uint64_t, 64> masks{};
+  for (unsigned care = 0; care < 8; ++care)
+    for (unsigned ones = 0; ones < 8; ++ones)
+      for (unsigned i = 0; i < 64; ++i)
+        if ((((i >> shift) ^ ones) & care) == 0) masks[care << 3 | ones] |= std::uint64_t{1} << i;
+  return masks;
+}
+constexpr std::array<std::uint64_t, 64> kLowThree = agreeing(0), kHighThree = agreeing(3);
+
+// The indices a level's six bits of a pattern allow (care and ones shifted down to them).
+inline std::uint64_t allowed(std::uint32_t care, std::uint32_t ones) {
+  return kLowThree[(care & 7) << 3 | (ones & care & 7)] &
+         kHighThree[(care >> 3 & 7) << 3 | ((ones & care) >> 3 & 7)];
+}
+
+// The indices `low` to `high`, both included (0 <= low <= high <= 63).
+inline std::uint64_t indices(unsigned low, unsigned high) {
+  return (~std::uint64_t{0} >> (63 - high)) & (~std::uint64_t{0} << low);
+}
+
+inline std::uint64_t level_all(int bits) {
+  return bits == 6 ? ~std::uint64_t{0} : (std::uint64_t{1} << (1u << bits)) - 1;
+}
+
+// Patterns that leave this many lines above a word's X or more are looked up among those
+// painted lately: one met again is decided already, and passing its words by one by one
+// is what a wide pattern costs.
+constexpr std::size_t kRemembered = std::size_t{1} << 12;
+
+// Whether `bits` has three bits set or more, without a count (a call where the processor
+// has no instruction for it).
+inline bool three_or_more(std::uint32_t bits) {
+  bits &= bits - 1;
+  bits &= bits - 1;
+  return bits != 0;
+}
+
+}  // namespace
+
+BlockPainter::BlockPainter(int address_lines, std::size_t batch)
+    : all_((std::uint32_t{1} << address_lines) - 1),
+      word_bits_(std::min(address_lines, 6)),
+      group_bits_(std::clamp(address_lines - 6, 0, 6)),
+      super_bits_(std::clamp(address_lines - 12, 0, 6)),
+      top_bits_(std::clamp(address_lines - 18, 0, 6)),
+      word_all_(level_all(word_bits_)),
+      group_all_(level_all(group_bits_)),
+      super_all_(level_all(super_bits_)),
+      top_all_(level_all(top_bits_)),
+      deciders_(std::size_t{1} << address_lines, -1),
+      marks_(std::size_t{1} << (address_lines - word_bits_)),
+      full_words_(std::size_t{1} << (address_lines - word_bits_ - group_bits_)),
+      full_groups_(std::size_t{1} << top_bits_),
+      batch_size_(std::max<std::size_t>(batch, 1)) {
+  batch_.reserve(std::min<std::size_t>(batch_size_, 1024));
+}
+
+void BlockPainter::add(const Cube& cube, std::int32_t number) {
+  const std::uint32_t care = cube.care & all_, ones = cube.ones & care, free = all_ & ~care;
+  if (batch_.empty() || numbers_.back().number != number) {
+    numbers_.push_back({batch_.size(), number});
+  } else if (const Entry last = batch_.back();
+             (free & (free + 1)) == 0 && (last.first & kRun) && last.second == ones) {
+    // A run of addresses that goes on where the last one of its number ends: one run.
+    batch_.back().second = ones + free + 1;
+    return;
+  }
+  if ((free & (free + 1)) == 0)
+    batch_.push_back({ones | kRun, ones + free + 1});
+  else
+    batch_.push_back({care, ones});
+  if (batch_.size() == batch_size_) paint_batch();
+}
+
+void BlockPainter::add(std::span<const Cube> cubes, std::int32_t number) {
+  for (const Cube& cube : cubes) add(cube, number);
+}
+
+AddressArray<std::int32_t> BlockPainter::finish() {
+  paint_batch();
+  return std::move(deciders_);
+}
+
+void BlockPainter::paint_batch() {
+  if (batch_.empty()) return;
+  if (painted_) {  // the marks of the batch before; the first finds them as made
+    std::fill(marks_.begin(), marks_.end(), 0);
+    std::fill(full_words_.begin(), full_words_.end(), 0);
+    std::fill(full_groups_.begin(), full_groups_.end(), 0);
+    full_supers_ = 0;
+  }
+  painted_ = true;
+  std::vector<std::uint64_t> remembered(kRemembered, ~std::uint64_t{0});
+  std::size_t numbered = numbers_.size() - 1;
+  for (std::size_t j = batch_.size(); j-- > 0 && full_supers_ != top_all_;) {
+    while (numbers_[numbered].from > j) --numbered;
+    number_ = numbers_[numbered].number;
+    const Entry entry = batch_[j];
+    if (entry.first & kRun) {
+      paint_run(entry.first & ~kRun, entry.second);
+      continue;
+    }
+    if (three_or_more(all_ & ~entry.first & ~((std::uint32_t{1} << word_bits_) - 1))) {
+      const std::uint64_t key = std::uint64_t{entry.first} << 32 | entry.second;
+      std::uint64_t& slot = remembered[(key * 0x9E3779B97F4A7C15u) >> 52];
+      if (slot == key) continue;
+      slot = key;
+    }
+    paint_cube(entry.first, entry.second);
+  }
+  batch_.clear();
+  numbers_.clear();
+}
+
+bool BlockPainter::paint_word(std::size_t word, std::uint64_t mask) {
+  std::uint64_t fresh = mask & ~marks_[word];
+  if (fresh == 0) return false;
+  marks_[word] |= fresh;
+  std::int32_t* const at = deciders_.data() + (word << word_bits_);
+  if (fresh == ~std::uint64_t{0}) {
+    std::fill_n(at, 64, number_);
+    return true;
+  }
+  // A run of fresh addresses at a time.
+  while (fresh != 0) {
+    const int low = std::countr_zero(fresh);
+    const int length = std::countr_one(fresh >> low);
+    std::fill_n(at + low, length, number_);
+    fresh &= ~(((std::uint64_t{2} << (length - 1)) - 1) << low);
+  }
+  return marks_[word] == word_all_;
+}
+
+void BlockPainter::paint_cube(std::uint32_t care, std::uint32_t ones) {
+  const int group_shift = word_bits_, super_shift = group_shift + group_bits_,
+            top_shift = super_shift + super_bits_;
+  std::uint64_t supers = allowed(care >> top_shift, ones >> top_shift) & top_all_ & ~full_supers_;
+  if (supers == 0) return;
+  const std::uint64_t groups_allowed = allowed(care >> super_shift, ones >> super_shift) & super_all_,
+                      words_allowed = allowed(care >> group_shift, ones >> group_shift) & group_all_,
+                      addresses = allowed(care, ones) & word_all_;
+  for (; supers != 0; supers &= supers - 1) {
+    const std::size_t super = static_cast<std::size_t>(std::countr_zero(supers));
+    for (std::uint64_t groups = groups_allowed & ~full_groups_[super]; groups != 0;
+         groups &= groups - 1) {
+      const int g = std::countr_zero(groups);
+      const std::size_t group = super << super_bits_ | static_cast<std::size_t>(g);
+      for (std::uint64_t words = words_allowed & ~full_words_[group]; words != 0;
+           words &= words - 1) {
+        const int w = std::countr_zero(words);
+        if (paint_word(group << group_bits_ | static_cast<std::size_t>(w), addresses))
+          full_words_[group] |= std::uint64_t{1} << w;
+      }
+      if (full_words_[group] == group_all_) full_groups_[super] |= std::uint64_t{1} << g;
+    }
+    if (full_groups_[super] == super_all_) full_supers_ |= std::uint64_t{1} << super;
+  }
+}
+
+void BlockPainter::paint_run(std::uint32_t from, std::uint32_t to) {
+  const int group_shift = word_bits_, super_shift = group_shift + group_bits_,
+            top_shift = super_shift + super_bits_;
+  const std::uint32_t last = to - 1;
+  // Of the units of a level, those the run reaches inside unit `unit` of the level above.
+  const auto reached = [](std::size_t unit, int bits, std::size_t first, std::size_t final) {
+    const std::size_t base = unit << bits;
+    return indices(static_cast<unsigned>(std::max(first, base) - base),
+                   static_cast<unsigned>(std::min(final, base + (std::size_t{1} << bits) - 1) - base));
+  };
+  for (std::size_t super = from >> top_shift; super <= last >> top_shift; ++super) {
+    if ((full_supers_ >> super) & 1) continue;
+    for (std::uint64_t groups =
+             reached(super, super_bits_, from >> super_shift, last >> super_shift) &
+             ~full_groups_[super];
+         groups != 0; groups &= groups - 1) {
+      const int g = std::countr_zero(groups);
+      const std::size_t group = super << super_bits_ | static_cast<std::size_t>(g);
+      for (std::uint64_t words = reached(group, group_bits_, from >> group_shift,
+                                         last >> group_shift) &
+                                 ~full_words_[group];
+           words != 0; words &= words - 1) {
+        const int w = std::countr_zero(words);
+        const std::size_t word = group << group_bits_ | static_cast<std::size_t>(w);
+        if (paint_word(word, reached(word, word_bits_, from, last)))
+          full_words_[group] |= std::uint64_t{1} << w;
+      }
+      if (full_words_[group] == group_all_) full_groups_[super] |= std::uint64_t{1} << g;
+    }
+    if (full_groups_[super] == super_all_) full_supers_ |= std::uint64_t{1} << super;
+  }
+}
+
+}  // namespace stf

@@ -1,0 +1,83 @@
+// Deciding rows past the reach of the 3^N pattern table: up to 20 address lines, where
+// the image is a million addresses and the patterns of a table are counted in millions.
+// Patterns are painted newest first over marks of the decided addresses kept in four
+// levels of 64-bit words: a bit per address, per word of those a bit that tells it is
+// full, per 64 such words a bit again, and so on up. A pattern passes every full block
+// by at the highest level it can, and writes its number only where no newer pattern has.
+// The patterns of one number that follow each other as runs of addresses (a range's
+// aligned blocks) are painted as one run. Memory is the deciders, a bit per address, and
+// a bounded batch of patterns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "table/language_cover.h"
+#include "table/large_array.h"
+
+namespace stf {
+
+/// Address lines the painter takes at most.
+inline constexpr int kMaxPaintedLines = 20;
+
+/// Patterns (or runs) the painter holds before it paints them over the older ones.
+inline constexpr std::size_t kPaintBatch = std::size_t{1} << 19;
+
+/// Finds, per address, the number of the last pattern that matches it.
+class BlockPainter {
+ public:
+  /// A painter over `address_lines` (1 to 20) lines, every address undecided (-1), that
+  /// paints `batch` patterns at a time.
+  explicit BlockPainter(int address_lines, std::size_t batch = kPaintBatch);
+
+  /// Takes the next pattern, which decides its addresses as `number` (numbers need not
+  /// grow or differ; -1 gives the addresses back to no pattern).
+  void add(const Cube& cube, std::int32_t number);
+
+  /// Takes the next patterns, all of them deciding as `number`.
+  void add(std::span<const Cube> cubes, std::int32_t number);
+
+  /// Per address, the number of the last pattern that matches it, or -1.
+  [[nodiscard]] AddressArray<std::int32_t> finish();
+
+ private:
+  // A pattern (care, ones) or, with kRun in `first`, the run of addresses from `first`
+  // up to `second` (not included).
+  struct Entry {
+    std::uint32_t first;
+    std::uint32_t second;
+  };
+  // The entries from `from` on decide as `number`.
+  struct Numbered {
+    std::size_t from;
+    std::int32_t number;
+  };
+  static constexpr std::uint32_t kRun = std::uint32_t{1} << 31;
+
+  std::uint32_t all_;  // every address line
+  // The bits each level's index takes: the address within a word, the word within a
+  // group, the group within a super, the super.
+  int word_bits_, group_bits_, super_bits_, top_bits_;
+  std::uint64_t word_all_, group_all_, super_all_, top_all_;  // a full unit of each level
+  AddressArray<std::int32_t> deciders_;
+  std::vector<std::uint64_t> marks_;        // per word, its decided addresses
+  std::vector<std::uint64_t> full_words_;   // per group, its full words
+  std::vector<std::uint64_t> full_groups_;  // per super, its full groups
+  std::uint64_t full_supers_ = 0;           // the full supers
+  std::size_t batch_size_;
+  std::vector<Entry> batch_;
+  std::vector<Numbered> numbers_;
+  bool painted_ = false;   // a batch was painted: the marks are to be cleared
+  std::int32_t number_ = 0;  // the present pattern's
+
+  void paint_batch();
+  void paint_cube(std::uint32_t care, std::uint32_t ones);
+  void paint_run(std::uint32_t from, std::uint32_t to);
+  // The fresh addresses of word `word` (in group `group`) among `mask`, painted; whether
+  // the word is full now.
+  bool paint_word(std::size_t word, std::uint64_t mask);
+};
+
+}  // namespace stf

@@ -1,0 +1,47 @@
+// Arrays of a value per address, for images of up to a million addresses: their memory
+// comes in huge pages once it is large, so that the few megabytes of an image past 14
+// address lines cost a handful of page faults rather than a fault per 4 KiB page (which
+// took more time than everything else in building an all-default image of 20 lines).
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace stf {
+
+/// Memory for `bytes`, in huge pages where it is large (the kernel zeroes each page on its
+/// first touch); null when there is none.
+[[nodiscard]] void* take_large(std::size_t bytes);
+
+/// Gives back what take_large gave for `bytes`.
+void give_back_large(void* memory, std::size_t bytes) noexcept;
+
+/// The allocator of AddressArray: small arrays as usual, large ones in huge pages.
+template <class T>
+struct LargeAllocator {
+  using value_type = T;  ///< what it allocates
+
+  LargeAllocator() = default;  ///< one like any other
+  /// The same allocator for another type.
+  template <class U>
+  LargeAllocator(const LargeAllocator<U>&) noexcept {}
+
+  /// Room for `n` values; std::bad_alloc when there is none.
+  [[nodiscard]] T* allocate(std::size_t n) {
+    void* memory = take_large(n * sizeof(T));
+    if (!memory) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  /// Gives back room for `n` values.
+  void deallocate(T* memory, std::size_t n) noexcept { give_back_large(memory, n * sizeof(T)); }
+
+  /// Any two give back each other's memory.
+  friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+};
+
+/// A value per address.
+template <class T>
+using AddressArray = std::vector<T, LargeAllocator<T>>;
+
+}  // namespace stf
