@@ -9,7 +9,8 @@ namespace stf {
 AddressDeciders::AddressDeciders(int address_lines, DecidingRoad road, std::uint64_t patterns)
     : n_(address_lines) {
   if (road != DecidingRoad::kImageTable || address_lines > kMaxAddressLines) {
-    painter_ = std::make_unique<BlockPainter>(address_lines);
+    painter_ = std::make_unique<BlockPainter>(
+        address_lines, kPaintBatch, static_cast<std::size_t>(std::min<std::uint64_t>(patterns, kPaintBatch)));
     return;
   }
   table_ = std::make_unique<ImageTable>();
@@ -37,6 +38,12 @@ void AddressDeciders::add(std::span<const Cube> cubes, std::int32_t number) {
     apply_line(*table_, line);
     ++count_;
   }
+}
+
+void AddressDeciders::add_run(std::uint32_t from, std::uint32_t to, std::int32_t number) {
+  if (from >= to) return;
+  if (painter_) return painter_->add_run(from, to, number);
+  add(range_cover(from, to - 1, n_), number);
 }
 
 AddressArray<std::int32_t> AddressDeciders::finish() {

@@ -40,6 +40,10 @@ class AddressDeciders {
   /// addresses back to the default).
   void add(std::span<const Cube> cubes, std::int32_t number);
 
+  /// Takes the addresses from `from` up to `to` (not included) as patterns numbered
+  /// `number`.
+  void add_run(std::uint32_t from, std::uint32_t to, std::int32_t number);
+
   /// Per address, the number of the last pattern that matches it, or -1.
   [[nodiscard]] AddressArray<std::int32_t> finish();
 

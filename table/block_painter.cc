@@ -56,7 +56,7 @@ inline bool three_or_more(std::uint32_t bits) {
 
 }  // namespace
 
-BlockPainter::BlockPainter(int address_lines, std::size_t batch)
+BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t expected)
     : all_((std::uint32_t{1} << address_lines) - 1),
       word_bits_(std::min(address_lines, 6)),
       group_bits_(std::clamp(address_lines - 6, 0, 6)),
@@ -71,28 +71,34 @@ BlockPainter::BlockPainter(int address_lines, std::size_t batch)
       full_words_(std::size_t{1} << (address_lines - word_bits_ - group_bits_)),
       full_groups_(std::size_t{1} << top_bits_),
       batch_size_(std::max<std::size_t>(batch, 1)) {
-  batch_.reserve(std::min<std::size_t>(batch_size_, 1024));
+  batch_.reserve(std::min(batch_size_, std::max<std::size_t>(expected, 1)));
 }
 
 void BlockPainter::add(const Cube& cube, std::int32_t number) {
-  const std::uint32_t care = cube.care & all_, ones = cube.ones & care, free = all_ & ~care;
-  if (batch_.empty() || numbers_.back().number != number) {
-    numbers_.push_back({batch_.size(), number});
-  } else if (const Entry last = batch_.back();
-             (free & (free + 1)) == 0 && (last.first & kRun) && last.second == ones) {
-    // A run of addresses that goes on where the last one of its number ends: one run.
-    batch_.back().second = ones + free + 1;
-    return;
-  }
-  if ((free & (free + 1)) == 0)
-    batch_.push_back({ones | kRun, ones + free + 1});
-  else
-    batch_.push_back({care, ones});
-  if (batch_.size() == batch_size_) paint_batch();
+  add(std::span<const Cube>(&cube, 1), number);
 }
 
 void BlockPainter::add(std::span<const Cube> cubes, std::int32_t number) {
-  for (const Cube& cube : cubes) add(cube, number);
+  for (const Cube& cube : cubes) {
+    const std::uint32_t care = cube.care & all_, ones = cube.ones & care, free = all_ & ~care;
+    if ((free & (free + 1)) == 0) {
+      add_run(ones, ones + free + 1, number);
+      continue;
+    }
+    batch_.push_back({care, ones, number});
+    if (batch_.size() == batch_size_) paint_batch();
+  }
+}
+
+void BlockPainter::add_run(std::uint32_t from, std::uint32_t to, std::int32_t number) {
+  if (!batch_.empty() && batch_.back().number == number && (batch_.back().first & kRun) &&
+      batch_.back().second == from) {
+    // A run that goes on where the last one of its number ends: one run.
+    batch_.back().second = to;
+    return;
+  }
+  batch_.push_back({from | kRun, to, number});
+  if (batch_.size() == batch_size_) paint_batch();
 }
 
 AddressArray<std::int32_t> BlockPainter::finish() {
@@ -110,11 +116,9 @@ void BlockPainter::paint_batch() {
   }
   painted_ = true;
   std::vector<std::uint64_t> remembered(kRemembered, ~std::uint64_t{0});
-  std::size_t numbered = numbers_.size() - 1;
   for (std::size_t j = batch_.size(); j-- > 0 && full_supers_ != top_all_;) {
-    while (numbers_[numbered].from > j) --numbered;
-    number_ = numbers_[numbered].number;
     const Entry entry = batch_[j];
+    number_ = entry.number;
     if (entry.first & kRun) {
       paint_run(entry.first & ~kRun, entry.second);
       continue;
@@ -128,7 +132,6 @@ void BlockPainter::paint_batch() {
     paint_cube(entry.first, entry.second);
   }
   batch_.clear();
-  numbers_.clear();
 }
 
 bool BlockPainter::paint_word(std::size_t word, std::uint64_t mask) {

@@ -29,8 +29,9 @@ inline constexpr std::size_t kPaintBatch = std::size_t{1} << 19;
 class BlockPainter {
  public:
   /// A painter over `address_lines` (1 to 20) lines, every address undecided (-1), that
-  /// paints `batch` patterns at a time.
-  explicit BlockPainter(int address_lines, std::size_t batch = kPaintBatch);
+  /// paints `batch` patterns at a time, with room for `expected` of them made at once.
+  explicit BlockPainter(int address_lines, std::size_t batch = kPaintBatch,
+                        std::size_t expected = 1024);
 
   /// Takes the next pattern, which decides its addresses as `number` (numbers need not
   /// grow or differ; -1 gives the addresses back to no pattern).
@@ -39,19 +40,18 @@ class BlockPainter {
   /// Takes the next patterns, all of them deciding as `number`.
   void add(std::span<const Cube> cubes, std::int32_t number);
 
+  /// Takes the addresses from `from` up to `to` (not included) as the next pattern.
+  void add_run(std::uint32_t from, std::uint32_t to, std::int32_t number);
+
   /// Per address, the number of the last pattern that matches it, or -1.
   [[nodiscard]] AddressArray<std::int32_t> finish();
 
  private:
   // A pattern (care, ones) or, with kRun in `first`, the run of addresses from `first`
-  // up to `second` (not included).
+  // up to `second` (not included), and the number it decides as.
   struct Entry {
     std::uint32_t first;
     std::uint32_t second;
-  };
-  // The entries from `from` on decide as `number`.
-  struct Numbered {
-    std::size_t from;
     std::int32_t number;
   };
   static constexpr std::uint32_t kRun = std::uint32_t{1} << 31;
@@ -67,8 +67,8 @@ class BlockPainter {
   std::vector<std::uint64_t> full_groups_;  // per super, its full groups
   std::uint64_t full_supers_ = 0;           // the full supers
   std::size_t batch_size_;
-  std::vector<Entry> batch_;
-  std::vector<Numbered> numbers_;
+  // In huge pages once it is large: a million patterns would take a fault per 340.
+  std::vector<Entry, LargeAllocator<Entry>> batch_;
   bool painted_ = false;   // a batch was painted: the marks are to be cleared
   std::int32_t number_ = 0;  // the present pattern's
 

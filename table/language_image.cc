@@ -1,6 +1,7 @@
 #include "table/language_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -58,10 +59,16 @@ class ImageMaker {
     // `unused` comes last and gives its addresses back to the default.
     AddressDeciders deciding(n_, DecidingRoad::kFastest,
                              t_.rows.size() + t_.unused.size() + 1024);
+    const auto decide = [&](const Conditions& conditions, std::int32_t number) {
+      Straight straight;
+      if (!straight_row(conditions, straight)) return deciding.add(cubes_of(conditions), number);
+      if (straight.as_run) return deciding.add_run(straight.from, straight.to, number);
+      deciding.add(straight.cubes, number);
+    };
     for (std::size_t i = 0; i < t_.rows.size() && !out_of_budget_; ++i)
-      deciding.add(cubes_of(t_.rows[i].conditions), static_cast<std::int32_t>(i));
+      decide(t_.rows[i].conditions, static_cast<std::int32_t>(i));
     for (std::size_t i = 0; i < t_.unused.size() && !out_of_budget_; ++i)
-      deciding.add(cubes_of(t_.unused[i]), static_cast<std::int32_t>(kDefaultDecider));
+      decide(t_.unused[i], static_cast<std::int32_t>(kDefaultDecider));
     image_.deciders = deciding.finish();
     // Each word is written once, as its run is made: no pass to zero them first.
     AddressArray<std::uint32_t>& words = image_.words;
@@ -223,6 +230,100 @@ class ImageMaker {
     if (!evaluator_.spend(steps, condition.place)) evaluation_failed(std::nullopt);
   }
   std::vector<Cube> these_, field_, next_, product_;
+
+  // A row (or `unused`) of numbers, patterns and at most one range, written as numbers, on
+  // fields that share no line, without a guard: what most rows of a large table are. Its
+  // addresses come straight from the conditions: the one pattern of the fixed fields,
+  // with the range's blocks inside it, or, where every line above the range is fixed and
+  // none below it, the one run of addresses they make. The steps spent are those the
+  // general way (cubes_of) spends; anything it would tell a problem of goes that way.
+  struct Straight {
+    bool as_run = false;
+    std::uint32_t from = 0, to = 0;  // the run
+    std::vector<Cube> cubes;         // else the patterns
+  };
+  bool straight_row(const Conditions& conditions, Straight& straight) {
+    if (conditions.guard >= 0) return false;
+    Cube fixed;
+    std::uint32_t used = 0;
+    const Symbol* ranged = nullptr;
+    std::uint32_t low_value = 0, high_value = 0;
+    std::int64_t blocks = 1, steps = 0;
+    for (const Condition& condition : t_.all_of(conditions)) {
+      if (condition.kind == Condition::Kind::kAll) continue;
+      if (condition.kind != Condition::Kind::kField) return false;
+      const Symbol& field = t_.symbols[static_cast<std::size_t>(condition.symbol)];
+      const int width = field.width();
+      const std::uint32_t all = (std::uint32_t{1} << width) - 1, lines = all << field.low;
+      if (used & lines) return false;
+      used |= lines;
+      std::uint32_t care = all, ones = 0;
+      if (condition.bit >= 0) {
+        care = 1;
+        ones = static_cast<std::uint32_t>(condition.bit);
+      } else {
+        const std::span<const ValueSpec> values = t_.values_of(condition);
+        if (values.size() != 1) return false;
+        const ValueSpec& value = values.front();
+        if (value.kind == ValueSpec::Kind::kPattern) {
+          if (value.digits != width) return false;
+          care = static_cast<std::uint32_t>(value.care) & all;
+          ones = static_cast<std::uint32_t>(value.ones) & care;
+        } else if (value.kind == ValueSpec::Kind::kValue) {
+          if (value.low >= 0 || value.care > all) return false;
+          ones = static_cast<std::uint32_t>(value.care);
+        } else {
+          if (value.low >= 0 || value.high >= 0 || value.care > value.ones || value.ones > all)
+            return false;
+          if (value.care < value.ones) {
+            if (ranged) return false;
+            ranged = &field;
+            low_value = static_cast<std::uint32_t>(value.care);
+            high_value = static_cast<std::uint32_t>(value.ones);
+            blocks = block_count(low_value, high_value, width);
+            care = 0;
+          } else {
+            ones = static_cast<std::uint32_t>(value.care);
+          }
+        }
+      }
+      fixed.care |= care << field.low;
+      fixed.ones |= ones << field.low;
+      steps += blocks;
+    }
+    // Within the budget, or the general way tells where it runs out.
+    if (steps >= budget_) return false;
+    budget_ -= steps;
+    if (!ranged) {
+      straight.cubes.assign(1, fixed);
+      return true;
+    }
+    const int low = ranged->low;
+    const std::uint32_t below = (std::uint32_t{1} << low) - 1,
+                        above = ((std::uint32_t{1} << n_) - 1) & ~((std::uint32_t{2} << ranged->high) - 1);
+    if (fixed.care == above) {
+      straight.as_run = true;
+      straight.from = fixed.ones | low_value << low;
+      straight.to = (fixed.ones | high_value << low | below) + 1;
+      return true;
+    }
+    straight.as_run = false;
+    range_cover(low_value, high_value, ranged->width(), straight.cubes);
+    for (Cube& cube : straight.cubes)
+      cube = {fixed.care | cube.care << low, fixed.ones | cube.ones << low};
+    return true;
+  }
+
+  // How many patterns range_cover makes of the values low to high over `bits` bits.
+  static std::int64_t block_count(std::uint32_t low, std::uint32_t high, int bits) {
+    std::int64_t count = 0;
+    for (std::uint64_t at = low; at <= high; ++count) {
+      const int size = std::min({bits, at == 0 ? bits : std::countr_zero(at),
+                                 static_cast<int>(std::bit_width(high - at + 1)) - 1});
+      at += std::uint64_t{1} << size;
+    }
+    return count;
+  }
 
   // The patterns of a row's or `unused`'s conditions over the address lines.
   // Kept in the maker until the next call: each row's go to the image method at once.
