@@ -60,7 +60,7 @@ class ImageMaker {
     AddressDeciders deciding(n_, DecidingRoad::kFastest,
                              t_.rows.size() + t_.unused.size() + 1024);
     const auto decide = [&](const Conditions& conditions, std::int32_t number) {
-      Straight straight;
+      Straight& straight = straight_;
       if (!straight_row(conditions, straight)) return deciding.add(cubes_of(conditions), number);
       if (straight.as_run) return deciding.add_run(straight.from, straight.to, number);
       deciding.add(straight.cubes, number);
@@ -231,10 +231,10 @@ class ImageMaker {
   }
   std::vector<Cube> these_, field_, next_, product_;
 
-  // A row (or `unused`) of numbers, patterns and at most one range, written as numbers, on
-  // fields that share no line, without a guard: what most rows of a large table are. Its
-  // addresses come straight from the conditions: the one pattern of the fixed fields,
-  // with the range's blocks inside it, or, where every line above the range is fixed and
+  // A row (or `unused`) of numbers, patterns and ranges written as numbers, on fields that
+  // share no line, without a guard: what most rows of a large table are. Its addresses
+  // come straight from the conditions: the one pattern of the fixed fields with the
+  // ranges' blocks inside it, or, for one range where every line above it is fixed and
   // none below it, the one run of addresses they make. The steps spent are those the
   // general way (cubes_of) spends; anything it would tell a problem of goes that way.
   struct Straight {
@@ -246,9 +246,11 @@ class ImageMaker {
     if (conditions.guard >= 0) return false;
     Cube fixed;
     std::uint32_t used = 0;
-    const Symbol* ranged = nullptr;
+    const Symbol* ranged = nullptr;  // the first range's field
     std::uint32_t low_value = 0, high_value = 0;
     std::int64_t blocks = 1, steps = 0;
+    ranges_.clear();
+    straight.as_run = false;
     for (const Condition& condition : t_.all_of(conditions)) {
       if (condition.kind == Condition::Kind::kAll) continue;
       if (condition.kind != Condition::Kind::kField) return false;
@@ -276,11 +278,14 @@ class ImageMaker {
           if (value.low >= 0 || value.high >= 0 || value.care > value.ones || value.ones > all)
             return false;
           if (value.care < value.ones) {
-            if (ranged) return false;
-            ranged = &field;
-            low_value = static_cast<std::uint32_t>(value.care);
-            high_value = static_cast<std::uint32_t>(value.ones);
-            blocks = block_count(low_value, high_value, width);
+            if (!ranged) {
+              ranged = &field;
+              low_value = static_cast<std::uint32_t>(value.care);
+              high_value = static_cast<std::uint32_t>(value.ones);
+            }
+            ranges_.push_back({&field, value.care, value.ones});
+            blocks *= block_count(static_cast<std::uint32_t>(value.care),
+                                  static_cast<std::uint32_t>(value.ones));
             care = 0;
           } else {
             ones = static_cast<std::uint32_t>(value.care);
@@ -294,35 +299,51 @@ class ImageMaker {
     // Within the budget, or the general way tells where it runs out.
     if (steps >= budget_) return false;
     budget_ -= steps;
-    if (!ranged) {
-      straight.cubes.assign(1, fixed);
-      return true;
-    }
+    straight.cubes.assign(1, fixed);
+    if (!ranged) return true;
     const int low = ranged->low;
     const std::uint32_t below = (std::uint32_t{1} << low) - 1,
                         above = ((std::uint32_t{1} << n_) - 1) & ~((std::uint32_t{2} << ranged->high) - 1);
-    if (fixed.care == above) {
+    if (ranges_.size() == 1 && fixed.care == above) {
       straight.as_run = true;
       straight.from = fixed.ones | low_value << low;
       straight.to = (fixed.ones | high_value << low | below) + 1;
       return true;
     }
-    straight.as_run = false;
-    range_cover(low_value, high_value, ranged->width(), straight.cubes);
-    for (Cube& cube : straight.cubes)
-      cube = {fixed.care | cube.care << low, fixed.ones | cube.ones << low};
+    // Each range's blocks inside every pattern so far: the lines are apart, so every pair
+    // holds together.
+    for (const auto& [field, from, to] : ranges_) {
+      range_cover(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), field->width(),
+                  these_);
+      product_.clear();
+      for (const Cube& block : these_)
+        for (const Cube& cube : straight.cubes)
+          product_.push_back({cube.care | block.care << field->low, cube.ones | block.ones << field->low});
+      straight.cubes.swap(product_);
+    }
     return true;
   }
+  struct Range {
+    const Symbol* field;
+    std::uint64_t from, to;
+  };
+  std::vector<Range> ranges_;
+  Straight straight_;  // its room kept from row to row
 
-  // How many patterns range_cover makes of the values low to high over `bits` bits.
-  static std::int64_t block_count(std::uint32_t low, std::uint32_t high, int bits) {
-    std::int64_t count = 0;
-    for (std::uint64_t at = low; at <= high; ++count) {
-      const int size = std::min({bits, at == 0 ? bits : std::countr_zero(at),
-                                 static_cast<int>(std::bit_width(high - at + 1)) - 1});
-      at += std::uint64_t{1} << size;
-    }
-    return count;
+  // How many patterns range_cover makes of the values low to high: the blocks that grow
+  // from `low` up to the boundary of the highest line the ends differ on are the ones of
+  // the distance to it, and those that shrink beyond it the ones of the rest.
+  static std::int64_t block_count(std::uint32_t low, std::uint32_t high) {
+    const std::uint64_t end = std::uint64_t{high} + 1,
+                        boundary = end >> (std::bit_width(low ^ end) - 1) << (std::bit_width(low ^ end) - 1);
+    return ones_in(boundary - low) + ones_in(end - boundary);
+  }
+  // The bits set, without the call a count costs where the processor has no instruction.
+  static std::int64_t ones_in(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<std::int64_t>((bits * 0x0101010101010101u) >> 56);
   }
 
   // The patterns of a row's or `unused`'s conditions over the address lines.

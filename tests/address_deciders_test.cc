@@ -1,9 +1,12 @@
-// The two ways of deciding addresses (the image table's, the halving painter's) against
+// The two ways of deciding addresses (the image table's, the block painter's) against
 // the matching rule read literally, on seeded random patterns: both where both apply,
 // the painter alone past 14 lines, with batches small enough that a later one paints
-// over an earlier one.
+// over an earlier one; and rows of patterns and runs of addresses, each row numbered
+// (some of them -1, as `unused` is), against the last row that matches read literally.
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +111,100 @@ TEST(AddressDeciders, ThePainterFollowsTheLiteralRulePastFourteenLines) {
       SCOPED_TRACE("n=" + std::to_string(n) + " x=" + std::to_string(x_chance));
       EXPECT_EQ(by_road(cubes, n, DecidingRoad::kFastest), expected);
       EXPECT_EQ(painted(cubes, n, 5), expected);
+    }
+  }
+}
+
+// A row: patterns, runs of addresses, and the number it decides as.
+struct Row {
+  std::vector<Cube> cubes;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // from, to (not included)
+  std::int32_t number;
+};
+
+// Rows of a few patterns or runs; a run now and then cut into adjacent pieces (which the
+// painter joins again), or starting where the row before ends.
+std::vector<Row> random_rows(int n, std::size_t count, std::mt19937& random) {
+  const std::uint32_t size = std::uint32_t{1} << n;
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < count; ++i) {
+    Row row;
+    row.number = random() % 5 == 0 ? -1 : static_cast<std::int32_t>(i);
+    const int items = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < items; ++k) {
+      if (random() % 2) {
+        row.cubes.push_back(random_cubes(n, 1, 0.5, 0, random)[0]);
+        continue;
+      }
+      // Now and then where the row before ends, which only a row of one number may join.
+      const bool on = !rows.empty() && !rows.back().runs.empty() && random() % 3 == 0 &&
+                      rows.back().runs.back().second < size;
+      const std::uint32_t from =
+          on ? rows.back().runs.back().second : static_cast<std::uint32_t>(random() % size);
+      const std::uint32_t to = std::min(size, from + 1 + static_cast<std::uint32_t>(random() % (size / 4 + 1)));
+      if (random() % 3 == 0 && to - from >= 2) {
+        const std::uint32_t cut = from + 1 + static_cast<std::uint32_t>(random() % (to - from - 1));
+        row.runs.push_back({from, cut});
+        row.runs.push_back({cut, to});
+      } else {
+        row.runs.push_back({from, to});
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<std::int32_t> literal_rows(const std::vector<Row>& rows, int n) {
+  std::vector<std::int32_t> deciders(std::size_t{1} << n, -1);
+  for (std::uint32_t a = 0; a < deciders.size(); ++a)
+    for (std::size_t i = rows.size(); i-- > 0;) {
+      bool matches = false;
+      for (const Cube& cube : rows[i].cubes)
+        matches = matches || literal_match(columns(cube, n), n, a);
+      for (const auto& [from, to] : rows[i].runs) matches = matches || (from <= a && a < to);
+      if (matches) {
+        deciders[a] = rows[i].number;
+        break;
+      }
+    }
+  return deciders;
+}
+
+// Each row's patterns at once, then its runs; or, through the painter with a small batch,
+// a pattern at a time.
+std::vector<std::int32_t> rows_by_road(const std::vector<Row>& rows, int n, DecidingRoad road) {
+  AddressDeciders deciders(n, road);
+  for (const Row& row : rows) {
+    deciders.add(row.cubes, row.number);
+    for (const auto& [from, to] : row.runs) deciders.add_run(from, to, row.number);
+  }
+  const AddressArray<std::int32_t> decided = deciders.finish();
+  return {decided.begin(), decided.end()};
+}
+
+std::vector<std::int32_t> rows_painted(const std::vector<Row>& rows, int n, std::size_t batch) {
+  BlockPainter painter(n, batch);
+  for (const Row& row : rows) {
+    for (const Cube& cube : row.cubes) painter.add(cube, row.number);
+    for (const auto& [from, to] : row.runs) painter.add_run(from, to, row.number);
+  }
+  const AddressArray<std::int32_t> decided = painter.finish();
+  return {decided.begin(), decided.end()};
+}
+
+TEST(AddressDeciders, RowsOfPatternsAndRunsFollowTheLiteralRule) {
+  std::mt19937 random(28);
+  for (int n : {1, 3, 6, 7, 12, 13, 14, 15, 18, 20}) {
+    for (std::size_t count : {std::size_t{1}, std::size_t{5}, std::size_t{60}}) {
+      const std::vector<Row> rows = random_rows(n, n >= 18 ? count / 4 + 1 : count, random);
+      const std::vector<std::int32_t> expected = literal_rows(rows, n);
+      SCOPED_TRACE("n=" + std::to_string(n) + " rows=" + std::to_string(rows.size()));
+      if (n <= 14) {
+        EXPECT_EQ(rows_by_road(rows, n, DecidingRoad::kImageTable), expected);
+      }
+      EXPECT_EQ(rows_by_road(rows, n, DecidingRoad::kBlocks), expected);
+      EXPECT_EQ(rows_painted(rows, n, 3), expected);
     }
   }
 }
