@@ -22,15 +22,24 @@ namespace stf {
 /// Address lines the painter takes at most.
 inline constexpr int kMaxPaintedLines = 20;
 
-/// Patterns (or runs) the painter holds before it paints them over the older ones.
+/// Patterns (or runs) the painter holds at most before it paints them over the older
+/// ones.
 inline constexpr std::size_t kPaintBatch = std::size_t{1} << 19;
+
+/// The batch for `address_lines` lines: half as many patterns as addresses (a batch that
+/// paints over the one before rewrites at most every address once), from 4,096 to
+/// kPaintBatch.
+[[nodiscard]] constexpr std::size_t paint_batch_for(int address_lines) {
+  const std::size_t half = (std::size_t{1} << address_lines) / 2;
+  return half < 4096 ? 4096 : half > kPaintBatch ? kPaintBatch : half;
+}
 
 /// Finds, per address, the number of the last pattern that matches it.
 class BlockPainter {
  public:
   /// A painter over `address_lines` (1 to 20) lines, every address undecided (-1), that
   /// paints `batch` patterns at a time, with room for `expected` of them made at once.
-  explicit BlockPainter(int address_lines, std::size_t batch = kPaintBatch,
+  explicit BlockPainter(int address_lines, std::size_t batch,
                         std::size_t expected = 1024);
 
   /// Takes the next pattern, which decides its addresses as `number` (numbers need not
