@@ -78,9 +78,16 @@ LoadStatus load_language_table(TextFile& input, std::string_view first_line,
     ImageTable& image = *table.image;
     expect_lines(image, 0);  // it takes no lines: the words are copied in
     set_address_lines(image, words->address_lines, Deciders::kTracked);
-    const std::vector<std::uint8_t> first = layout_images(*language, words->words)[0].bytes;
-    for (std::size_t a = 0; a < words->words.size(); ++a) {
-      image.values[a] = first[a * static_cast<std::size_t>(bytes_per_address(*language))];
+    // The first chip's, the lane's, or the first of the address's bytes: cut from each
+    // word here, with no image of every chip made for one byte of one.
+    const Layout& layout = language->layout;
+    for (std::uint32_t a = 0; a < words->words.size(); ++a) {
+      const std::uint32_t word = words->words[a];
+      image.values[a] =
+          layout.kind == LayoutKind::kNone ? static_cast<std::uint8_t>(word)
+          : layout.kind == LayoutKind::kLanes
+              ? slice_byte(layout.slices[static_cast<std::size_t>(lane_of(layout, a))], word)
+              : slice_byte(layout.slices.front(), word);
       image.deciders[a] = words->deciders[a];
     }
   }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "table/language_layout.h"
 #include "table/language_lower.h"
 #include "tests/table_text.h"
 
@@ -283,6 +284,40 @@ TEST(LanguageDifferential, RandomTablesMeanWhatTheySayAndLowerToTheSameImage) {
         << plain << format_report(plain_report);
     EXPECT_FALSE(lowered.language);
     EXPECT_EQ(bytes_of(lowered), bytes_of(table)) << "seed " << seed << "\n" << text << plain;
+  }
+}
+
+// What reads the image a byte per address (graph, the plain explain) sees, up to 14 lines,
+// each address's byte of the first chip, of its lane, or its first byte: in every layout
+// the first image the layout makes, with each address's deciding row.
+TEST(LanguageDifferential, TheImageHoldsTheFirstImageOfEveryLayout) {
+  const std::string rows =
+      "in a A11-A8\nin b A6-A0\n"
+      "* : w=0x1234\na=1..9 : w=a*0x1111 + b\nb=0b1XX0X01 : w=0xFFFF - b\n";
+  for (const std::string layout :
+       {"out w D15-D0\nlayout chips HI=D15-D8 LO=D7-D0",
+        "out w D15-D0\nlayout chips LO=D7-D0 HI=D15-D8",
+        "out w D15-D0\nlayout lanes A7 D15-D8 D7-D0", "out w D15-D0\nlayout lanes A7 D7-D0 D15-D8",
+        "out w D31-D0\nlayout lanes A13-A12 D7-D0 D31-D24 D15-D8 D23-D16",
+        "out w D15-D0\nlayout words big", "out w D15-D0\nlayout words little"}) {
+    const std::string text = "stf 2\n" + layout + "\n" + rows;
+    LoadedTable table;
+    Report report;
+    ASSERT_EQ(testing::load_text(text, table, report, Keep::kDeciders), LoadStatus::kSound)
+        << text << format_report(report);
+    const std::vector<ByteImage> images = layout_images(*table.language, table.words->words);
+    const std::size_t per = static_cast<std::size_t>(bytes_per_address(*table.language));
+    std::vector<std::uint8_t> first;
+    std::vector<std::int64_t> deciders;
+    for (std::size_t a = 0; a < table.words->words.size(); ++a) {
+      first.push_back(images[0].bytes[a * per]);
+      deciders.push_back(table.words->deciders[a]);
+    }
+    EXPECT_EQ(bytes_of(table), first) << text;
+    EXPECT_EQ(std::vector<std::int64_t>(table.image->deciders.get(),
+                                        table.image->deciders.get() + first.size()),
+              deciders)
+        << text;
   }
 }
 
