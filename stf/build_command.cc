@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -27,7 +28,7 @@ std::string title_of(const LoadedTable& table) {
 }
 
 // The 16-bit byte sum and the CRC-32 of the bytes, as the one line `--checksum` prints.
-std::string checksum_line(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+std::string checksum_line(const std::string& name, std::span<const std::uint8_t> bytes) {
   return name + ": " + checksum_text(bytes) + "\n";
 }
 
@@ -83,7 +84,7 @@ Result<ExitStatus> run_build(const BuildOptions& options) {
                    " images (its chips): give --chip NAME to write one to standard output");
   struct File {
     std::string path;
-    std::vector<std::uint8_t> bytes;
+    AddressArray<std::uint8_t> bytes;
   };
   std::vector<File> files;
   for (ByteImage& image : *images) {

@@ -15,8 +15,8 @@ Result<std::vector<ByteImage>> table_images(const LoadedTable& table,
           " is a plain table, which makes one image: --chip is for a table whose layout is chips");
     const std::size_t used = static_cast<std::size_t>(table.image->last_address) + 1;
     return std::vector<ByteImage>{
-        {"", std::vector<std::uint8_t>(table.image->values.begin(),
-                                       table.image->values.begin() + used)}};
+        {"", AddressArray<std::uint8_t>(table.image->values.begin(),
+                                        table.image->values.begin() + used)}};
   }
   const Layout& layout = table.language->layout;
   if (chip && layout.kind != LayoutKind::kChips)

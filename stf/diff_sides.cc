@@ -48,7 +48,7 @@ Done read_table_side(const std::string& path, const DiffOptions& options, Side& 
   if (!images.ok()) return images.failure();
   side.is_table = true;
   side.address_lines = table->parameters.address_line_count;
-  side.bytes = std::move((*images)[0].bytes);
+  side.bytes.assign((*images)[0].bytes.begin(), (*images)[0].bytes.end());
   if (!language) {
     side.deciders.assign(table->image->deciders.get(),
                          table->image->deciders.get() + side.bytes.size());

@@ -63,7 +63,7 @@ Result<std::vector<std::int64_t>> proven_counts(const MadeTable& table,
   return counts;
 }
 
-std::string checksum_text(const std::vector<std::uint8_t>& bytes) {
+std::string checksum_text(std::span<const std::uint8_t> bytes) {
   unsigned sum = 0;
   for (std::uint8_t byte : bytes) sum += byte;
   srecord::crc32 crc;

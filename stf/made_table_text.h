@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace stf {
     const MadeTable& table, const std::vector<std::uint8_t>& bytes);
 
 /// "2048 bytes, sum 0x1234, CRC-32 0x89ABCDEF": the figures `stf build --checksum` prints.
-[[nodiscard]] std::string checksum_text(const std::vector<std::uint8_t>& bytes);
+[[nodiscard]] std::string checksum_text(std::span<const std::uint8_t> bytes);
 
 /// The table's file, CR LF lines, titled with the image's `name` and checksums; a failure
 /// when it does not build to exactly `bytes` (proven_counts).

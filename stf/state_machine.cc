@@ -133,7 +133,8 @@ Machine read_machine(const LoadedTable& table, const MachineBits& bits, std::uin
   if (table.language) {
     // The first chip's bytes at any N, as the loader gives them up to 14 lines.
     const LanguageTable& language = *table.language;
-    const std::vector<std::uint8_t> first = layout_images(language, table.words->words)[0].bytes;
+    const AddressArray<std::uint8_t> first =
+        std::move(layout_images(language, table.words->words)[0].bytes);
     const std::size_t step = static_cast<std::size_t>(bytes_per_address(language));
     for (std::uint32_t a = 0; a < table.words->deciders.size(); ++a)
       set_cell(a, first[a * step], table.words->deciders[a]);

@@ -272,21 +272,21 @@ std::vector<ByteImage> layout_images(const LanguageTable& table,
   // all the compiler knows, and the loops would not be made wide.
   switch (layout.kind) {
     case LayoutKind::kNone: {
-      images.push_back({"", std::vector<std::uint8_t>(size)});
+      images.push_back({"", AddressArray<std::uint8_t>(size)});
       std::uint8_t* const to = images[0].bytes.data();
       for (std::size_t a = 0; a < size; ++a) to[a] = static_cast<std::uint8_t>(from[a]);
       break;
     }
     case LayoutKind::kChips:
       for (const Slice& slice : layout.slices) {
-        images.push_back({slice.name, std::vector<std::uint8_t>(size)});
+        images.push_back({slice.name, AddressArray<std::uint8_t>(size)});
         std::uint8_t* const to = images.back().bytes.data();
         const int low = slice.low;
         for (std::size_t a = 0; a < size; ++a) to[a] = static_cast<std::uint8_t>(from[a] >> low);
       }
       break;
     case LayoutKind::kLanes: {
-      images.push_back({"", std::vector<std::uint8_t>(size)});
+      images.push_back({"", AddressArray<std::uint8_t>(size)});
       std::uint8_t* const to = images[0].bytes.data();
       for (std::size_t a = 0; a < size; ++a)
         to[a] = slice_byte(
@@ -296,7 +296,7 @@ std::vector<ByteImage> layout_images(const LanguageTable& table,
     }
     case LayoutKind::kWords: {
       const std::size_t per = layout.slices.size();
-      images.push_back({"", std::vector<std::uint8_t>(size * per)});
+      images.push_back({"", AddressArray<std::uint8_t>(size * per)});
       std::uint8_t* const to = images[0].bytes.data();
       for (std::size_t a = 0; a < size; ++a)
         for (std::size_t i = 0; i < per; ++i) to[a * per + i] = slice_byte(layout.slices[i], from[a]);

@@ -11,6 +11,7 @@
 
 #include "table/language_lexer.h"
 #include "table/language_table.h"
+#include "table/large_array.h"
 
 namespace stf {
 
@@ -26,7 +27,7 @@ void check_layout(LanguageTable& table);
 /// One byte image of a table's words.
 struct ByteImage {
   std::string name;                 ///< the chip's name; empty for the table's one image
-  std::vector<std::uint8_t> bytes;  ///< its bytes, from address 0
+  AddressArray<std::uint8_t> bytes;  ///< its bytes, from address 0
 };
 
 /// The bytes per address of the table's images: 1, or W/8 for a words layout.

@@ -25,7 +25,7 @@ std::string origin(const LanguageTable& table, std::int64_t decider) {
 }
 
 // The plain table of one byte image, `values`, whose addresses `deciders` decide.
-std::string lower_bytes(const LanguageTable& table, const std::vector<std::uint8_t>& values,
+std::string lower_bytes(const LanguageTable& table, std::span<const std::uint8_t> values,
                         std::span<const std::int32_t> deciders, int n) {
   std::string titles[2];
   for (std::size_t t = 0; t < table.titles.size() && t < 2; ++t) titles[t] = table.titles[t];
