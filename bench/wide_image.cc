@@ -1,6 +1,7 @@
 // The image method past 14 address lines on more rows than a table may hold: 100,000 rows
 // of ranges over A19-A0 (a value of A19-A12, a range of A11-A0), each row's patterns as
-// the language makes them, decided by the halving painter; prints the milliseconds.
+// the language makes them, given row by row and decided by the block painter; prints the
+// milliseconds.
 // Usage: wide_image [ROWS]
 #include <chrono>
 #include <cstdio>
