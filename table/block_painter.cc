@@ -115,7 +115,8 @@ void BlockPainter::paint_batch() {
     full_supers_ = 0;
   }
   painted_ = true;
-  std::vector<std::uint64_t> remembered(kRemembered, ~std::uint64_t{0});
+  // Made at the first wide pattern: a table of narrow ones never clears it.
+  std::fill(remembered_.begin(), remembered_.end(), ~std::uint64_t{0});
   for (std::size_t j = batch_.size(); j-- > 0 && full_supers_ != top_all_;) {
     const Entry entry = batch_[j];
     number_ = entry.number;
@@ -125,7 +126,8 @@ void BlockPainter::paint_batch() {
     }
     if (three_or_more(all_ & ~entry.first & ~((std::uint32_t{1} << word_bits_) - 1))) {
       const std::uint64_t key = std::uint64_t{entry.first} << 32 | entry.second;
-      std::uint64_t& slot = remembered[(key * 0x9E3779B97F4A7C15u) >> 52];
+      if (remembered_.empty()) remembered_.assign(kRemembered, ~std::uint64_t{0});
+      std::uint64_t& slot = remembered_[(key * 0x9E3779B97F4A7C15u) >> 52];
       if (slot == key) continue;
       slot = key;
     }

@@ -78,6 +78,7 @@ class BlockPainter {
   std::size_t batch_size_;
   // In huge pages once it is large: a million patterns would take a fault per 340.
   std::vector<Entry, LargeAllocator<Entry>> batch_;
+  std::vector<std::uint64_t> remembered_;  // wide patterns painted lately, by their hash
   bool painted_ = false;   // a batch was painted: the marks are to be cleared
   std::int32_t number_ = 0;  // the present pattern's
 
