@@ -1,7 +1,8 @@
 // The image method past 14 address lines on more rows than a table may hold: 100,000 rows
-// of ranges over A19-A0 (a value of A19-A12, a range of A11-A0), each row's patterns as
-// the language makes them, given row by row and decided by the block painter; prints the
-// milliseconds.
+// of ranges over A19-A0 (a value of A19-A12, a range of A11-A0), decided by the block
+// painter row by row, twice: each row as its range's patterns (about a million in all),
+// and each row as the one run of addresses the language gives for such a row. Prints the
+// milliseconds of each, the deciders' memory included, and checks that both agree.
 // Usage: wide_image [ROWS]
 #include <chrono>
 #include <cstdio>
@@ -13,11 +14,20 @@
 #include "table/address_deciders.h"
 #include "table/language_cover.h"
 
+namespace {
+
+struct Run {
+  std::uint32_t from, to;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
   std::mt19937_64 random(20261223);
   std::vector<stf::Cube> cubes;
   std::vector<std::size_t> starts;  // where each row's patterns begin
+  std::vector<Run> runs;
   for (long r = 0; r < rows; ++r) {
     starts.push_back(cubes.size());
     unsigned a = random() % 4096, b = random() % 4096;
@@ -25,19 +35,35 @@ int main(int argc, char** argv) {
     const std::uint32_t high = static_cast<std::uint32_t>(random() % 256) << 12;
     for (const stf::Cube& cube : stf::range_cover(a, b, 12))
       cubes.push_back({cube.care | 0xFF000u, cube.ones | high});
+    runs.push_back({high | a, (high | b) + 1});
   }
-  const auto start = std::chrono::steady_clock::now();
   starts.push_back(cubes.size());
-  stf::AddressDeciders deciders(20);
-  for (long r = 0; r < rows; ++r)
-    deciders.add(std::span<const stf::Cube>(cubes).subspan(starts[r], starts[r + 1] - starts[r]),
-                 static_cast<std::int32_t>(r));
-  const stf::AddressArray<std::int32_t> decided = deciders.finish();
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const auto timed = [](const auto& give) {
+    const auto start = std::chrono::steady_clock::now();
+    stf::AddressDeciders deciders(20);
+    give(deciders);
+    stf::AddressArray<std::int32_t> decided = deciders.finish();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::make_pair(std::move(decided), ms);
+  };
+  const auto [by_patterns, patterns_ms] = timed([&](stf::AddressDeciders& deciders) {
+    for (long r = 0; r < rows; ++r)
+      deciders.add(std::span<const stf::Cube>(cubes).subspan(starts[r], starts[r + 1] - starts[r]),
+                   static_cast<std::int32_t>(r));
+  });
+  const auto [by_runs, runs_ms] = timed([&](stf::AddressDeciders& deciders) {
+    for (long r = 0; r < rows; ++r)
+      deciders.add_run(runs[r].from, runs[r].to, static_cast<std::int32_t>(r));
+  });
   long open = 0;
-  for (std::int32_t d : decided) open += d < 0;
-  std::printf("%ld rows, %zu patterns, %ld addresses left to the default: %.1f ms\n", rows,
-              cubes.size(), open, ms);
+  for (std::int32_t d : by_patterns) open += d < 0;
+  std::printf("%ld rows, %zu patterns, %ld addresses left to the default: %.1f ms as patterns, "
+              "%.1f ms as runs\n",
+              rows, cubes.size(), open, patterns_ms, runs_ms);
+  if (by_patterns != by_runs) {
+    std::fprintf(stderr, "wide_image: the patterns and the runs decide differently\n");
+    return 1;
+  }
   return 0;
 }
