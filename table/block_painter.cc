@@ -185,6 +185,22 @@ void BlockPainter::paint_run(std::uint32_t from, std::uint32_t to) {
   const int group_shift = word_bits_, super_shift = group_shift + group_bits_,
             top_shift = super_shift + super_bits_;
   const std::uint32_t last = to - 1;
+  if (from >> group_shift == last >> group_shift) {
+    // Inside one word, as a row of one address is: straight to it.
+    const std::size_t word = from >> group_shift, group = word >> group_bits_,
+                      super = group >> super_bits_;
+    const std::uint64_t w = std::uint64_t{1} << (word & ((std::size_t{1} << group_bits_) - 1)),
+                        g = std::uint64_t{1} << (group & ((std::size_t{1} << super_bits_) - 1));
+    if ((full_words_[group] & w) || (full_groups_[super] & g) || ((full_supers_ >> super) & 1))
+      return;
+    const std::uint32_t inside = (std::uint32_t{1} << word_bits_) - 1;
+    if (!paint_word(word, indices(from & inside, last & inside))) return;
+    full_words_[group] |= w;
+    if (full_words_[group] != group_all_) return;
+    full_groups_[super] |= g;
+    if (full_groups_[super] == super_all_) full_supers_ |= std::uint64_t{1} << super;
+    return;
+  }
   // Of the units of a level, those the run reaches inside unit `unit` of the level above.
   const auto reached = [](std::size_t unit, int bits, std::size_t first, std::size_t final) {
     const std::size_t base = unit << bits;
