@@ -172,7 +172,9 @@ void BlockPainter::paint_cube(std::uint32_t care, std::uint32_t ones) {
       for (std::uint64_t words = words_allowed & ~full_words_[group]; words != 0;
            words &= words - 1) {
         const int w = std::countr_zero(words);
-        if (paint_word(group << group_bits_ | static_cast<std::size_t>(w), addresses))
+        const std::size_t word = group << group_bits_ | static_cast<std::size_t>(w);
+        // Most words an older pattern reaches are decided where it would paint them.
+        if ((addresses & ~marks_[word]) != 0 && paint_word(word, addresses))
           full_words_[group] |= std::uint64_t{1} << w;
       }
       if (full_words_[group] == group_all_) full_groups_[super] |= std::uint64_t{1} << g;
