@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "table/language_lexer.h"
+#include "table/language_parser.h"
 #include "table/language_table.h"
 #include "table/language_tests.h"
 
@@ -89,7 +90,7 @@ class LanguageReader final : public TestParsing {
  public:
   /// A reader into `table` (whose symbols it knows), of tests of the kind `tests`.
   explicit LanguageReader(LanguageTable& table, StepsText tests = StepsText::kTests,
-                          std::string test_name = {});
+                          std::string test_name = {}, RowRoads roads = RowRoads::kBoth);
 
   /// Reads source `source` of the table, an include `depth` files deep.
   void read_source(int source, int depth);
@@ -116,6 +117,9 @@ class LanguageReader final : public TestParsing {
   std::size_t bytes_read_ = 0;             // of every source of the table so far
   std::unordered_map<int, int> list_depth_;  // per list: its deepest element
   bool default_seen_ = false;
+  RowRoads roads_ = RowRoads::kBoth;
+  std::string_view fast_;  // the fast road's line
+  std::size_t fast_at_ = 0;  // and where it is in it
 
   Place place(const Token& token) const {
     return {source_, static_cast<std::int32_t>(line_), token.column};
@@ -160,6 +164,34 @@ class LanguageReader final : public TestParsing {
   int bound(std::uint64_t& number);
   int assignments();
 
+  // The fast road of rows of the usual shape, straight from the characters
+  // (language_fast_rows.cc): false, with nothing added, where the line needs the general
+  // road.
+  bool fast_line(std::string_view text);
+  bool fast_conditions(Conditions& conditions);
+  bool fast_condition(Conditions& conditions);
+  bool fast_assignments(int& first);
+  bool fast_number(std::uint64_t& value, Place& at, bool& pattern, std::uint64_t& care,
+                   int& digits);
+  int fast_expression(int nesting);
+  int fast_binary(int level, int nesting);
+  int fast_unary(int nesting);
+  int fast_primary(int nesting);
+  void skip_fast_blanks() {
+    while (fast_at_ < fast_.size() && (fast_[fast_at_] == ' ' || fast_[fast_at_] == '\t'))
+      ++fast_at_;
+  }
+  bool fast_end() const { return fast_at_ >= fast_.size() || fast_[fast_at_] == '#'; }
+  bool fast_is(char c, std::size_t ahead = 0) const {
+    return fast_at_ + ahead < fast_.size() && fast_[fast_at_ + ahead] == c;
+  }
+  // '=' alone, not the '==' the lexer makes of two.
+  bool fast_single_equals() const { return fast_is('=') && !fast_is('=', 1); }
+  std::string_view fast_name();
+  Place fast_place() const {
+    return {source_, static_cast<std::int32_t>(line_), static_cast<std::int32_t>(fast_at_ + 1)};
+  }
+
   // Expressions (language_expressions.cc).
   int expression_at(const std::vector<Token>& tokens, std::size_t& at) override;
   int number_at(std::int64_t value, const Token& token) override;
@@ -168,13 +200,18 @@ class LanguageReader final : public TestParsing {
   void bind(const std::string& name, int symbol) override { names_.set(name, symbol); }
   void unbind(const std::string& name) override { names_.erase(name); }
   int lookup(const Token& token);
-  int name_node(const Token& token, int symbol);
+  Node name_node_at(Place at, int symbol) const;
+  int name_node(const Token& token, int symbol) { return add_node(name_node_at(place(token), symbol)); }
   int expression(int nesting = 0);
   int binary(int level, int nesting);
   int unary(int nesting);
   int primary(int nesting);
-  /// A node of an operator or function on `a` and `b` (-1: none), placed at `token`.
-  int operator_node(NodeKind kind, Op op, int a, int b, const Token& token);
+  /// A node of an operator or function on `a` and `b` (-1: none), placed at `at`.
+  Node operator_node_at(NodeKind kind, Op op, int a, int b, Place at) const;
+  /// The same added to the pool, placed at `token`.
+  int operator_node(NodeKind kind, Op op, int a, int b, const Token& token) {
+    return add_node(operator_node_at(kind, op, a, b, place(token)));
+  }
   int add_node(Node node);
   bool fold(Node& node);
   int depth(int node) const {

@@ -1,0 +1,352 @@
+// The fast road of rows: a row of the usual shape (conditions `field=NUMBER`,
+// `field=LO..HI`, `field=PATTERN`, `NAME`, `!NAME`, `*`; assignments `field=EXPR` of
+// numbers, names, operators and parentheses, or `NAME`; blanks, commas, a comment) read
+// straight from its characters into the table's pools, with the very entries the general
+// road makes of it. At the first character it does not expect, or anything the general
+// road would report, it takes back what it added and leaves the line to the general road,
+// which tells every problem as it always has: the fast road never reports.
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "table/bits.h"
+#include "table/language_reader.h"
+
+namespace stf {
+namespace {
+
+// Given up: the line needs the general road.
+constexpr int kOff = -2;
+
+// Deepest nesting the general road takes (language_expressions.cc).
+constexpr int kMaxDepth = 200;
+
+// What a character may be, looked up once: 1 a name's first character, 2 a digit.
+constexpr std::array<std::uint8_t, 256> kNameChars = [] {
+  std::array<std::uint8_t, 256> chars{};
+  for (int c = 'A'; c <= 'Z'; ++c) chars[static_cast<std::size_t>(c)] = 1;
+  for (int c = 'a'; c <= 'z'; ++c) chars[static_cast<std::size_t>(c)] = 1;
+  chars['_'] = 1;
+  for (int c = '0'; c <= '9'; ++c) chars[static_cast<std::size_t>(c)] = 2;
+  return chars;
+}();
+bool letter(char c) { return kNameChars[static_cast<unsigned char>(c)] == 1; }
+bool digit(char c) { return kNameChars[static_cast<unsigned char>(c)] == 2; }
+bool name_char(char c) { return kNameChars[static_cast<unsigned char>(c)] != 0; }
+
+// The binary operator `c` `d` begin, as the lexer cuts it: its level (-1: none, as where
+// the token is not a binary operator), its operator and its length.
+struct BinaryAt {
+  int level = -1;
+  Op op = Op::kNone;
+  int length = 0;
+};
+BinaryAt binary_at(char c, char d) {
+  switch (c) {
+    case '|':
+      return d == '|' ? BinaryAt{0, Op::kOr, 2} : BinaryAt{2, Op::kBitOr, 1};
+    case '&':
+      return d == '&' ? BinaryAt{1, Op::kAnd, 2} : BinaryAt{4, Op::kBitAnd, 1};
+    case '^':
+      return {3, Op::kBitXor, 1};
+    case '=':
+      return d == '=' ? BinaryAt{5, Op::kEqual, 2} : BinaryAt{};
+    case '!':
+      return d == '=' ? BinaryAt{5, Op::kNotEqual, 2} : BinaryAt{};
+    case '<':
+      return d == '<'   ? BinaryAt{7, Op::kShiftLeft, 2}
+             : d == '=' ? BinaryAt{6, Op::kLessEqual, 2}
+                        : BinaryAt{6, Op::kLess, 1};
+    case '>':
+      return d == '>'   ? BinaryAt{7, Op::kShiftRight, 2}
+             : d == '=' ? BinaryAt{6, Op::kGreaterEqual, 2}
+                        : BinaryAt{6, Op::kGreater, 1};
+    case '+':
+      return {8, Op::kPlus, 1};
+    case '-':
+      return {8, Op::kMinus, 1};
+    case '*':
+      return {9, Op::kTimes, 1};
+    case '/':
+      return {9, Op::kDivide, 1};
+    case '%':
+      return {9, Op::kRemainder, 1};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+// A name as the lexer cuts it, or empty where none starts here.
+std::string_view LanguageReader::fast_name() {
+  const std::size_t from = fast_at_;
+  if (from >= fast_.size() || !letter(fast_[from])) return {};
+  while (fast_at_ < fast_.size() && name_char(fast_[fast_at_])) ++fast_at_;
+  return fast_.substr(from, fast_at_ - from);
+}
+
+bool LanguageReader::fast_line(std::string_view text) {
+  fast_ = text;
+  fast_at_ = 0;
+  skip_fast_blanks();
+  if (fast_end()) return true;  // blank or a comment: nothing to read
+  const std::size_t conditions = t_.conditions.size(), values = t_.values.size();
+  const std::size_t assignments = t_.assignments.size(), nodes = t_.nodes.size();
+  Row row;
+  row.place = fast_place();
+  if (fast_conditions(row.conditions) && fast_assignments(row.first_assignment)) {
+    row.assignment_count = static_cast<int>(t_.assignments.size()) - row.first_assignment;
+    t_.rows.push_back(row);
+    return true;
+  }
+  t_.conditions.resize(conditions);
+  t_.values.resize(values);
+  t_.assignments.resize(assignments);
+  t_.nodes.resize(nodes);
+  return false;
+}
+
+// The conditions to the row's ':', which is passed.
+bool LanguageReader::fast_conditions(Conditions& conditions) {
+  conditions.first = static_cast<int>(t_.conditions.size());
+  conditions.place = fast_place();
+  for (;;) {
+    skip_fast_blanks();
+    if (fast_end()) return false;
+    if (fast_[fast_at_] == ':') break;
+    if (!fast_condition(conditions)) return false;
+    ++conditions.count;
+    skip_fast_blanks();
+    if (fast_is(',')) ++fast_at_;
+  }
+  ++fast_at_;
+  return conditions.count > 0;
+}
+
+bool LanguageReader::fast_condition(Conditions& conditions) {
+  Condition condition;
+  condition.place = fast_place();
+  condition.first_value = static_cast<int>(t_.values.size());
+  const char first = fast_[fast_at_];
+  if (first == '*') {
+    ++fast_at_;
+    condition.kind = Condition::Kind::kAll;
+    t_.conditions.push_back(condition);
+    return true;
+  }
+  if (conditions.count > 0 && t_.conditions.back().kind == Condition::Kind::kAll) return false;
+  const bool negated = first == '!';
+  if (negated) {
+    ++fast_at_;
+    if (fast_at_ < fast_.size() && fast_[fast_at_] == '=') return false;  // '!='
+    skip_fast_blanks();
+  }
+  const std::string_view name = fast_name();
+  if (name.empty()) return false;
+  // A name found is declared: never a keyword, a function or a line (nor `if`).
+  const int symbol = names_.find(name);
+  if (symbol < 0) return false;
+  const Symbol& field = t_.symbols[static_cast<std::size_t>(symbol)];
+  if (field.kind != SymbolKind::kInField) return false;
+  condition.kind = Condition::Kind::kField;
+  condition.symbol = symbol;
+  skip_fast_blanks();
+  if (negated || !fast_single_equals()) {
+    if (field.width() != 1) return false;
+    condition.bit = negated ? 0 : 1;
+    t_.conditions.push_back(condition);
+    return true;
+  }
+  ++fast_at_;
+  skip_fast_blanks();
+  ValueSpec value;
+  bool pattern = false;
+  int digits = 0;
+  std::uint64_t number = 0;
+  if (!fast_number(number, value.place, pattern, value.care, digits)) return false;
+  if (pattern) {
+    value.kind = ValueSpec::Kind::kPattern;
+    value.ones = number;
+    value.digits = static_cast<std::int16_t>(digits);
+  } else {
+    value.care = number;
+    skip_fast_blanks();
+    if (fast_at_ + 1 < fast_.size() && fast_[fast_at_] == '.' && fast_[fast_at_ + 1] == '.') {
+      fast_at_ += 2;
+      skip_fast_blanks();
+      value.kind = ValueSpec::Kind::kRange;
+      Place high;
+      std::uint64_t care = 0;
+      if (!fast_number(value.ones, high, pattern, care, digits) || pattern) return false;
+      value.high_column = high.column;
+    }
+  }
+  t_.values.push_back(value);
+  condition.value_count = 1;
+  t_.conditions.push_back(condition);
+  return true;
+}
+
+// A number as the lexer reads it (decimal, 0x… or 0b…, a pattern with X digits), where it
+// starts; false for any other word or one the lexer would refuse.
+bool LanguageReader::fast_number(std::uint64_t& value, Place& at, bool& pattern,
+                                 std::uint64_t& care, int& digits) {
+  at = fast_place();
+  const std::size_t from = fast_at_;
+  if (from >= fast_.size() || !digit(fast_[from])) return false;
+  pattern = false;
+  care = ~std::uint64_t{0};
+  value = 0;
+  // The usual short decimal at once.
+  std::size_t end = from;
+  while (end < fast_.size() && end - from <= 18 && digit(fast_[end]))
+    value = value * 10 + static_cast<std::uint64_t>(fast_[end++] - '0');
+  if (end - from <= 18 && (end == fast_.size() || !name_char(fast_[end]))) {
+    fast_at_ = end;
+    return true;
+  }
+  // A 0b or 0x word; a longer decimal, or one with letters, is the lexer's to read.
+  value = 0;
+  while (end < fast_.size() && name_char(fast_[end])) ++end;
+  const std::string_view word = fast_.substr(from, end - from);
+  if (word.size() > 2 && word[0] == '0' && word[1] == 'b') {
+    if (word.size() - 2 > 64) return false;
+    care = 0;
+    for (const char c : word.substr(2)) {
+      if (c != '0' && c != '1' && c != 'X') return false;
+      care = care << 1 | (c != 'X');
+      value = value << 1 | (c == '1');
+      pattern |= c == 'X';
+    }
+    digits = static_cast<int>(word.size() - 2);
+  } else if (word.size() > 2 && word[0] == '0' && word[1] == 'x') {
+    const std::optional<std::uint64_t> read = parse_digits(word.substr(2), 16);
+    if (!read || *read > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return false;
+    value = *read;
+  } else {
+    return false;
+  }
+  fast_at_ = end;
+  return true;
+}
+
+// The assignments to the end of the line; where they start in the pool into `first`.
+bool LanguageReader::fast_assignments(int& first) {
+  const std::size_t from = t_.assignments.size();
+  first = static_cast<int>(from);
+  for (;;) {
+    skip_fast_blanks();
+    if (fast_end()) return true;
+    Assignment assignment;
+    assignment.place = fast_place();
+    const std::string_view name = fast_name();
+    if (name.empty()) return false;
+    assignment.symbol = names_.find(name);
+    if (assignment.symbol < 0) return false;
+    const Symbol& field = t_.symbols[static_cast<std::size_t>(assignment.symbol)];
+    if (field.kind != SymbolKind::kOutField) return false;
+    for (std::size_t other = from; other < t_.assignments.size(); ++other)
+      if (t_.assignments[other].symbol == assignment.symbol) return false;
+    skip_fast_blanks();
+    if (fast_single_equals()) {
+      ++fast_at_;
+      assignment.expression = fast_expression(0);
+      if (assignment.expression == kOff) return false;
+    } else {
+      if (field.width() != 1) return false;
+      assignment.expression = add_node(number_node(1, assignment.place));
+    }
+    t_.assignments.push_back(assignment);
+    skip_fast_blanks();
+    if (fast_is(',')) ++fast_at_;
+  }
+}
+
+// The expressions of the general road (language_expressions.cc), step for step, so that
+// their nodes, folded as there, are the same; kOff where that road would do anything the
+// fast one does not (a ternary, a list, a function, a problem).
+int LanguageReader::fast_expression(int nesting) {
+  if (nesting > kMaxDepth) return kOff;
+  const int value = fast_binary(0, nesting);
+  if (value == kOff) return kOff;
+  skip_fast_blanks();
+  if (fast_at_ < fast_.size() && fast_[fast_at_] == '?') return kOff;
+  return value;
+}
+
+int LanguageReader::fast_binary(int level, int nesting) {
+  int left = fast_unary(nesting);
+  for (;;) {
+    if (left == kOff) return kOff;
+    skip_fast_blanks();
+    if (fast_at_ >= fast_.size()) return left;
+    const BinaryAt found = binary_at(fast_[fast_at_],
+                                     fast_at_ + 1 < fast_.size() ? fast_[fast_at_ + 1] : '\0');
+    if (found.level < level) return left;
+    const Place at = fast_place();
+    fast_at_ += static_cast<std::size_t>(found.length);
+    const int right = fast_binary(found.level + 1, nesting);
+    if (right == kOff) return kOff;
+    const Node node = operator_node_at(NodeKind::kBinary, found.op, left, right, at);
+    if (node.depth > kMaxDepth) return kOff;
+    left = add_node(node);
+  }
+}
+
+int LanguageReader::fast_unary(int nesting) {
+  skip_fast_blanks();
+  if (fast_at_ >= fast_.size()) return kOff;
+  const char c = fast_[fast_at_];
+  Op op = Op::kNone;
+  if (c == '-') op = Op::kNegate;
+  if (c == '~') op = Op::kComplement;
+  if (c == '+') op = Op::kUnaryPlus;
+  if (c == '!' && !fast_is('=', 1)) op = Op::kNot;
+  if (op == Op::kNone) return fast_primary(nesting);
+  const Place at = fast_place();
+  ++fast_at_;
+  const int operand = fast_unary(nesting + 1);
+  if (operand == kOff) return kOff;
+  const Node node = operator_node_at(NodeKind::kUnary, op, operand, -1, at);
+  if (node.depth > kMaxDepth) return kOff;
+  return add_node(node);
+}
+
+int LanguageReader::fast_primary(int nesting) {
+  if (nesting > kMaxDepth) return kOff;
+  skip_fast_blanks();
+  if (fast_at_ >= fast_.size()) return kOff;
+  if (fast_[fast_at_] == '(') {
+    ++fast_at_;
+    const int inner = fast_expression(nesting + 1);
+    if (inner == kOff) return kOff;
+    skip_fast_blanks();
+    if (fast_at_ >= fast_.size() || fast_[fast_at_] != ')') return kOff;
+    ++fast_at_;
+    return inner;
+  }
+  if (digit(fast_[fast_at_])) {
+    std::uint64_t value = 0, care = 0;
+    Place at;
+    bool pattern = false;
+    int digits = 0;
+    if (!fast_number(value, at, pattern, care, digits) || pattern) return kOff;
+    return add_node(number_node(static_cast<std::int64_t>(value), at));
+  }
+  const Place at = fast_place();
+  const std::string_view name = fast_name();
+  if (name.empty()) return kOff;
+  const int symbol = names_.find(name);
+  if (symbol < 0) return kOff;
+  const SymbolKind kind = t_.symbols[static_cast<std::size_t>(symbol)].kind;
+  if (kind != SymbolKind::kInField && kind != SymbolKind::kConstant) return kOff;
+  skip_fast_blanks();
+  if (fast_at_ < fast_.size() && fast_[fast_at_] == '[') return kOff;
+  const Node node = name_node_at(at, symbol);
+  if (node.depth > kMaxDepth) return kOff;
+  return add_node(node);
+}
+
+}  // namespace stf
