@@ -1,5 +1,5 @@
-// The fast road of rows: a row of the usual shape (conditions `field=NUMBER`,
-// `field=LO..HI`, `field=PATTERN`, `NAME`, `!NAME`, `*`; assignments `field=EXPR` of
+// The fast road of rows: a row of the usual shape (conditions `field=V` of numbers,
+// constants, ranges, patterns and sets of them, `NAME`, `!NAME`, `*`; assignments `field=EXPR` of
 // numbers, names, operators and parentheses, or `NAME`; blanks, commas, a comment) read
 // straight from its characters into the table's pools, with the very entries the general
 // road makes of it. At the first character it does not expect, or anything the general
@@ -160,31 +160,71 @@ bool LanguageReader::fast_condition(Conditions& conditions) {
   }
   ++fast_at_;
   skip_fast_blanks();
+  if (fast_is('{')) {
+    ++fast_at_;
+    for (;;) {
+      skip_fast_blanks();
+      if (!fast_value()) return false;
+      skip_fast_blanks();
+      if (!fast_is(',')) break;
+      ++fast_at_;
+    }
+    if (!fast_is('}')) return false;
+    ++fast_at_;
+  } else if (!fast_value()) {
+    return false;
+  }
+  condition.value_count = static_cast<int>(t_.values.size()) - condition.first_value;
+  t_.conditions.push_back(condition);
+  return true;
+}
+
+// A value of a field condition: a number, a pattern, a constant, or a range of numbers
+// and constants.
+bool LanguageReader::fast_value() {
   ValueSpec value;
   bool pattern = false;
   int digits = 0;
   std::uint64_t number = 0;
-  if (!fast_number(number, value.place, pattern, value.care, digits)) return false;
+  if (!fast_bound(number, value.low, value.place, pattern, value.care, digits)) return false;
   if (pattern) {
     value.kind = ValueSpec::Kind::kPattern;
     value.ones = number;
     value.digits = static_cast<std::int16_t>(digits);
-  } else {
-    value.care = number;
+    t_.values.push_back(value);
+    return true;
+  }
+  if (value.low < 0) value.care = number;
+  skip_fast_blanks();
+  if (fast_is('.') && fast_is('.', 1)) {
+    fast_at_ += 2;
     skip_fast_blanks();
-    if (fast_at_ + 1 < fast_.size() && fast_[fast_at_] == '.' && fast_[fast_at_ + 1] == '.') {
-      fast_at_ += 2;
-      skip_fast_blanks();
-      value.kind = ValueSpec::Kind::kRange;
-      Place high;
-      std::uint64_t care = 0;
-      if (!fast_number(value.ones, high, pattern, care, digits) || pattern) return false;
-      value.high_column = high.column;
-    }
+    value.kind = ValueSpec::Kind::kRange;
+    Place high;
+    std::uint64_t care = 0;
+    if (!fast_bound(value.ones, value.high, high, pattern, care, digits) || pattern) return false;
+    value.high_column = high.column;
   }
   t_.values.push_back(value);
-  condition.value_count = 1;
-  t_.conditions.push_back(condition);
+  return true;
+}
+
+// A number (into `number`, `node` left as it is) or a constant's node (into `node`): what a
+// condition's value and a range's bounds are; where it starts into `at`.
+bool LanguageReader::fast_bound(std::uint64_t& number, int& node, Place& at, bool& pattern,
+                                std::uint64_t& care, int& digits) {
+  if (fast_at_ < fast_.size() && digit(fast_[fast_at_]))
+    return fast_number(number, at, pattern, care, digits);
+  at = fast_place();
+  const std::string_view name = fast_name();
+  if (name.empty()) return false;
+  const int symbol = names_.find(name);
+  if (symbol < 0 || t_.symbols[static_cast<std::size_t>(symbol)].kind != SymbolKind::kConstant)
+    return false;
+  const Node made = name_node_at(at, symbol);
+  if (made.depth > kMaxDepth) return false;
+  node = add_node(made);
+  pattern = false;
   return true;
 }
 

@@ -170,6 +170,9 @@ class LanguageReader final : public TestParsing {
   bool fast_line(std::string_view text);
   bool fast_conditions(Conditions& conditions);
   bool fast_condition(Conditions& conditions);
+  bool fast_value();
+  bool fast_bound(std::uint64_t& number, int& node, Place& at, bool& pattern,
+                  std::uint64_t& care, int& digits);
   bool fast_assignments(int& first);
   bool fast_number(std::uint64_t& value, Place& at, bool& pattern, std::uint64_t& care,
                    int& digits);

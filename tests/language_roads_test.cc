@@ -30,7 +30,8 @@ void expect_roads_agree(const std::string& text) {
 const std::vector<std::string> kConditions = {
     "*", "a=5", "a = 5", "a=2..9", "a= 9 ..2", "a=0b1X0X", "a=0b10", "a=0x3", "a=0xF..0x1",
     "b", "!b", "! b", "w", "c={1,2}", "a=K", "a=1..K", "A9=1", "c=7", "c=8", "x=1", "a",
-    "!a", "q=1", "a=12ab", "a=0b1X..3", "a=99999999999999999999", "K", "a=\t3"};
+    "!a", "q=1", "a=12ab", "a=0b1X..3", "a=99999999999999999999", "K", "a=\t3", "c={1, 2..3, 0b1X}", "a={K,1..K}", "a={}", "a={1,}", "a={1", "a=K..",
+    "a=L", "a=b"};
 const std::vector<std::string> kGuards = {"", "", "", " if a>2", " if b", " if L[a]"};
 const std::vector<std::string> kAssignments = {
     "x=5", "x = a+1", "x=(a*3)%7", "x=-a", "x=~a&255", "x=!a", "x=!(a==2)", "x=L[1]",
@@ -90,7 +91,8 @@ TEST(LanguageRoads, LinesTheGeneralRoadKeeps) {
   for (int k = 0; k < 198; ++k) deep = "(" + deep + "+a)";
   const std::vector<std::string> tables = {
       kHead + "test \"t\"\na=1 -> x=1\nend\na=1: x=2\n",
-      kHead + "let D = " + deep + "\na=1: x=D\na=1: x=D+1\na=1: x=-D\na=1: x=D+1+2\n",
+      kHead + "let D = " + deep + "\nlet E = D\na=1: x=D\na=1: x=D+1\na=1: x=-D\n" +
+          "a=1: x=D+1+2\na=D: x=1\na=E: x=1\na={1,E}: x=1\na=1..E: x=1\n",
       kHead + "a=1: x=" + std::string(250, '(') + "1" + std::string(250, ')') + "\n",
       kHead + "a=1: x=" + std::string(250, '-') + "1\n",
   };
