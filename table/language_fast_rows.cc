@@ -1,10 +1,11 @@
 // The fast road of rows: a row of the usual shape (conditions `field=V` of numbers,
-// constants, ranges, patterns and sets of them, `NAME`, `!NAME`, `*`; assignments `field=EXPR` of
-// numbers, names, operators and parentheses, or `NAME`; blanks, commas, a comment) read
-// straight from its characters into the table's pools, with the very entries the general
-// road makes of it. At the first character it does not expect, or anything the general
-// road would report, it takes back what it added and leaves the line to the general road,
-// which tells every problem as it always has: the fast road never reports.
+// constants, ranges, patterns and sets of them, `NAME`, `!NAME`, `*`, a guard; assignments
+// `field=EXPR` or `NAME`; blanks, commas, a comment) read straight from its characters
+// into the table's pools, with the very entries the general road makes of it. At the
+// first character it does not expect, or anything the general road would report, it takes
+// back what it added and leaves the line to the general road, which tells every problem
+// as it always has: the fast road never reports.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -115,6 +116,13 @@ bool LanguageReader::fast_conditions(Conditions& conditions) {
     skip_fast_blanks();
     if (fast_end()) return false;
     if (fast_[fast_at_] == ':') break;
+    if (fast_is('i') && fast_is('f', 1) &&
+        (fast_at_ + 2 == fast_.size() || !name_char(fast_[fast_at_ + 2]))) {
+      fast_at_ += 2;  // a guard without conditions is refused below
+      conditions.guard = fast_expression(0);
+      if (conditions.guard == kOff || (skip_fast_blanks(), !fast_is(':'))) return false;
+      break;
+    }
     if (!fast_condition(conditions)) return false;
     ++conditions.count;
     skip_fast_blanks();
@@ -305,15 +313,30 @@ bool LanguageReader::fast_assignments(int& first) {
 }
 
 // The expressions of the general road (language_expressions.cc), step for step, so that
-// their nodes, folded as there, are the same; kOff where that road would do anything the
-// fast one does not (a ternary, a list, a function, a problem).
+// their nodes, folded as there, are the same; kOff where that road would report a
+// problem.
 int LanguageReader::fast_expression(int nesting) {
   if (nesting > kMaxDepth) return kOff;
-  const int value = fast_binary(0, nesting);
-  if (value == kOff) return kOff;
+  const int condition = fast_binary(0, nesting);
+  if (condition == kOff) return kOff;
   skip_fast_blanks();
-  if (fast_at_ < fast_.size() && fast_[fast_at_] == '?') return kOff;
-  return value;
+  if (!fast_is('?')) return condition;
+  const Place at = fast_place();
+  ++fast_at_;
+  const int yes = fast_expression(nesting + 1);
+  if (yes == kOff || (skip_fast_blanks(), !fast_is(':'))) return kOff;
+  ++fast_at_;
+  const int no = fast_expression(nesting + 1);  // the last node: the ternary's third operand
+  if (no == kOff) return kOff;
+  Node node;
+  node.kind = NodeKind::kTernary;
+  node.a = condition;
+  node.b = yes;
+  node.place = at;
+  node.depth =
+      static_cast<std::uint16_t>(1 + std::max({depth(condition), depth(yes), depth(no)}));
+  if (node.depth > kMaxDepth) return kOff;
+  return add_node(node);
 }
 
 int LanguageReader::fast_binary(int level, int nesting) {
@@ -378,15 +401,65 @@ int LanguageReader::fast_primary(int nesting) {
   const Place at = fast_place();
   const std::string_view name = fast_name();
   if (name.empty()) return kOff;
+  if (const Op function = function_named(name); function != Op::kNone)
+    return fast_function(function, at, nesting);
   const int symbol = names_.find(name);
   if (symbol < 0) return kOff;
   const SymbolKind kind = t_.symbols[static_cast<std::size_t>(symbol)].kind;
-  if (kind != SymbolKind::kInField && kind != SymbolKind::kConstant) return kOff;
+  if (kind == SymbolKind::kOutField) return kOff;
   skip_fast_blanks();
-  if (fast_at_ < fast_.size() && fast_[fast_at_] == '[') return kOff;
+  if (kind == SymbolKind::kList) {
+    if (!fast_is('[')) return kOff;
+    ++fast_at_;
+    const int index = fast_expression(nesting + 1);
+    if (index == kOff || (skip_fast_blanks(), !fast_is(']'))) return kOff;
+    ++fast_at_;
+    Node node;
+    node.kind = NodeKind::kIndex;
+    node.b = symbol;
+    node.a = index;
+    node.place = at;
+    node.depth = static_cast<std::uint16_t>(1 + std::max(depth(index), list_depth_[symbol]));
+    if (node.depth > kMaxDepth) return kOff;
+    return add_node(node);
+  }
+  if (fast_is('[')) return kOff;
   const Node node = name_node_at(at, symbol);
   if (node.depth > kMaxDepth) return kOff;
   return add_node(node);
+}
+
+// A function's call after its name (at `at`): one value, or for min and max two or more,
+// each pair a node as the general road makes them.
+int LanguageReader::fast_function(Op function, Place at, int nesting) {
+  skip_fast_blanks();
+  if (!fast_is('(')) return kOff;
+  ++fast_at_;
+  int left = fast_expression(nesting + 1);
+  if (left == kOff) return kOff;
+  const auto node_of = [&](int right) {
+    const Node node = operator_node_at(NodeKind::kFunction, function, left, right, at);
+    return node.depth > kMaxDepth ? kOff : add_node(node);
+  };
+  skip_fast_blanks();
+  if (function != Op::kMin && function != Op::kMax) {
+    if (!fast_is(')')) return kOff;
+    ++fast_at_;
+    return node_of(-1);
+  }
+  if (!fast_is(',')) return kOff;
+  for (;;) {
+    ++fast_at_;  // ','
+    const int right = fast_expression(nesting + 1);
+    if (right == kOff) return kOff;
+    left = node_of(right);
+    if (left == kOff) return kOff;
+    skip_fast_blanks();
+    if (!fast_is(',')) break;
+  }
+  if (!fast_is(')')) return kOff;
+  ++fast_at_;
+  return left;
 }
 
 }  // namespace stf

@@ -180,6 +180,7 @@ class LanguageReader final : public TestParsing {
   int fast_binary(int level, int nesting);
   int fast_unary(int nesting);
   int fast_primary(int nesting);
+  int fast_function(Op function, Place at, int nesting);
   void skip_fast_blanks() {
     while (fast_at_ < fast_.size() && (fast_[fast_at_] == ' ' || fast_[fast_at_] == '\t'))
       ++fast_at_;

@@ -32,12 +32,16 @@ const std::vector<std::string> kConditions = {
     "b", "!b", "! b", "w", "c={1,2}", "a=K", "a=1..K", "A9=1", "c=7", "c=8", "x=1", "a",
     "!a", "q=1", "a=12ab", "a=0b1X..3", "a=99999999999999999999", "K", "a=\t3", "c={1, 2..3, 0b1X}", "a={K,1..K}", "a={}", "a={1,}", "a={1", "a=K..",
     "a=L", "a=b"};
-const std::vector<std::string> kGuards = {"", "", "", " if a>2", " if b", " if L[a]"};
+const std::vector<std::string> kGuards = {"",        "",          "",        " if a>2",
+                                          " if b",   " if L[a]",  " if",     " if a ? b : c",
+                                          " if (a",  " if min(a, c) < 2", " ifb", " if x"};
 const std::vector<std::string> kAssignments = {
     "x=5", "x = a+1", "x=(a*3)%7", "x=-a", "x=~a&255", "x=!a", "x=!(a==2)", "x=L[1]",
     "x=a?1:2", "x=min(a,2)", "z", "x=0b101", "x=0x1F", "x=K<<1", "x=a!=1", "x==1", "w=1",
     "x=a - - 2", "x=a/0", "x=1+2*3-4", "x=a-2*3", "x=c-a%3+b<<1", "x=(1+2)*(3-a)", "x=a>=2||b&&c", "x=c^a|b", "x=a b",
-    "x=1 +", "x=(1", "y=1", "x=0b1X", "x=300", "x=K+L", "x=abs(a)", "x=a>>1<<2"};
+    "x=1 +", "x=(1", "y=1", "x=0b1X", "x=300", "x=K+L", "x=abs(a)", "x=a>>1<<2",
+    "x=max(a,b,c)", "x=min(a)", "x=abs(a,b)", "x=L[a]+L[b]", "x=a?b?1:2:3", "x=a?b:c?1:2",
+    "x=msb(a)|popcount(c)", "x=L", "x=L[1", "x=a[1]", "x=abs a", "x=max(1,2)", "x=L[-1]"};
 const std::vector<std::string> kBetween = {" ", "  ", ", ", ",", "\t", " ,"};
 
 TEST(LanguageRoads, RandomRowsReadAlike) {
@@ -92,7 +96,9 @@ TEST(LanguageRoads, LinesTheGeneralRoadKeeps) {
   const std::vector<std::string> tables = {
       kHead + "test \"t\"\na=1 -> x=1\nend\na=1: x=2\n",
       kHead + "let D = " + deep + "\nlet E = D\na=1: x=D\na=1: x=D+1\na=1: x=-D\n" +
-          "a=1: x=D+1+2\na=D: x=1\na=E: x=1\na={1,E}: x=1\na=1..E: x=1\n",
+          "a=1: x=D+1+2\na=D: x=1\na=E: x=1\na={1,E}: x=1\na=1..E: x=1\nlet M = [D]\n" +
+          "a=1: x=M[0]\na=1: x=M[0]+1\na=1: x=-M[0]\na=1: x=abs(M[0])\n",
+      kHead + "if a : x=1\n*if a : x=1\n", 
       kHead + "a=1: x=" + std::string(250, '(') + "1" + std::string(250, ')') + "\n",
       kHead + "a=1: x=" + std::string(250, '-') + "1\n",
   };
