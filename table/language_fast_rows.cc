@@ -81,10 +81,13 @@ BinaryAt binary_at(char c, char d) {
 
 // A name as the lexer cuts it, or empty where none starts here.
 std::string_view LanguageReader::fast_name() {
+  const std::string_view line = fast_;
   const std::size_t from = fast_at_;
-  if (from >= fast_.size() || !letter(fast_[from])) return {};
-  while (fast_at_ < fast_.size() && name_char(fast_[fast_at_])) ++fast_at_;
-  return fast_.substr(from, fast_at_ - from);
+  if (from >= line.size() || !letter(line[from])) return {};
+  std::size_t end = from + 1;
+  while (end < line.size() && name_char(line[end])) ++end;
+  fast_at_ = end;
+  return line.substr(from, end - from);
 }
 
 bool LanguageReader::fast_line(std::string_view text) {
@@ -241,16 +244,20 @@ bool LanguageReader::fast_bound(std::uint64_t& number, int& node, Place& at, boo
 bool LanguageReader::fast_number(std::uint64_t& value, Place& at, bool& pattern,
                                  std::uint64_t& care, int& digits) {
   at = fast_place();
+  // Locals, not the members and the outputs, which a store might alias: the loop is short.
+  const std::string_view line = fast_;
   const std::size_t from = fast_at_;
-  if (from >= fast_.size() || !digit(fast_[from])) return false;
+  if (from >= line.size() || !digit(line[from])) return false;
   pattern = false;
   care = ~std::uint64_t{0};
-  value = 0;
   // The usual short decimal at once.
+  std::uint64_t decimal = 0;
   std::size_t end = from;
-  while (end < fast_.size() && end - from <= 18 && digit(fast_[end]))
-    value = value * 10 + static_cast<std::uint64_t>(fast_[end++] - '0');
-  if (end - from <= 18 && (end == fast_.size() || !name_char(fast_[end]))) {
+  const std::size_t last = std::min(line.size(), from + 19);
+  while (end < last && digit(line[end]))
+    decimal = decimal * 10 + static_cast<std::uint64_t>(line[end++] - '0');
+  if (end - from <= 18 && (end == line.size() || !name_char(line[end]))) {
+    value = decimal;
     fast_at_ = end;
     return true;
   }

@@ -182,8 +182,9 @@ class LanguageReader final : public TestParsing {
   int fast_primary(int nesting);
   int fast_function(Op function, Place at, int nesting);
   void skip_fast_blanks() {
-    while (fast_at_ < fast_.size() && (fast_[fast_at_] == ' ' || fast_[fast_at_] == '\t'))
-      ++fast_at_;
+    std::size_t at = fast_at_;
+    while (at < fast_.size() && (fast_[at] == ' ' || fast_[at] == '\t')) ++at;
+    fast_at_ = at;
   }
   bool fast_end() const { return fast_at_ >= fast_.size() || fast_[fast_at_] == '#'; }
   bool fast_is(char c, std::size_t ahead = 0) const {
