@@ -261,7 +261,14 @@ bool LanguageReader::fast_number(std::uint64_t& value, Place& at, bool& pattern,
     fast_at_ = end;
     return true;
   }
-  // A 0b or 0x word; a longer decimal, or one with letters, is the lexer's to read.
+  return fast_radix_number(from, value, pattern, care, digits);
+}
+
+// A 0b or 0x word from `from` (a longer decimal, or one with letters, is the lexer's to
+// read).
+bool LanguageReader::fast_radix_number(std::size_t from, std::uint64_t& value, bool& pattern,
+                                       std::uint64_t& care, int& digits) {
+  std::size_t end = from;
   value = 0;
   while (end < fast_.size() && name_char(fast_[end])) ++end;
   const std::string_view word = fast_.substr(from, end - from);
@@ -415,23 +422,26 @@ int LanguageReader::fast_primary(int nesting) {
   const SymbolKind kind = t_.symbols[static_cast<std::size_t>(symbol)].kind;
   if (kind == SymbolKind::kOutField) return kOff;
   skip_fast_blanks();
-  if (kind == SymbolKind::kList) {
-    if (!fast_is('[')) return kOff;
-    ++fast_at_;
-    const int index = fast_expression(nesting + 1);
-    if (index == kOff || (skip_fast_blanks(), !fast_is(']'))) return kOff;
-    ++fast_at_;
-    Node node;
-    node.kind = NodeKind::kIndex;
-    node.b = symbol;
-    node.a = index;
-    node.place = at;
-    node.depth = static_cast<std::uint16_t>(1 + std::max(depth(index), list_depth_[symbol]));
-    if (node.depth > kMaxDepth) return kOff;
-    return add_node(node);
-  }
+  if (kind == SymbolKind::kList) return fast_index(symbol, at, nesting);
   if (fast_is('[')) return kOff;
   const Node node = name_node_at(at, symbol);
+  if (node.depth > kMaxDepth) return kOff;
+  return add_node(node);
+}
+
+// A list's element after the list's name (at `at`).
+int LanguageReader::fast_index(int symbol, Place at, int nesting) {
+  if (!fast_is('[')) return kOff;
+  ++fast_at_;
+  const int index = fast_expression(nesting + 1);
+  if (index == kOff || (skip_fast_blanks(), !fast_is(']'))) return kOff;
+  ++fast_at_;
+  Node node;
+  node.kind = NodeKind::kIndex;
+  node.b = symbol;
+  node.a = index;
+  node.place = at;
+  node.depth = static_cast<std::uint16_t>(1 + std::max(depth(index), list_depth_[symbol]));
   if (node.depth > kMaxDepth) return kOff;
   return add_node(node);
 }

@@ -29,7 +29,7 @@ class NameTable {
     for (std::size_t at = hash(name);; ++at) {
       const Slot& slot = slots_[at & (slots_.size() - 1)];
       if (!slot.used) return -1;
-      if (slot.name == name) return slot.symbol;
+      if (same(slot.name, name)) return slot.symbol;
     }
   }
   /// Makes `name` stand for `symbol` (0 or more).
@@ -58,6 +58,13 @@ class NameTable {
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
 
+  // Names are short: compared a character at a time, without a call to compare memory.
+  static bool same(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   static std::size_t hash(std::string_view name) {
     std::uint64_t h = 14695981039346656037u;  // FNV-1a
     for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
@@ -180,7 +187,11 @@ class LanguageReader final : public TestParsing {
   int fast_binary(int level, int nesting);
   int fast_unary(int nesting);
   int fast_primary(int nesting);
-  int fast_function(Op function, Place at, int nesting);
+  // Rarer than names and numbers: apart, so that the common road's frame stays small.
+  [[gnu::noinline]] bool fast_radix_number(std::size_t from, std::uint64_t& value,
+                                           bool& pattern, std::uint64_t& care, int& digits);
+  [[gnu::noinline]] int fast_index(int symbol, Place at, int nesting);
+  [[gnu::noinline]] int fast_function(Op function, Place at, int nesting);
   void skip_fast_blanks() {
     std::size_t at = fast_at_;
     while (at < fast_.size() && (fast_[at] == ' ' || fast_[at] == '\t')) ++at;
