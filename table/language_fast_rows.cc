@@ -1,7 +1,8 @@
 // The fast road of rows: a row of the usual shape (conditions `field=V` of numbers,
 // constants, ranges, patterns and sets of them, `NAME`, `!NAME`, `*`, a guard; assignments
-// `field=EXPR` or `NAME`; blanks, commas, a comment) read straight from its characters
-// into the table's pools, with the very entries the general road makes of it. At the
+// `field=EXPR` or `NAME`; blanks, commas, a comment), and a constant or a list (`let`),
+// read straight from its characters into the table's pools, with the very entries the
+// general road makes of it. At the
 // first character it does not expect, or anything the general road would report, it takes
 // back what it added and leaves the line to the general road, which tells every problem
 // as it always has: the fast road never reports.
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "table/bits.h"
 #include "table/language_reader.h"
@@ -97,18 +99,80 @@ bool LanguageReader::fast_line(std::string_view text) {
   if (fast_end()) return true;  // blank or a comment: nothing to read
   const std::size_t conditions = t_.conditions.size(), values = t_.values.size();
   const std::size_t assignments = t_.assignments.size(), nodes = t_.nodes.size();
-  Row row;
-  row.place = fast_place();
-  if (fast_conditions(row.conditions) && fast_assignments(row.first_assignment)) {
-    row.assignment_count = static_cast<int>(t_.assignments.size()) - row.first_assignment;
-    t_.rows.push_back(row);
-    return true;
+  if (fast_keyword("let")) {
+    if (fast_constant()) return true;
+  } else {
+    Row row;
+    row.place = fast_place();
+    if (fast_conditions(row.conditions) && fast_assignments(row.first_assignment)) {
+      row.assignment_count = static_cast<int>(t_.assignments.size()) - row.first_assignment;
+      t_.rows.push_back(row);
+      return true;
+    }
   }
   t_.conditions.resize(conditions);
   t_.values.resize(values);
   t_.assignments.resize(assignments);
   t_.nodes.resize(nodes);
   return false;
+}
+
+// Whether the keyword `word` starts here (passed if so).
+bool LanguageReader::fast_keyword(std::string_view word) {
+  if (fast_.substr(fast_at_, word.size()) != word) return false;
+  const std::size_t end = fast_at_ + word.size();
+  if (end < fast_.size() && name_char(fast_[end])) return false;
+  fast_at_ = end;
+  return true;
+}
+
+// `let NAME = EXPR` or `let NAME = [EXPR, …]` after its keyword, declared as the general
+// road declares it (a long list's line costs no tokens either).
+bool LanguageReader::fast_constant() {
+  skip_fast_blanks();
+  const Place at = fast_place();
+  const std::string_view name = fast_name();
+  if (name.empty() || is_keyword(name) || function_named(name) != Op::kNone ||
+      names_.find(name) >= 0)
+    return false;
+  Token token;
+  token.kind = TokenKind::kName;
+  token.text = name;
+  if (reserved_line_name(token)) return false;
+  skip_fast_blanks();
+  if (!fast_single_equals()) return false;
+  ++fast_at_;
+  skip_fast_blanks();
+  if (!fast_is('[')) {
+    const int value = fast_expression(0);
+    if (value == kOff || (skip_fast_blanks(), !fast_end())) return false;
+    const int symbol = add_symbol(name, SymbolKind::kConstant, at);
+    t_.symbols[static_cast<std::size_t>(symbol)].expression = value;
+    return true;
+  }
+  ++fast_at_;
+  std::vector<int> elements;
+  int deepest = 0;
+  skip_fast_blanks();
+  if (!fast_is(']')) {
+    for (;;) {
+      const int element = fast_expression(0);
+      if (element == kOff) return false;
+      elements.push_back(element);
+      deepest = std::max(deepest, depth(element));
+      skip_fast_blanks();
+      if (!fast_is(',')) break;
+      ++fast_at_;
+    }
+  }
+  if (!fast_is(']')) return false;
+  ++fast_at_;
+  skip_fast_blanks();
+  if (!fast_end()) return false;
+  const int symbol = add_symbol(name, SymbolKind::kList, at);
+  t_.symbols[static_cast<std::size_t>(symbol)].elements = std::move(elements);
+  list_depth_[symbol] = deepest;
+  return true;
 }
 
 // The conditions to the row's ':', which is passed.

@@ -145,13 +145,17 @@ int LanguageReader::declare(const Token& token, SymbolKind kind) {
     language_note(t_, earlier, "declared first here");
     throw ReadingStopped{};
   }
+  return add_symbol(token.text, kind, place(token));
+}
+
+int LanguageReader::add_symbol(std::string_view name, SymbolKind kind, Place at) {
   Symbol symbol;
-  symbol.name = token.text;
+  symbol.name = name;
   symbol.kind = kind;
-  symbol.place = place(token);
+  symbol.place = at;
   t_.symbols.push_back(std::move(symbol));
   const int index = static_cast<int>(t_.symbols.size()) - 1;
-  names_.set(token.text, index);
+  names_.set(name, index);
   return index;
 }
 

@@ -155,6 +155,8 @@ class LanguageReader final : public TestParsing {
   void statement(std::string_view text, int depth);
   void title(std::string_view text, const Token& keyword);
   int declare(const Token& token, SymbolKind kind);
+  /// A new symbol `name` of `kind` declared at `at`, checked before.
+  int add_symbol(std::string_view name, SymbolKind kind, Place at);
   void field(bool in);
   void constant();
   void default_word(const Token& keyword);
@@ -175,6 +177,8 @@ class LanguageReader final : public TestParsing {
   // (language_fast_rows.cc): false, with nothing added, where the line needs the general
   // road.
   bool fast_line(std::string_view text);
+  bool fast_keyword(std::string_view word);
+  bool fast_constant();
   bool fast_conditions(Conditions& conditions);
   bool fast_condition(Conditions& conditions);
   bool fast_value();

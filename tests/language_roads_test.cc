@@ -71,6 +71,8 @@ TEST(LanguageRoads, RowsBrokenAtEveryCharacter) {
       "!b a=0b1X0X\tc=7:x=-a+K w=1",
       "* : x=a>=2||b&&c, w",
       "a = 0x3 .. 0xF b: x=~a&255",
+      "let Q = [1, a+2, K?3:4]  # a list",
+      "let R = (K+1)*L[2]",
   };
   const std::vector<std::string> intruders = {"@", "(", ")", "?", "{", "#", "=", ",", ":",
                                               ".", "!", "q", "9", " ", "\"", "[", "0x", "-",
@@ -88,8 +90,8 @@ TEST(LanguageRoads, RowsBrokenAtEveryCharacter) {
   }
 }
 
-// What the fast road cannot see from its line alone: a test block, the first line of an
-// included file, a constant nested nearly too deeply to use.
+// What the fast road cannot see from its line alone (a test block, the first line of an
+// included file, a constant nested nearly too deeply to use) and names it must not take.
 TEST(LanguageRoads, LinesTheGeneralRoadKeeps) {
   std::string deep = "1";
   for (int k = 0; k < 198; ++k) deep = "(" + deep + "+a)";
@@ -98,7 +100,10 @@ TEST(LanguageRoads, LinesTheGeneralRoadKeeps) {
       kHead + "let D = " + deep + "\nlet E = D\na=1: x=D\na=1: x=D+1\na=1: x=-D\n" +
           "a=1: x=D+1+2\na=D: x=1\na=E: x=1\na={1,E}: x=1\na=1..E: x=1\nlet M = [D]\n" +
           "a=1: x=M[0]\na=1: x=M[0]+1\na=1: x=-M[0]\na=1: x=abs(M[0])\n",
-      kHead + "if a : x=1\n*if a : x=1\n", 
+      kHead + "if a : x=1\n*if a : x=1\n",
+      kHead + "let in = 3\nlet A3 = 1\nlet D0 = 1\nlet abs = 2\nlet K = 4\nlet Z = Z\nlet = 3\n" +
+          "let x = 1\nlet Y = [\nlet V = []\nlet W = [1,]\nlet U = 1 2\nlet T = a\nlet S = x\n" +
+          "let letter = 1\nlet\n",
       kHead + "a=1: x=" + std::string(250, '(') + "1" + std::string(250, ')') + "\n",
       kHead + "a=1: x=" + std::string(250, '-') + "1\n",
   };
