@@ -2,6 +2,9 @@
 // through tokens, agree: the same entries in every pool of the table, the same problems
 // at the same places, for random rows of every shape and for rows broken at each of
 // their characters, where the fast road must give the line up.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,11 +21,12 @@ const std::string kHead =
     "stf 2\nin a A3-A0\nin b A4\nin c A7-A5\nout x D7-D0\nout !z D8\nout w D9-D9\n"
     "let K = 3\nlet L = [1, 2, 3]\n";
 
-// Both roads' readings of `text`, each as the text of its pools.
-void expect_roads_agree(const std::string& text) {
-  const std::string fast = pools_text(parse_language("T.stf", "T.stf", text, RowRoads::kBoth));
+// Both roads' readings of `text` (at `path`, for its includes), each as the text of its
+// pools.
+void expect_roads_agree(const std::string& text, const std::string& path = "T.stf") {
+  const std::string fast = pools_text(parse_language(path, "T.stf", text, RowRoads::kBoth));
   const std::string general =
-      pools_text(parse_language("T.stf", "T.stf", text, RowRoads::kGeneralOnly));
+      pools_text(parse_language(path, "T.stf", text, RowRoads::kGeneralOnly));
   EXPECT_EQ(fast, general) << text;
 }
 
@@ -108,6 +112,18 @@ TEST(LanguageRoads, LinesTheGeneralRoadKeeps) {
       kHead + "a=1: x=" + std::string(250, '-') + "1\n",
   };
   for (const std::string& text : tables) expect_roads_agree(text);
+}
+
+// Rows of an included file are placed in it; its first line is read whole.
+TEST(LanguageRoads, IncludedFilesReadAlike) {
+  char name[] = "/tmp/stf-roads-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const std::string dir = name;
+  std::ofstream(dir + "/I.stf") << "a=1: x=2\n  b , c=3 : x=a+1 # here\nstf 2\nlet Q = [a, 2]\n";
+  std::ofstream(dir + "/J.stf") << "stf 2\na=2: x=Q[1]\n";
+  expect_roads_agree(kHead + "include \"I.stf\"\na=3 : x=Q[0]\ninclude \"J.stf\"\nb: w=1\n",
+                     dir + "/T.stf");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
