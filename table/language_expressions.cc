@@ -13,8 +13,7 @@
 namespace stf {
 namespace {
 
-// Expressions deeper than this are refused, so that working them out stays on the stack.
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = kMaxExpressionDepth;
 
 struct BinaryOperator {
   std::string_view text;

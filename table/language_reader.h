@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,32 @@
 #include "table/language_tests.h"
 
 namespace stf {
+
+/// Deepest an expression may nest, constants' expressions counted in: deeper ones are
+/// refused, so that working them out stays on the stack.
+inline constexpr int kMaxExpressionDepth = 200;
+
+/// The characters as the fast road of rows looks at them (language_fast_rows,
+/// language_fast_expressions).
+namespace fast_road {
+/// What a fast road's step gives where the line needs the general road.
+inline constexpr int kOff = -2;
+/// 1 for a name's first character, 2 for a digit, looked up once a character.
+inline constexpr std::array<std::uint8_t, 256> kNameChars = [] {
+  std::array<std::uint8_t, 256> chars{};
+  for (int c = 'A'; c <= 'Z'; ++c) chars[static_cast<std::size_t>(c)] = 1;
+  for (int c = 'a'; c <= 'z'; ++c) chars[static_cast<std::size_t>(c)] = 1;
+  chars['_'] = 1;
+  for (int c = '0'; c <= '9'; ++c) chars[static_cast<std::size_t>(c)] = 2;
+  return chars;
+}();
+/// Whether `c` may begin a name.
+inline bool letter(char c) { return kNameChars[static_cast<unsigned char>(c)] == 1; }
+/// Whether `c` is a decimal digit.
+inline bool digit(char c) { return kNameChars[static_cast<unsigned char>(c)] == 2; }
+/// Whether `c` may continue a name or a number.
+inline bool name_char(char c) { return kNameChars[static_cast<unsigned char>(c)] != 0; }
+}  // namespace fast_road
 
 /// The declared names and their symbols, asked of every name of every row: open addressing
 /// over a power of two of slots, so that a name is found by its characters alone, without
