@@ -10,44 +10,21 @@ namespace {
 
 std::size_t words_for(int n) { return (std::size_t{power_of_three(n)} + 63) / 64; }
 
-// The pattern number of seven columns at once, from their ones and X masks side by side:
-// two looks per line where pattern_code takes four.
-constexpr std::array<std::uint16_t, 1 << 14> kSevenColumns = [] {
-  std::array<std::uint16_t, 128> powers{};  // the sum of 3^j over the set bits j
-  for (std::uint32_t bits = 1; bits < 128; ++bits)
-    powers[bits] = static_cast<std::uint16_t>(3 * powers[bits >> 1] + (bits & 1));
-  std::array<std::uint16_t, 1 << 14> codes{};
-  for (std::uint32_t index = 0; index < codes.size(); ++index)
-    codes[index] = static_cast<std::uint16_t>(powers[index & 127] + 2 * powers[index >> 7]);
-  return codes;
-}();
-
-// pattern_code of a sound packed line of up to 14 columns.
-std::uint32_t code_of(std::uint64_t line, std::uint32_t used) {
-  const std::uint32_t ones = packed_ones(line);
-  const std::uint32_t xs = ~packed_care(line) & used;
-  return kSevenColumns[(ones & 127) | (xs & 127) << 7] +
-         2187u * kSevenColumns[((ones >> 7) & 127) | ((xs >> 7) & 127) << 7];
-}
-
 }  // namespace
 
-RepeatFinder::RepeatFinder(int address_line_count, std::size_t listed)
-    : n_(address_line_count),
+RepeatFinder::RepeatFinder(int address_line_count, std::size_t listed, NumberingRoad road)
+    : road_(road),
       listed_(listed),
       words_(words_for(address_line_count)),
       marks_(words_ * sizeof(std::uint64_t)),
       seen_(static_cast<std::uint64_t*>(marks_.data())) {}
 
 void RepeatFinder::add(const LineBatch& batch) {
-  const int n = n_;
-  const std::uint32_t used = (std::uint32_t{1} << n) - 1;
   std::uint64_t* const seen = seen_;
   std::size_t i = 0;
   // While the list is open, each line's mark is looked at, so that the first are known.
   for (; i < batch.count && lines_.size() < listed_; ++i) {
-    const std::uint32_t code =
-        pattern_code(packed_care(batch.lines[i]), packed_ones(batch.lines[i]), n);
+    const std::uint32_t code = pattern_number(batch.lines[i]);
     std::uint64_t& word = seen[code >> 6];
     const std::uint64_t bit = std::uint64_t{1} << (code & 63);
     if (word & bit) {
@@ -62,7 +39,7 @@ void RepeatFinder::add(const LineBatch& batch) {
   std::array<std::uint32_t, kBlock + kAhead> codes{};  // the last kAhead stay 0
   while (i < batch.count) {
     const std::size_t size = std::min(kBlock, batch.count - i);
-    for (std::size_t k = 0; k < size; ++k) codes[k] = code_of(batch.lines[i + k], used);
+    pattern_numbers(batch.lines + i, size, codes.data(), road_);
     std::fill_n(codes.begin() + static_cast<std::ptrdiff_t>(size), kAhead, 0);
     for (std::size_t k = 0; k < kAhead; ++k) __builtin_prefetch(&seen[codes[k] >> 6], 1);
     for (std::size_t k = 0; k < size; ++k) {

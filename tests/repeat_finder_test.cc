@@ -1,5 +1,6 @@
 // The repeats among a table's lines, found both ways the finder has: each line's mark
-// looked at while the list is open, and only made after it.
+// looked at while the list is open, and only made after it; with the patterns numbered
+// either way.
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -39,16 +40,18 @@ TEST(RepeatFinder, LinesOneColumnApartNeverRepeatCopiesAlways) {
       copies.push_back(static_cast<std::int64_t>(table.size()));
       table.push_back(distinct[i]);
     }
-    for (const std::size_t listed : {std::size_t{0}, std::size_t{2}, table.size()}) {
-      RepeatFinder finder(n, listed);
-      ASSERT_TRUE(finder.ready());
-      finder.add({table.data(), table.size(), 0});
-      finder.finish();
-      EXPECT_EQ(finder.count(), static_cast<std::int64_t>(copies.size()))
-          << "N " << n << ", " << listed << " listed";
-      const std::size_t shown = std::min(listed, copies.size());
-      EXPECT_EQ(finder.lines(), std::vector<std::int64_t>(copies.begin(), copies.begin() + shown))
-          << "N " << n;
+    for (const NumberingRoad road : {NumberingRoad::kFastest, NumberingRoad::kPlain}) {
+      for (const std::size_t listed : {std::size_t{0}, std::size_t{2}, table.size()}) {
+        RepeatFinder finder(n, listed, road);
+        ASSERT_TRUE(finder.ready());
+        finder.add({table.data(), table.size(), 0});
+        finder.finish();
+        EXPECT_EQ(finder.count(), static_cast<std::int64_t>(copies.size()))
+            << "N " << n << ", " << listed << " listed";
+        const std::size_t shown = std::min(listed, copies.size());
+        EXPECT_EQ(finder.lines(), std::vector<std::int64_t>(copies.begin(), copies.begin() + shown))
+            << "N " << n;
+      }
     }
   }
 }
