@@ -10,13 +10,16 @@
 namespace stf {
 namespace {
 
-// Eight bits read as base-3 digits: 512 bytes, which stay in the first-level cache
-// beside the marks.
-constexpr std::array<std::uint16_t, 256> kBaseThree = [] {
-  std::array<std::uint16_t, 256> value{};
+// Seven columns' care and ones bits side by side, their two masks read as base-3 digits
+// and added: two looks per line.
+constexpr std::array<std::uint16_t, 1 << 14> kSevenColumns = [] {
+  std::array<std::uint16_t, 128> value{};
   for (std::uint32_t bits = 1; bits < value.size(); ++bits)
     value[bits] = static_cast<std::uint16_t>(3 * value[bits >> 1] + (bits & 1));
-  return value;
+  std::array<std::uint16_t, 1 << 14> sums{};
+  for (std::uint32_t index = 0; index < sums.size(); ++index)
+    sums[index] = static_cast<std::uint16_t>(value[index & 127] + value[index >> 7]);
+  return sums;
 }();
 
 constexpr std::uint32_t k3To8 = 6561;
@@ -66,8 +69,8 @@ bool has_wide_numbers() { return false; }
 std::uint32_t pattern_number(std::uint64_t line) {
   const std::uint32_t care = line & 0xFFFF;
   const std::uint32_t ones = (line >> 16) & 0xFFFF;
-  return kBaseThree[care & 255] + kBaseThree[ones & 255] +
-         k3To8 * (kBaseThree[care >> 8] + kBaseThree[ones >> 8]);
+  return kSevenColumns[(care & 127) | (ones & 127) << 7] +
+         2187u * kSevenColumns[(care >> 7) | (ones >> 7) << 7];
 }
 
 void pattern_numbers(const std::uint64_t* lines, std::size_t count, std::uint32_t* numbers,

@@ -1,8 +1,8 @@
 // Numbers for the repeat finder's marks: a sound line's conditions as one number below
 // 3^N, worked out for a block of lines at once. Column j's digit is its care bit plus its
 // ones bit (X 0, "0" 1, "1" 2), so the number is the care mask plus the ones mask, each
-// read as base-3 digits: four looks into a small table per line, or, where the processor
-// has AVX2 (asked at run time), eight lines at a time with no table in memory at all.
+// read as base-3 digits: two looks into a table of seven columns per line, or, where the
+// processor has AVX2 (asked at run time), eight lines at a time with no table in memory.
 #pragma once
 
 #include <cstddef>
