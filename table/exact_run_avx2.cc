@@ -64,11 +64,9 @@ Template make_template(int n, bool crlf) {
   return t;
 }
 
-}  // namespace
-
-bool has_wide_road() { return __builtin_cpu_supports("avx2"); }
-
-__attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char* end,
+// Cuts into `packed` where kCut; else only checks and counts.
+template <bool kCut>
+__attribute__((target("avx2"))) std::size_t wide_run(const char* at, const char* end,
                                                      int address_line_count, bool crlf,
                                                      std::uint64_t* packed, std::size_t room) {
   const int n = address_line_count;
@@ -88,15 +86,32 @@ __attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char*
         _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(line, mask), expected), inverted);
     const __m256i sound = _mm256_or_si256(fits, _mm256_and_si256(is_x, x_allowed));
     if (_mm256_movemask_epi8(sound) != -1) break;
-    // Bit 0 of each byte, which tells "1" from "0" (and is 0 in "X"), moved to its top.
-    const auto low_bits =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(line, 7)));
-    const auto xs = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_x));
-    packed[count++] =
-        packed_line(~xs & used, low_bits & used, kReversed[(low_bits >> (n + 1)) & 0xFF]);
+    if constexpr (kCut) {
+      // Bit 0 of each byte, which tells "1" from "0" (and is 0 in "X"), moved to its top.
+      const auto low_bits =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(line, 7)));
+      const auto xs = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_x));
+      packed[count] =
+          packed_line(~xs & used, low_bits & used, kReversed[(low_bits >> (n + 1)) & 0xFF]);
+    }
+    ++count;
     at += step;
   }
   return count;
+}
+
+}  // namespace
+
+bool has_wide_road() { return __builtin_cpu_supports("avx2"); }
+
+std::size_t cut_wide(const char* at, const char* end, int address_line_count, bool crlf,
+                     std::uint64_t* packed, std::size_t room) {
+  return wide_run<true>(at, end, address_line_count, crlf, packed, room);
+}
+
+std::size_t count_wide(const char* at, const char* end, int address_line_count, bool crlf,
+                       std::size_t room) {
+  return wide_run<false>(at, end, address_line_count, crlf, nullptr, room);
 }
 
 #else
@@ -104,6 +119,8 @@ __attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char*
 bool has_wide_road() { return false; }
 
 std::size_t cut_wide(const char*, const char*, int, bool, std::uint64_t*, std::size_t) { return 0; }
+
+std::size_t count_wide(const char*, const char*, int, bool, std::size_t) { return 0; }
 
 #endif
 

@@ -54,7 +54,7 @@ TEST(StateLineReader, HandsBackTheLinesOutsideRunsWithTheirNumbers) {
       handed[last] = problem;
       if (problem == kInvalidCondition) reader.set_taking(c.after_bad);
     }
-    resolve_image(*image);
+    EXPECT_TRUE(reader.resolve());
     (void)close(*input);
     EXPECT_EQ(last, 5);
     EXPECT_EQ(handed[5], kMissing);

@@ -1,0 +1,151 @@
+// Each line reaches its addresses by enumerating the subsets of its X positions; a
+// pattern met again (with five X positions or more, where that pays) is passed over,
+// since its newer copy already won. Should the walk reach 3^N addresses without
+// finishing, the older lines go through a table of all 3^N patterns instead: each pattern
+// keeps its newest line, and one pass per bit hands every X pattern's line down to its 0
+// and 1 children where it is newer. Either way the walk costs at most O(N * 3^N) on top
+// of reading the lines, and memory stays bounded.
+#include "table/newest_first.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "table/bits.h"
+
+namespace stf {
+namespace {
+
+// Below this many X positions a line is cheaper to apply again than to look up.
+constexpr int kDeduplicateFrom = 5;
+
+// Lines the pattern table takes before it is written out and emptied: their ranks must
+// fit the 24 bits of an entry above its output byte.
+constexpr std::uint32_t kTopRank = (std::uint32_t{1} << 24) - 1;
+
+}  // namespace
+
+// The lines are packed in column order: bit j of a mask stands for column j+1, so the
+// whole walk runs over "column addresses", which are addresses with the N bits reversed,
+// and only the final write into the entries turns them round.
+NewestFirst::NewestFirst(ImageTable& image)
+    : image_(image),
+      n_(image.address_line_count),
+      all_(static_cast<std::uint32_t>(image.last_address)),
+      open_(all_ + 1),
+      table_cost_(power_of_three(n_)) {
+  // Each index from the one of half its value: c is that one shifted up, its low bit set
+  // aside to become the top one.
+  entry_index_[0] = 0;
+  for (std::uint32_t c = 1; c <= all_; ++c)
+    entry_index_[c] =
+        static_cast<std::uint16_t>(entry_index_[c >> 1] >> 1 | (c & 1) << (n_ - 1));
+}
+
+bool NewestFirst::take(const std::uint64_t* lines, std::size_t count, std::int64_t first) {
+  std::int64_t* const deciders = image_.deciders.get();
+  for (std::size_t j = count; j-- > 0 && open_ > 0;) {
+    if (table_) {
+      into_table(lines, j + 1, first);
+      return done();
+    }
+    const std::uint32_t care = packed_care(lines[j]);
+    const std::uint32_t ones = packed_ones(lines[j]);
+    const std::uint32_t free_bits = all_ & ~care;
+    const int x_count = count_bits(free_bits);
+    if (x_count >= kDeduplicateFrom && marks_possible_) {
+      if (!seen_) {
+        // One bit per pattern code, made when first needed; calloc leaves untouched pages
+        // unmade.
+        seen_ = {static_cast<std::uint64_t*>(
+                     std::calloc((power_of_three(n_) + 63) / 64, sizeof(std::uint64_t))),
+                 &std::free};
+        marks_possible_ = seen_ != nullptr;
+      }
+      if (seen_) {
+        const std::uint32_t code = pattern_code(care, ones, n_);
+        std::uint64_t& word = seen_.get()[code >> 6];
+        const std::uint64_t bit = std::uint64_t{1} << (code & 63);
+        if (word & bit) continue;
+        word |= bit;
+      }
+    }
+    // A step of the walk (a scattered bit test) costs about what a table entry's share of
+    // the N passes does: past 3^N steps the table is the cheaper road.
+    work_ += std::uint64_t{1} << x_count;
+    if (work_ > table_cost_) {
+      if (start_table()) {
+        into_table(lines, j + 1, first);
+        return done();
+      }
+      table_cost_ = UINT64_MAX;  // no memory for it: the walk goes on to the end
+    }
+    const std::uint8_t value = packed_output(lines[j]);
+    const std::int64_t decider = first + static_cast<std::int64_t>(j);
+    // Every subset of the X positions, the empty one last.
+    std::uint32_t subset = free_bits;
+    for (;;) {
+      if (take_address(ones | subset)) {
+        const std::uint16_t address = entry_index_[ones | subset];
+        image_.values[address] = value;
+        if (deciders) deciders[address] = decider;
+      }
+      if (subset == 0) break;
+      subset = (subset - 1) & free_bits;
+    }
+  }
+  return done();
+}
+
+bool NewestFirst::start_table() {
+  table_ = std::make_unique<TableMemory>(power_of_three(n_) * sizeof(std::uint32_t));
+  if (table_->data()) return true;
+  table_.reset();
+  return false;
+}
+
+// Per pattern: 0 for none, else (kTopRank - rank) << 8 | output byte, the rank counting
+// the lines the table took from 1, newest first, so that a larger entry is a newer line.
+void NewestFirst::into_table(const std::uint64_t* lines, std::size_t count, std::int64_t first) {
+  std::uint32_t* latest = static_cast<std::uint32_t*>(table_->data());
+  for (std::size_t j = count; j-- > 0;) {
+    if (table_rank_ == kTopRank - 1) {
+      finish();
+      if (done()) return;
+      std::memset(latest, 0, power_of_three(n_) * sizeof(std::uint32_t));
+    }
+    if (table_rank_ == 0) table_newest_ = first + static_cast<std::int64_t>(j);
+    ++table_rank_;
+    const std::uint32_t code = pattern_code(packed_care(lines[j]), packed_ones(lines[j]), n_);
+    if (latest[code] == 0) latest[code] = (kTopRank - table_rank_) << 8 | packed_output(lines[j]);
+  }
+}
+
+void NewestFirst::finish() {
+  if (!table_ || table_rank_ == 0) return;
+  std::uint32_t* latest = static_cast<std::uint32_t*>(table_->data());
+  const std::uint32_t patterns = power_of_three(n_);
+  for (std::uint32_t weight = 1; weight < patterns; weight *= 3) {
+    const std::uint32_t block = 3 * weight;
+    for (std::uint32_t base = 0; base < patterns; base += block) {
+      std::uint32_t* zero = &latest[base];
+      std::uint32_t* one = zero + weight;
+      const std::uint32_t* either = one + weight;
+      for (std::uint32_t i = 0; i < weight; ++i) {
+        zero[i] = std::max(zero[i], either[i]);
+        one[i] = std::max(one[i], either[i]);
+      }
+    }
+  }
+  std::int64_t* const deciders = image_.deciders.get();
+  for (std::uint32_t c = 0; c <= all_; ++c) {
+    const std::uint32_t found = latest[pattern_code(all_, c, n_)];
+    if (found == 0 || !take_address(c)) continue;
+    const std::uint16_t address = entry_index_[c];
+    image_.values[address] = static_cast<std::uint8_t>(found);
+    if (deciders) deciders[address] = table_newest_ - (kTopRank - (found >> 8)) + 1;
+  }
+  table_rank_ = 0;
+}
+
+}  // namespace stf
