@@ -34,13 +34,23 @@ class NewestFirst {
 
  private:
   bool take_address(std::uint32_t address) {  // true the first time an address is reached
-    const std::uint64_t bit = std::uint64_t{1} << (address & 63);
-    std::uint64_t& word = decided_[address >> 6];
-    if (word & bit) return false;
-    word |= bit;
+    if (decided_[address] != 0) return false;
+    decided_[address] = 1;
     --open_;
     return true;
   }
+  std::uint32_t to_address(std::uint32_t columns) const {  // a mask in column order turned round
+    return (std::uint32_t{kReversed[columns & 0xFF]} << 8 | kReversed[(columns >> 8) & 0xFF]) >>
+           (16 - n_);
+  }
+  static constexpr std::array<std::uint8_t, 256> kReversed = [] {
+    std::array<std::uint8_t, 256> reversed{};
+    for (int v = 0; v < 256; ++v)
+      for (int b = 0; b < 8; ++b)
+        if ((v >> b) & 1) reversed[v] |= static_cast<std::uint8_t>(0x80 >> b);
+    return reversed;
+  }();
+  bool seen_before(std::uint32_t care, std::uint32_t ones);
   bool start_table();
   void into_table(const std::uint64_t* lines, std::size_t count, std::int64_t first);
 
@@ -48,8 +58,8 @@ class NewestFirst {
   int n_;
   std::uint32_t all_;
   std::uint32_t open_;
-  std::array<std::uint16_t, kImageEntries> entry_index_;  // per column address
-  std::array<std::uint64_t, kImageEntries / 64> decided_{};
+  std::array<std::uint16_t, kImageEntries> entry_index_;  // per column address, with the table
+  std::array<std::uint8_t, kImageEntries> decided_{};  // a byte apiece: no word to wait on
   std::unique_ptr<std::uint64_t, void (*)(void*)> seen_{nullptr, nullptr};
   bool marks_possible_ = true;
   std::uint64_t work_ = 0;
