@@ -72,9 +72,11 @@ bool NewestFirst::take(const std::uint64_t* lines, std::size_t count, std::int64
       values[address] = fresh ? value : values[address];
       if (deciders) deciders[address] = fresh ? decider : deciders[address];
     };
-    if (const std::uint32_t rest = free_bits & (free_bits - 1); (rest & (rest - 1)) == 0) {
-      // Two X positions at most, the lines of a sparse table: four subsets, some of them
-      // the same when fewer, taken with no branch on how many.
+    if (free_bits == 0) {  // one address: a listing's line
+      take(base);
+    } else if (const std::uint32_t rest = free_bits & (free_bits - 1); (rest & (rest - 1)) == 0) {
+      // One or two X positions, the lines of a sparse table: four subsets, two of them
+      // twice when one, taken with no branch on how many.
       const std::uint32_t second = (subset - 1) & free_bits;
       const std::uint32_t third = (second - 1) & free_bits;
       take(base | subset);
