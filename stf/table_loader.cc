@@ -157,7 +157,8 @@ LoadStatus read_lines(TextFile& input, LoadedTable& table, Report& report, Keep 
               {Severity::kError, kFirstStateLine, 1,
                "no state table lines: the table ends after its parameter line", "", false, ""});
         if (!reader.resolve() && report.errors == 0) {
-          table.failure = "cannot read the table again: it changed while it was read";
+          table.failure =
+              "cannot read its lines again: the file changed while it was read, or a read failed";
           return LoadStatus::kUnreadable;
         }
         return report.errors == 0 ? LoadStatus::kSound : LoadStatus::kTableErrors;

@@ -70,8 +70,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i sound_line(
   const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   const __m256i fits =
       _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(line, mask), expected), inverted);
-  return _mm256_or_si256(fits,
-                         _mm256_and_si256(_mm256_cmpeq_epi8(line, _mm256_set1_epi8('X')), x_allowed));
+  return _mm256_or_si256(
+      fits, _mm256_and_si256(_mm256_cmpeq_epi8(line, _mm256_set1_epi8('X')), x_allowed));
 }
 
 // Cuts into `packed` where kCut; else only checks and counts.
@@ -92,11 +92,11 @@ __attribute__((target("avx2"))) std::size_t wide_run(const char* at, const char*
   if constexpr (!kCut) {
     // Lines only checked go four to a test: their verdicts are one.
     while (room - count >= 4 && end - at >= static_cast<std::ptrdiff_t>(3 * step + 32)) {
-      const __m256i sound =
-          _mm256_and_si256(_mm256_and_si256(sound_line(at, mask, expected, inverted, x_allowed),
-                                            sound_line(at + step, mask, expected, inverted, x_allowed)),
-                           _mm256_and_si256(sound_line(at + 2 * step, mask, expected, inverted, x_allowed),
-                                            sound_line(at + 3 * step, mask, expected, inverted, x_allowed)));
+      const __m256i sound = _mm256_and_si256(
+          _mm256_and_si256(sound_line(at, mask, expected, inverted, x_allowed),
+                           sound_line(at + step, mask, expected, inverted, x_allowed)),
+          _mm256_and_si256(sound_line(at + 2 * step, mask, expected, inverted, x_allowed),
+                           sound_line(at + 3 * step, mask, expected, inverted, x_allowed)));
       if (_mm256_movemask_epi8(sound) != -1) break;  // the lines one at a time, below
       count += 4;
       at += 4 * step;

@@ -42,9 +42,9 @@ struct ImageTable {
   /// Per address, the 0-based number of the state table line that decides it, in the
   /// order the lines were applied, or kDefaultDecider; null unless tracked.
   std::unique_ptr<std::int64_t[]> deciders;
-  std::int32_t last_address = 0;   ///< 2^N - 1
-  int address_line_count = 0;      ///< N
-  std::int64_t lines_applied = 0;  ///< lines given to apply_line since fill_default
+  std::int32_t last_address = 0;        ///< 2^N - 1
+  int address_line_count = 0;           ///< N
+  std::int64_t lines_applied = 0;       ///< lines given to apply_line since fill_default
   LineStore store = LineStore::kBatch;  ///< where the lines taken wait; fill_default resets it
   /// Accepted lines in file order, packed (care mask, ones mask, output byte), that the
   /// entries do not show yet; resolve_image applies them. Points into `batch`, or into

@@ -101,17 +101,18 @@ bool apply_lines_from_end(ImageTable& image, int fd, std::uint64_t start, std::u
         // A run of whole lines, each what the forward reading's run took.
         const bool crlf = at[width] == '\r';
         const std::size_t step = width + (crlf ? 2 : 1);
-        const std::size_t taken = state_line_detail::cut_wide(
-            at, seen, n, crlf, lines.data() + cut,
-            std::min(room, static_cast<std::size_t>(stop - at) / step));
+        const std::size_t taken =
+            state_line_detail::cut_wide(at, seen, n, crlf, lines.data() + cut,
+                                        std::min(room, static_cast<std::size_t>(stop - at) / step));
         cut += taken;
         at += taken * step;
         if (taken > 0) continue;
       }
       // Any other line: up to its LF, or to `next` where that lies past what was read.
       const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(std::min(stop, seen) - at));
-      const char* const line_end = lf ? static_cast<const char*>(lf)
-                                   : next == end && last_line_open ? stop : stop - 1;
+      const char* const line_end = lf                              ? static_cast<const char*>(lf)
+                                   : next == end && last_line_open ? stop
+                                                                   : stop - 1;
       StateLine line;
       if (room == 0 || static_cast<std::size_t>(line_end - at) < width || at[n] == '\r' ||
           cut_state_line(std::string_view(at, width), n, line).problem != LineProblem::kNone)

@@ -134,8 +134,7 @@ bool NewestFirst::start_table() {
     // of half its value, that one shifted up, its low bit set aside to become the top one.
     entry_index_[0] = 0;
     for (std::uint32_t c = 1; c <= all_; ++c)
-      entry_index_[c] =
-          static_cast<std::uint16_t>(entry_index_[c >> 1] >> 1 | (c & 1) << (n_ - 1));
+      entry_index_[c] = static_cast<std::uint16_t>(entry_index_[c >> 1] >> 1 | (c & 1) << (n_ - 1));
     return true;
   }
   table_.reset();

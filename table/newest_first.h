@@ -59,7 +59,7 @@ class NewestFirst {
   std::uint32_t all_;
   std::uint32_t open_;
   std::array<std::uint16_t, kImageEntries> entry_index_;  // per column address, with the table
-  std::array<std::uint8_t, kImageEntries> decided_{};  // a byte apiece: no word to wait on
+  std::array<std::uint8_t, kImageEntries> decided_{};     // a byte apiece: no word to wait on
   std::unique_ptr<std::uint64_t, void (*)(void*)> seen_{nullptr, nullptr};
   bool marks_possible_ = true;
   std::uint64_t work_ = 0;

@@ -111,8 +111,8 @@ enum class Road {
                                         Road road = Road::kFastest);
 
 /// cut_exact_run, but the lines are only checked and counted, not cut.
-[[nodiscard]] std::size_t count_exact_run(TextFile& input, int address_line_count,
-                                          std::size_t room, Road road = Road::kFastest);
+[[nodiscard]] std::size_t count_exact_run(TextFile& input, int address_line_count, std::size_t room,
+                                          Road road = Road::kFastest);
 
 }  // namespace state_line_detail
 

@@ -26,9 +26,9 @@ struct Shape {
   const char* name;
   int n;
   int lines;
-  double x_chance;     // chance of X in each column
-  bool open_column;    // column 1 always "0": half the addresses are never decided
-  bool mixed;          // CR LF and LF ends, text after values, a line past a block
+  double x_chance;          // chance of X in each column
+  bool open_column;         // column 1 always "0": half the addresses are never decided
+  bool mixed;               // CR LF and LF ends, text after values, a line past a block
   std::string_view ending;  // after the last line's value: its end, filler, or nothing
 };
 

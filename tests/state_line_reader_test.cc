@@ -80,8 +80,8 @@ TEST(StateLineReader, HandsBackTheLinesOutsideRunsWithTheirNumbers) {
 // between sound ones included, and a file that grew in between is refused.
 TEST(StateLineReader, ReadsTheLinesOfALargeFileAgain) {
   enum class After { kNothing, kBadLineTakingOn, kBadLineTakingStops, kFileGrows };
-  for (const After after : {After::kNothing, After::kBadLineTakingOn, After::kBadLineTakingStops,
-                            After::kFileGrows}) {
+  for (const After after :
+       {After::kNothing, After::kBadLineTakingOn, After::kBadLineTakingStops, After::kFileGrows}) {
     SCOPED_TRACE(static_cast<int>(after));
     std::mt19937 random(99);
     std::string text;
@@ -109,8 +109,8 @@ TEST(StateLineReader, ReadsTheLinesOfALargeFileAgain) {
       auto input = std::make_unique<TextFile>();
       adopt_for_reading(*input, ::dup(fd), "lines");
       StateLine line;
-      for (StateLineRead read; (read = read_state_line(*input, 8, line)).check.problem !=
-                               LineProblem::kMissing;)
+      for (StateLineRead read;
+           (read = read_state_line(*input, 8, line)).check.problem != LineProblem::kMissing;)
         if (read.check.problem == LineProblem::kNone) apply_line(*want, line);
       resolve_image(*want);
       (void)close(*input);
