@@ -28,6 +28,9 @@ bool at_least_five(std::uint32_t free_bits) {
 // fit the 24 bits of an entry above its output byte.
 constexpr std::uint32_t kTopRank = (std::uint32_t{1} << 24) - 1;
 
+// How many lines ahead the pattern table's entries are asked for.
+constexpr std::size_t kAhead = 16;
+
 }  // namespace
 
 // The lines are packed in column order: bit j of a mask stands for column j+1, which is
@@ -153,6 +156,12 @@ void NewestFirst::into_table(const std::uint64_t* lines, std::size_t count, std:
     }
     if (table_rank_ == 0) table_newest_ = first + static_cast<std::int64_t>(j);
     ++table_rank_;
+    // Each line looks at its entry, far in memory, before it writes: the entries of the
+    // lines a few further on are asked for meanwhile.
+    if (j >= kAhead) {
+      const std::uint64_t ahead = lines[j - kAhead];
+      __builtin_prefetch(&latest[pattern_code(packed_care(ahead), packed_ones(ahead), n_)], 1);
+    }
     const std::uint32_t code = pattern_code(packed_care(lines[j]), packed_ones(lines[j]), n_);
     if (latest[code] == 0) latest[code] = (kTopRank - table_rank_) << 8 | packed_output(lines[j]);
   }
