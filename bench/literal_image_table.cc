@@ -50,4 +50,8 @@ std::size_t apply_exact_lines(ImageTable& image, TextFile& input) {
 
 void resolve_image(ImageTable&) {}
 
+bool count_lines_only(ImageTable&) { return false; }  // every line is applied as it comes
+
+bool resolve_from_file(ImageTable&, int, std::uint64_t, std::uint64_t) { return true; }
+
 }  // namespace stf

@@ -25,7 +25,11 @@ void compile_table(ConsoleState& console, RunState& state, TextFile& input, Imag
     judge_state_line(state, problem,
                      reader.ordinal() == 0 ? LinePosition::kFirst : LinePosition::kLater);
   } while (!state.end_of_input && !state.failed);
-  resolve_image(image);
+  if (!reader.resolve() && !state.failed) {
+    // The lines changed before they could be read again: the table cannot be read.
+    state.status = kReadRefused;
+    record_failure(state, FailureCode::kCannotReadStateLine);
+  }
   if (state.failed) return;
   put_record(console, std::string(" ")
                           .append(integer_text(reader.ordinal(), 4))

@@ -1,7 +1,8 @@
 // Any bytes as a table in the language (the `stf 2` line put in front when they lack
 // it): never a crash or a hang, one outcome (an image exactly when there are no errors),
-// every diagnostic inside the file it names, a sound table's tests run to an end, and its
-// plain form, read the plain way, giving the same image.
+// every diagnostic inside the file it names, the fast road of rows and the general one
+// reading it alike, a sound table's tests run to an end, and its plain form, read the
+// plain way, giving the same image.
 #include "fuzz/fuzz_check.h"
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "table/language_layout.h"
 #include "table/language_lower.h"
 #include "table/language_parser.h"
+#include "tests/language_pools.h"
 
 namespace {
 
@@ -38,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   if (!is_language_line(text.substr(0, text.find('\n')))) text = "stf 2\n" + text;
   LanguageTable table = parse_language(plain_file.path + ".stf", "T.stf", text);
+  if (stf::testing::pools_text(table) !=
+      stf::testing::pools_text(
+          parse_language(plain_file.path + ".stf", "T.stf", text, RowRoads::kGeneralOnly)))
+    fail("the fast road and the general road read the table differently");
   WordImage image;
   const bool made = make_language_image(table, image);
   std::int64_t errors = 0;

@@ -109,6 +109,7 @@ void reset(TextFile& file, std::string_view name, FileMode mode) {
   file.fd = -1;
   file.in_pos = file.in_end = 0;
   file.at_end = false;
+  file.end_offset = 0;
   file.out_len = 0;
   file.truncate_pending = false;
   file.write_failed = false;
@@ -150,6 +151,7 @@ Status refill(TextFile& file, std::size_t& added) {
       break;
     }
     file.in_end += static_cast<std::size_t>(n);
+    file.end_offset += static_cast<std::uint64_t>(n);
     added += static_cast<std::size_t>(n);
     break;  // one read at a time: a line end may already be here
   }
@@ -271,6 +273,8 @@ void adopt_for_reading(TextFile& file, int fd, std::string_view name) {
   reset(file, name, FileMode::kReading);
   file.fd = fd;
   file.access = Access::kReadOnly;
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);  // a file may be handed over part read
+  if (at > 0) file.end_offset = static_cast<std::uint64_t>(at);
 }
 
 Status open_for_writing(TextFile& file, std::string_view name, OpenFiles* registry) {

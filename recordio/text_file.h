@@ -44,6 +44,7 @@ struct TextFile {
   std::size_t in_pos = 0;                               ///< next unread byte of `in`
   std::size_t in_end = 0;                               ///< end of the valid bytes of `in`
   bool at_end = false;                                  ///< the file has no more bytes
+  std::uint64_t end_offset = 0;                         ///< the file offset of in[in_end]
   std::array<char, kRecordColumns> long_line{};         ///< head of a line longer than `in`
 
   // Writing side.
@@ -92,6 +93,11 @@ void adopt_for_reading(TextFile& file, int fd, std::string_view name);
 /// The bytes read ahead and not yet taken; 16 bytes from any point of it may be loaded.
 [[nodiscard]] inline std::string_view buffered(const TextFile& file) {
   return std::string_view(file.in.data() + file.in_pos, file.in_end - file.in_pos);
+}
+
+/// The file offset of the first byte of buffered().
+[[nodiscard]] inline std::uint64_t read_offset(const TextFile& file) {
+  return file.end_offset - (file.in_end - file.in_pos);
 }
 
 /// Takes the first `count` bytes of buffered(), a line the caller has cut out itself.

@@ -10,64 +10,43 @@ namespace {
 
 std::size_t words_for(int n) { return (std::size_t{power_of_three(n)} + 63) / 64; }
 
-// The pattern number of seven columns at once, from their ones and X masks side by side:
-// two looks per line where pattern_code takes four.
-constexpr std::array<std::uint16_t, 1 << 14> kSevenColumns = [] {
-  std::array<std::uint16_t, 128> powers{};  // the sum of 3^j over the set bits j
-  for (std::uint32_t bits = 1; bits < 128; ++bits)
-    powers[bits] = static_cast<std::uint16_t>(3 * powers[bits >> 1] + (bits & 1));
-  std::array<std::uint16_t, 1 << 14> codes{};
-  for (std::uint32_t index = 0; index < codes.size(); ++index)
-    codes[index] = static_cast<std::uint16_t>(powers[index & 127] + 2 * powers[index >> 7]);
-  return codes;
-}();
-
-// pattern_code of a sound packed line of up to 14 columns.
-std::uint32_t code_of(std::uint64_t line, std::uint32_t used) {
-  const std::uint32_t ones = packed_ones(line);
-  const std::uint32_t xs = ~packed_care(line) & used;
-  return kSevenColumns[(ones & 127) | (xs & 127) << 7] +
-         2187u * kSevenColumns[((ones >> 7) & 127) | ((xs >> 7) & 127) << 7];
-}
-
 }  // namespace
 
-RepeatFinder::RepeatFinder(int address_line_count, std::size_t listed)
-    : n_(address_line_count),
+RepeatFinder::RepeatFinder(int address_line_count, std::size_t listed, NumberingRoad road)
+    : road_(road),
       listed_(listed),
       words_(words_for(address_line_count)),
       marks_(words_ * sizeof(std::uint64_t)),
       seen_(static_cast<std::uint64_t*>(marks_.data())) {}
 
 void RepeatFinder::add(const LineBatch& batch) {
-  const int n = n_;
-  const std::uint32_t used = (std::uint32_t{1} << n) - 1;
   std::uint64_t* const seen = seen_;
-  std::size_t i = 0;
-  // While the list is open, each line's mark is looked at, so that the first are known.
-  for (; i < batch.count && lines_.size() < listed_; ++i) {
-    const std::uint32_t code =
-        pattern_code(packed_care(batch.lines[i]), packed_ones(batch.lines[i]), n);
-    std::uint64_t& word = seen[code >> 6];
-    const std::uint64_t bit = std::uint64_t{1} << (code & 63);
-    if (word & bit) {
-      lines_.push_back(batch.first + static_cast<std::int64_t>(i));
-      patterns_.push_back(packed_pattern(batch.lines[i]));
-    }
-    word |= bit;
-  }
-  // Then the marks are only made: a mark waits on nothing, where a look would wait on
-  // memory at every random line. The words a block of lines will mark are fetched first.
+  // A block of lines is numbered at once, and the words its lines will mark are fetched
+  // a few lines ahead: a random line's word is rarely in the cache.
   constexpr std::size_t kBlock = 1024, kAhead = 32;
-  std::array<std::uint32_t, kBlock + kAhead> codes{};  // the last kAhead stay 0
-  while (i < batch.count) {
+  std::array<std::uint32_t, kBlock + kAhead> numbers{};  // the last kAhead stay 0
+  for (std::size_t i = 0; i < batch.count;) {
     const std::size_t size = std::min(kBlock, batch.count - i);
-    for (std::size_t k = 0; k < size; ++k) codes[k] = code_of(batch.lines[i + k], used);
-    std::fill_n(codes.begin() + static_cast<std::ptrdiff_t>(size), kAhead, 0);
-    for (std::size_t k = 0; k < kAhead; ++k) __builtin_prefetch(&seen[codes[k] >> 6], 1);
-    for (std::size_t k = 0; k < size; ++k) {
-      __builtin_prefetch(&seen[codes[k + kAhead] >> 6], 1);
-      seen[codes[k] >> 6] |= std::uint64_t{1} << (codes[k] & 63);
+    pattern_numbers(batch.lines + i, size, numbers.data(), road_);
+    std::fill_n(numbers.begin() + static_cast<std::ptrdiff_t>(size), kAhead, 0);
+    for (std::size_t k = 0; k < kAhead; ++k) __builtin_prefetch(&seen[numbers[k] >> 6], 1);
+    std::size_t k = 0;
+    // While the list is open, each line's mark is looked at, so that the first are known.
+    for (; k < size && lines_.size() < listed_; ++k) {
+      __builtin_prefetch(&seen[numbers[k + kAhead] >> 6], 1);
+      std::uint64_t& word = seen[numbers[k] >> 6];
+      const std::uint64_t bit = std::uint64_t{1} << (numbers[k] & 63);
+      if (word & bit) {
+        lines_.push_back(batch.first + static_cast<std::int64_t>(i + k));
+        patterns_.push_back(packed_pattern(batch.lines[i + k]));
+      }
+      word |= bit;
+    }
+    // Then the marks are only made: a mark waits on nothing, where a look would wait on
+    // the word at every line.
+    for (; k < size; ++k) {
+      __builtin_prefetch(&seen[numbers[k + kAhead] >> 6], 1);
+      seen[numbers[k] >> 6] |= std::uint64_t{1} << (numbers[k] & 63);
     }
     i += size;
   }

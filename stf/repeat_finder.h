@@ -1,5 +1,5 @@
 // Finding the state table lines whose conditions repeat an earlier line's, with one bit
-// per pattern over all 3^N patterns. A million random lines would wait on memory at every
+// per pattern over all 3^N patterns (numbered by pattern_numbers). A million random lines would wait on memory at every
 // line if each looked at its bit, so only the lines up to the last one listed do; after
 // that each line only sets its bit, and the repeats are counted at the end as all lines
 // but one per pattern seen.
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "stf/pattern_numbers.h"
 #include "table/image_table.h"
 #include "table/table_memory.h"
 
@@ -17,8 +18,10 @@ namespace stf {
 /// The repeats among the lines shown to it, in file order.
 class RepeatFinder {
  public:
-  /// A finder for tables of `address_line_count` columns that lists the first `listed`.
-  RepeatFinder(int address_line_count, std::size_t listed);
+  /// A finder for tables of `address_line_count` columns that lists the first `listed`,
+  /// numbering the patterns the `road` way.
+  RepeatFinder(int address_line_count, std::size_t listed,
+               NumberingRoad road = NumberingRoad::kFastest);
 
   /// Whether it has its memory; without it nothing may be added.
   [[nodiscard]] bool ready() const { return seen_ != nullptr; }
@@ -37,7 +40,7 @@ class RepeatFinder {
   [[nodiscard]] std::int64_t count() const { return count_; }
 
  private:
-  int n_;
+  NumberingRoad road_;
   std::size_t listed_;
   std::size_t words_;  // of the marks
   TableMemory marks_;

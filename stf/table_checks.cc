@@ -90,22 +90,26 @@ class Checker {
 
   const std::int64_t* deciders() const { return table_.image->deciders.get(); }
 
-  // The lines that decide some address, in order, and each address's decider's rank
-  // among them.
-  void index_deciding_lines() {
+  // A bit per line that decides an address.
+  void mark_deciding_lines() {
     const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
-    // A bit per line that decides an address, so that they come out in order.
-    std::vector<std::uint64_t> decides((static_cast<std::size_t>(table_.state_lines) + 63) / 64);
+    decides_.assign((static_cast<std::size_t>(table_.state_lines) + 63) / 64, 0);
     for (std::size_t a = 0; a < size; ++a) {
       const std::int64_t by = deciders()[a];
       if (by != kDefaultDecider)
-        decides[static_cast<std::size_t>(by) >> 6] |= std::uint64_t{1} << (by & 63);
+        decides_[static_cast<std::size_t>(by) >> 6] |= std::uint64_t{1} << (by & 63);
     }
-    std::vector<std::uint32_t> before(decides.size());  // deciding lines in earlier words
+  }
+
+  // The lines that decide some address, in order, and each address's decider's rank
+  // among them: only once a shadowed line is to be shown.
+  void rank_deciding_lines() {
+    const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
+    std::vector<std::uint32_t> before(decides_.size());  // deciding lines in earlier words
     deciding_.clear();
-    for (std::size_t w = 0; w < decides.size(); ++w) {
+    for (std::size_t w = 0; w < decides_.size(); ++w) {
       before[w] = static_cast<std::uint32_t>(deciding_.size());
-      for (std::uint64_t bits = decides[w]; bits != 0; bits &= bits - 1)
+      for (std::uint64_t bits = decides_[w]; bits != 0; bits &= bits - 1)
         deciding_.push_back(static_cast<std::int64_t>(w * 64) + std::countr_zero(bits));
     }
     rank_.assign(size, 0);
@@ -113,20 +117,19 @@ class Checker {
       const std::int64_t by = deciders()[a];
       if (by == kDefaultDecider) continue;
       const std::size_t w = static_cast<std::size_t>(by) >> 6;
-      const std::uint64_t lower = decides[w] & ((std::uint64_t{1} << (by & 63)) - 1);
+      const std::uint64_t lower = decides_[w] & ((std::uint64_t{1} << (by & 63)) - 1);
       rank_[a] =
           static_cast<std::uint16_t>(before[w] + static_cast<std::uint32_t>(count_bits(lower)));
     }
+    ranked_ = true;
   }
 
   void warn_default() {
-    std::vector<bool> marked(static_cast<std::size_t>(table_.image->last_address) + 1);
-    std::int64_t count = 0;
-    for (std::size_t a = 0; a < marked.size(); ++a) {
-      marked[a] = deciders()[a] == kDefaultDecider;
-      count += marked[a];
-    }
+    const std::size_t size = static_cast<std::size_t>(table_.image->last_address) + 1;
+    const std::int64_t count = std::count(deciders(), deciders() + size, kDefaultDecider);
     if (count == 0) return;
+    std::vector<bool> marked(size);
+    for (std::size_t a = 0; a < size; ++a) marked[a] = deciders()[a] == kDefaultDecider;
     warn(Warning::kDefault, kParameterLine, kDefaultColumn,
          std::to_string(count) + (count == 1 ? " address holds" : " addresses hold") +
              " the default " + bits_text(table_.parameters.default_value, 8) + ": " +
@@ -160,16 +163,18 @@ class Checker {
     std::int64_t total = 0;
     // Lines that decide no address: every line but the deciders.
     if (on(Warning::kShadowed)) {
-      index_deciding_lines();
-      const std::vector<std::int64_t>& by = deciding_;
-      total += table_.state_lines - static_cast<std::int64_t>(by.size());
-      std::size_t next = 0;
-      for (std::int64_t k = 0; k < table_.state_lines && all.size() < room; ++k) {
-        if (next < by.size() && by[next] == k) {
-          ++next;
-          continue;
-        }
-        all.push_back({k, Warning::kShadowed});
+      mark_deciding_lines();
+      std::int64_t deciding = 0;
+      for (std::uint64_t word : decides_) deciding += count_bits(word);
+      total += table_.state_lines - deciding;
+      // The lines not marked, 64 at a time.
+      for (std::size_t w = 0; w < decides_.size() && all.size() < room; ++w) {
+        const std::int64_t first = static_cast<std::int64_t>(w * 64);
+        const int in_word = static_cast<int>(std::min<std::int64_t>(64, table_.state_lines - first));
+        std::uint64_t shadowed = ~decides_[w];
+        if (in_word < 64) shadowed &= (std::uint64_t{1} << in_word) - 1;
+        for (; shadowed != 0 && all.size() < room; shadowed &= shadowed - 1)
+          all.push_back({first + std::countr_zero(shadowed), Warning::kShadowed});
       }
     }
     if (on(Warning::kDuplicate)) {
@@ -240,6 +245,7 @@ class Checker {
                           " never takes effect: every address it matches is set by " +
                           known->second,
                       kept.text);
+        if (!ranked_) rank_deciding_lines();
         // The deciders of its addresses, marked by their rank among all deciding lines.
         std::vector<std::uint64_t> marks((deciding_.size() + 63) / 64, 0);
         for_each_address(kept.pattern, n_, [&](std::uint32_t a) {
@@ -289,6 +295,8 @@ class Checker {
   std::vector<std::uint8_t> without_;  // per address, its value without its decider
   std::int64_t unshown_ = 0;                                  // line warnings past the limit
   std::unordered_map<std::uint32_t, std::string> shadowing_;  // pattern code -> lines named
+  std::vector<std::uint64_t> decides_;                        // a bit per deciding line
+  bool ranked_ = false;                                       // deciding_ and rank_ made
   std::vector<std::int64_t> deciding_;                        // lines that decide an address
   std::vector<std::uint16_t> rank_;                           // per address, its decider's rank
   KeptLines kept_;                                            // the lines shown, read again

@@ -156,7 +156,11 @@ LoadStatus read_lines(TextFile& input, LoadedTable& table, Report& report, Keep 
           add(report,
               {Severity::kError, kFirstStateLine, 1,
                "no state table lines: the table ends after its parameter line", "", false, ""});
-        resolve_image(image);
+        if (!reader.resolve() && report.errors == 0) {
+          table.failure =
+              "cannot read its lines again: the file changed while it was read, or a read failed";
+          return LoadStatus::kUnreadable;
+        }
         return report.errors == 0 ? LoadStatus::kSound : LoadStatus::kTableErrors;
       case LineProblem::kUnreadable:
         table.state_lines = reader.ordinal();

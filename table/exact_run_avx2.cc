@@ -64,11 +64,19 @@ Template make_template(int n, bool crlf) {
   return t;
 }
 
-}  // namespace
+// Per byte of the line at `at`, all ones where it fits the template.
+__attribute__((target("avx2"), always_inline)) inline __m256i sound_line(
+    const char* at, __m256i mask, __m256i expected, __m256i inverted, __m256i x_allowed) {
+  const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i fits =
+      _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(line, mask), expected), inverted);
+  return _mm256_or_si256(
+      fits, _mm256_and_si256(_mm256_cmpeq_epi8(line, _mm256_set1_epi8('X')), x_allowed));
+}
 
-bool has_wide_road() { return __builtin_cpu_supports("avx2"); }
-
-__attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char* end,
+// Cuts into `packed` where kCut; else only checks and counts.
+template <bool kCut>
+__attribute__((target("avx2"))) std::size_t wide_run(const char* at, const char* end,
                                                      int address_line_count, bool crlf,
                                                      std::uint64_t* packed, std::size_t room) {
   const int n = address_line_count;
@@ -81,6 +89,19 @@ __attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char*
   const __m256i x_allowed = _mm256_load_si256(reinterpret_cast<const __m256i*>(t.x_allowed));
   const __m256i x = _mm256_set1_epi8('X');
   std::size_t count = 0;
+  if constexpr (!kCut) {
+    // Lines only checked go four to a test: their verdicts are one.
+    while (room - count >= 4 && end - at >= static_cast<std::ptrdiff_t>(3 * step + 32)) {
+      const __m256i sound = _mm256_and_si256(
+          _mm256_and_si256(sound_line(at, mask, expected, inverted, x_allowed),
+                           sound_line(at + step, mask, expected, inverted, x_allowed)),
+          _mm256_and_si256(sound_line(at + 2 * step, mask, expected, inverted, x_allowed),
+                           sound_line(at + 3 * step, mask, expected, inverted, x_allowed)));
+      if (_mm256_movemask_epi8(sound) != -1) break;  // the lines one at a time, below
+      count += 4;
+      at += 4 * step;
+    }
+  }
   while (count < room && end - at >= 32) {
     const __m256i line = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i is_x = _mm256_cmpeq_epi8(line, x);
@@ -88,15 +109,32 @@ __attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char*
         _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(line, mask), expected), inverted);
     const __m256i sound = _mm256_or_si256(fits, _mm256_and_si256(is_x, x_allowed));
     if (_mm256_movemask_epi8(sound) != -1) break;
-    // Bit 0 of each byte, which tells "1" from "0" (and is 0 in "X"), moved to its top.
-    const auto low_bits =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(line, 7)));
-    const auto xs = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_x));
-    packed[count++] =
-        packed_line(~xs & used, low_bits & used, kReversed[(low_bits >> (n + 1)) & 0xFF]);
+    if constexpr (kCut) {
+      // Bit 0 of each byte, which tells "1" from "0" (and is 0 in "X"), moved to its top.
+      const auto low_bits =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(line, 7)));
+      const auto xs = static_cast<std::uint32_t>(_mm256_movemask_epi8(is_x));
+      packed[count] =
+          packed_line(~xs & used, low_bits & used, kReversed[(low_bits >> (n + 1)) & 0xFF]);
+    }
+    ++count;
     at += step;
   }
   return count;
+}
+
+}  // namespace
+
+bool has_wide_road() { return __builtin_cpu_supports("avx2"); }
+
+std::size_t cut_wide(const char* at, const char* end, int address_line_count, bool crlf,
+                     std::uint64_t* packed, std::size_t room) {
+  return wide_run<true>(at, end, address_line_count, crlf, packed, room);
+}
+
+std::size_t count_wide(const char* at, const char* end, int address_line_count, bool crlf,
+                       std::size_t room) {
+  return wide_run<false>(at, end, address_line_count, crlf, nullptr, room);
 }
 
 #else
@@ -104,6 +142,8 @@ __attribute__((target("avx2"))) std::size_t cut_wide(const char* at, const char*
 bool has_wide_road() { return false; }
 
 std::size_t cut_wide(const char*, const char*, int, bool, std::uint64_t*, std::size_t) { return 0; }
+
+std::size_t count_wide(const char*, const char*, int, bool, std::size_t) { return 0; }
 
 #endif
 

@@ -19,4 +19,8 @@ namespace stf::state_line_detail {
 [[nodiscard]] std::size_t cut_wide(const char* at, const char* end, int address_line_count,
                                    bool crlf, std::uint64_t* packed, std::size_t room);
 
+/// As cut_wide, but only checks the lines and counts them.
+[[nodiscard]] std::size_t count_wide(const char* at, const char* end, int address_line_count,
+                                     bool crlf, std::size_t room);
+
 }  // namespace stf::state_line_detail

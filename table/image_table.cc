@@ -1,13 +1,9 @@
 // How lines reach the entries. The last matching line decides an address, so lines are
-// gathered in a bounded batch and applied newest first: each address takes the value of
-// the first line that reaches it and is then decided, and the walk stops as soon as
-// every address is decided (a catch-all line, a full listing or a few thousand random
-// lines end it early). A pattern met again is skipped, since its later copy already won.
-// A line reaches its addresses by enumerating the subsets of its X positions. Should the
-// walk reach 3^N addresses without finishing, the rest of the batch goes through a table
-// of all 3^N patterns instead: each pattern keeps its latest line, and one pass per bit
-// hands every X pattern's line down to its 0 and 1 children where it is later. Either way
-// a batch costs at most O(N * 3^N) on top of reading it, and memory stays bounded.
+// gathered in a bounded batch and applied newest first (newest_first), which stops as
+// soon as every address is decided: a catch-all line, a full listing or a few thousand
+// random lines end it early. A batch that fills is applied, and the next one over it.
+// Where the lines can be read again from their file, they are only counted here, and
+// lines_from_end applies them.
 #include "table/image_table.h"
 
 #include <algorithm>
@@ -18,142 +14,19 @@
 
 #include <sys/mman.h>
 
-#include "table/bits.h"
-#include "table/table_memory.h"
+#include "table/lines_from_end.h"
+#include "table/newest_first.h"
 
 namespace stf {
 namespace {
 
-// Below this many X positions a line is cheaper to apply again than to look up.
-constexpr int kDeduplicateFrom = 5;
-
-// Pending lines are packed in column order: bit j of a mask stands for column j+1, so
-// the whole walk runs over "column addresses", which are addresses with the N bits
-// reversed, and only the final write into the entries turns them round.
-
-// The entry index of every column address.
-using EntryIndex = std::array<std::uint16_t, kImageEntries>;
-void fill_entry_index(int n, EntryIndex& index) {
-  // Each from the one of half its value: c is that one shifted up, its low bit set aside
-  // to become the top one. Every batch makes the index, so it costs a few steps apiece.
-  index[0] = 0;
-  for (std::uint32_t c = 1; c < (1u << n); ++c)
-    index[c] = static_cast<std::uint16_t>(index[c >> 1] >> 1 | (c & 1) << (n - 1));
-}
-
-// Column addresses not yet decided by a newer line of the batch.
-struct Decided {
-  std::array<std::uint64_t, kImageEntries / 64> words{};
-  std::uint32_t open;
-
-  explicit Decided(std::uint32_t size) : open(size) {}
-  bool take(std::uint32_t address) {  // true the first time an address is reached
-    std::uint64_t bit = std::uint64_t{1} << (address & 63);
-    std::uint64_t& word = words[address >> 6];
-    if (word & bit) return false;
-    word |= bit;
-    --open;
-    return true;
-  }
-  bool has(std::uint32_t address) const { return (words[address >> 6] >> (address & 63)) & 1; }
-};
-
-// The lines lines[0, count) through the pattern table, into the addresses still open;
-// `first` is the number of lines[0]. False, with nothing changed, when there is no memory
-// for the table.
-bool resolve_by_table(ImageTable& image, const std::uint64_t* lines, std::size_t count,
-                      std::int64_t first, const Decided& decided, const EntryIndex& entry_index) {
-  const int n = image.address_line_count;
-  const std::uint32_t patterns = power_of_three(n);
-  // Per pattern: 0 for none, else (position in the batch + 1) << 8 | output byte, so that
-  // a larger number is a later line.
-  const TableMemory table(patterns * sizeof(std::uint32_t));
-  if (!table.data()) return false;
-  std::uint32_t* latest = static_cast<std::uint32_t*>(table.data());
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t code = pattern_code(packed_care(lines[i]), packed_ones(lines[i]), n);
-    latest[code] = static_cast<std::uint32_t>(i + 1) << 8 | packed_output(lines[i]);
-  }
-  for (std::uint32_t weight = 1; weight < patterns; weight *= 3) {
-    const std::uint32_t block = 3 * weight;
-    for (std::uint32_t base = 0; base < patterns; base += block) {
-      std::uint32_t* zero = &latest[base];
-      std::uint32_t* one = zero + weight;
-      const std::uint32_t* either = one + weight;
-      for (std::uint32_t i = 0; i < weight; ++i) {
-        zero[i] = std::max(zero[i], either[i]);
-        one[i] = std::max(one[i], either[i]);
-      }
-    }
-  }
-  const std::uint32_t all = static_cast<std::uint32_t>(image.last_address);
-  for (std::uint32_t c = 0; c <= all; ++c) {
-    if (decided.has(c)) continue;
-    std::uint32_t found = latest[pattern_code(all, c, n)];
-    if (found == 0) continue;
-    const std::uint16_t address = entry_index[c];
-    image.values[address] = static_cast<std::uint8_t>(found);
-    if (image.deciders) image.deciders[address] = first + (found >> 8) - 1;
-  }
-  return true;
-}
-
 // Applies one batch of lines, in file order, on top of the entries; `first` is the number
-// of lines[0]. Short of memory it only gets slower: without the pattern marks every line
-// is walked, without the table the walk goes on to the end.
+// of lines[0].
 [[gnu::noinline]] void apply_batch(ImageTable& image, const std::uint64_t* lines, std::size_t count,
                                    std::int64_t first) {
-  const int n = image.address_line_count;
-  const std::uint32_t all = static_cast<std::uint32_t>(image.last_address);
-  // A step of the walk (a scattered bit test) costs about what a table entry's share of
-  // the N passes does: past 3^N steps the table is the cheaper road.
-  std::uint64_t table_cost = power_of_three(n);
-  EntryIndex entry_index;
-  fill_entry_index(n, entry_index);
-  Decided decided(all + 1);
-  // One bit per pattern code, made when first needed; calloc leaves untouched pages unmade.
-  std::unique_ptr<std::uint64_t, decltype(&std::free)> seen(nullptr, &std::free);
-  bool marks_possible = true;
-  std::uint64_t work = 0;
-  std::int64_t* const deciders = image.deciders.get();
-  for (std::size_t j = count; j-- > 0 && decided.open > 0;) {
-    const std::uint32_t care = packed_care(lines[j]);
-    const std::uint32_t ones = packed_ones(lines[j]);
-    const std::uint32_t free_bits = all & ~care;
-    const int x_count = count_bits(free_bits);
-    if (x_count >= kDeduplicateFrom && marks_possible) {
-      if (!seen) {
-        seen.reset(static_cast<std::uint64_t*>(
-            std::calloc((power_of_three(n) + 63) / 64, sizeof(std::uint64_t))));
-        marks_possible = seen != nullptr;
-      }
-      if (seen) {
-        const std::uint32_t code = pattern_code(care, ones, n);
-        std::uint64_t& word = seen.get()[code >> 6];
-        const std::uint64_t bit = std::uint64_t{1} << (code & 63);
-        if (word & bit) continue;
-        word |= bit;
-      }
-    }
-    work += std::uint64_t{1} << x_count;
-    if (work > table_cost) {
-      if (resolve_by_table(image, lines, j + 1, first, decided, entry_index)) return;
-      table_cost = UINT64_MAX;
-    }
-    const std::uint8_t value = packed_output(lines[j]);
-    const std::int64_t decider = first + static_cast<std::int64_t>(j);
-    // Every subset of the X positions, the empty one last.
-    std::uint32_t subset = free_bits;
-    for (;;) {
-      if (decided.take(ones | subset)) {
-        const std::uint16_t address = entry_index[ones | subset];
-        image.values[address] = value;
-        if (deciders) deciders[address] = decider;
-      }
-      if (subset == 0) break;
-      subset = (subset - 1) & free_bits;
-    }
-  }
+  NewestFirst walk(image);
+  walk.take(lines, count, first);
+  walk.finish();
 }
 
 // Memory for a batch of `lines`: a large one in huge pages where the system offers them
@@ -188,6 +61,9 @@ void allocate_batch(ImageTable& image, std::size_t lines) {
   }
 }
 
+// Batches from this many lines up are not kept where the lines can be read again.
+constexpr std::size_t kCountedFrom = kPendingLines / 16;
+
 // Lines shown to a watch at a time: 16 KiB of them, still in the first-level cache.
 constexpr std::size_t kWatchedLines = 2048;
 
@@ -206,10 +82,12 @@ void set_stop(ImageTable& image) {
                            : image.pending_capacity;
 }
 
-// Makes a full batch of the heap twice as large, up to kPendingLines: a table that said it
+// Makes a full batch twice as large, up to kPendingLines, on the heap: a table that said it
 // would hold few lines and holds more keeps them in one batch. False when it cannot grow.
 bool grow_batch(ImageTable& image) {
-  if (image.pending != image.batch.get() || image.pending_capacity >= kPendingLines) return false;
+  // The spare lines grow too: memory short before may be there now, and a reader that
+  // stopped counting lines goes on with a batch.
+  if (image.pending_capacity >= kPendingLines) return false;
   const std::size_t capacity = std::min(2 * image.pending_capacity, kPendingLines);
   void* memory = std::malloc(capacity * sizeof(std::uint64_t));
   if (!memory) return false;
@@ -251,6 +129,7 @@ void fill_default(ImageTable& image, std::uint8_t default_value) {
   image.pending_shown = 0;
   set_stop(image);
   image.lines_applied = 0;
+  image.store = LineStore::kBatch;
   const std::size_t used = static_cast<std::size_t>(image.last_address) + 1;
   std::fill_n(image.values.begin(), used, default_value);
   if (image.deciders) std::fill_n(image.deciders.get(), used, kDefaultDecider);
@@ -264,12 +143,21 @@ void watch_lines(ImageTable& image, std::function<void(const LineBatch&)> watch)
 }
 
 void apply_line(ImageTable& image, const StateLine& line) {
+  if (image.store == LineStore::kCounted) {
+    ++image.lines_applied;
+    return;
+  }
   image.pending[image.pending_count++] = packed_line(line.care, line.ones, line.output);
   ++image.lines_applied;
   if (image.pending_count == image.pending_stop) at_stop(image);
 }
 
 std::size_t apply_exact_lines(ImageTable& image, TextFile& input) {
+  if (image.store == LineStore::kCounted) {
+    const std::size_t counted = count_exact_lines(input, image.address_line_count, SIZE_MAX);
+    image.lines_applied += static_cast<std::int64_t>(counted);
+    return counted;
+  }
   std::size_t taken = 0;
   for (;;) {
     const std::size_t room = image.pending_stop - image.pending_count;
@@ -292,6 +180,27 @@ std::size_t apply_exact_lines(ImageTable& image, TextFile& input) {
   image.pending_count = 0;
   image.pending_shown = 0;
   set_stop(image);
+}
+
+bool count_lines_only(ImageTable& image) {
+  // A batch below a huge page's worth costs less than reading its lines again: a full
+  // listing needs every line, and a small file is read again whole.
+  if (image.watch || image.pending_count != 0 || image.pending_capacity < kCountedFrom)
+    return false;
+  image.store = LineStore::kCounted;
+  image.batch.reset();  // untouched: given back before any page of it is made
+  image.pending = image.spare.data();
+  image.pending_capacity = image.spare.size();
+  set_stop(image);
+  return true;
+}
+
+bool resolve_from_file(ImageTable& image, int fd, std::uint64_t start, std::uint64_t end) {
+  if (image.store == LineStore::kBatch) {
+    resolve_image(image);
+    return true;
+  }
+  return apply_lines_from_end(image, fd, start, end, image.lines_applied);
 }
 
 }  // namespace stf

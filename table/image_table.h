@@ -30,15 +30,22 @@ struct LineBatch {
   std::int64_t first = 0;                ///< the 0-based number of lines[0] among all applied
 };
 
+/// Where the image holds the lines it has taken until they are applied.
+enum class LineStore {
+  kBatch,    ///< packed in the batch, applied when it fills and at resolve_image
+  kCounted,  ///< nowhere: only counted, and read again from their file (resolve_from_file)
+};
+
 /// The image: a value and its deciding line per address, 0 to last_address in use.
 struct ImageTable {
   std::array<std::uint8_t, kImageEntries> values{};  ///< indexed by address
   /// Per address, the 0-based number of the state table line that decides it, in the
   /// order the lines were applied, or kDefaultDecider; null unless tracked.
   std::unique_ptr<std::int64_t[]> deciders;
-  std::int32_t last_address = 0;   ///< 2^N - 1
-  int address_line_count = 0;      ///< N
-  std::int64_t lines_applied = 0;  ///< lines given to apply_line since fill_default
+  std::int32_t last_address = 0;        ///< 2^N - 1
+  int address_line_count = 0;           ///< N
+  std::int64_t lines_applied = 0;       ///< lines given to apply_line since fill_default
+  LineStore store = LineStore::kBatch;  ///< where the lines taken wait; fill_default resets it
   /// Accepted lines in file order, packed (care mask, ones mask, output byte), that the
   /// entries do not show yet; resolve_image applies them. Points into `batch`, or into
   /// `spare` when memory is short.
@@ -87,5 +94,16 @@ void watch_lines(ImageTable& image, std::function<void(const LineBatch&)> watch)
 
 /// Applies every pending line to the entries; call after the last line.
 void resolve_image(ImageTable& image);
+
+/// Has the image only count the lines it takes from now on, for a reader that can read
+/// them again from their file (resolve_from_file): no batch holds them. False, with
+/// nothing changed, where the image must keep them: a watch is set, or lines are pending.
+[[nodiscard]] bool count_lines_only(ImageTable& image);
+
+/// Applies the lines taken: counted ones read again from bytes [start, end) of the
+/// regular file `fd`, which hold them and nothing else (lines_from_end), newest first;
+/// else as resolve_image. False when those bytes no longer hold the lines counted.
+[[nodiscard]] bool resolve_from_file(ImageTable& image, int fd, std::uint64_t start,
+                                     std::uint64_t end);
 
 }  // namespace stf

@@ -13,8 +13,7 @@
 namespace stf {
 namespace {
 
-// Expressions deeper than this are refused, so that working them out stays on the stack.
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = kMaxExpressionDepth;
 
 struct BinaryOperator {
   std::string_view text;
@@ -72,15 +71,15 @@ Op LanguageReader::function_named(std::string_view word) {
   return Op::kNone;
 }
 
-int LanguageReader::operator_node(NodeKind kind, Op op, int a, int b, const Token& token) {
+Node LanguageReader::operator_node_at(NodeKind kind, Op op, int a, int b, Place at) const {
   Node node;
   node.kind = kind;
   node.op = op;
   node.a = a;
   node.b = b;
-  node.place = place(token);
+  node.place = at;
   node.depth = static_cast<std::uint16_t>(1 + std::max(depth(a), depth(b)));
-  return add_node(node);
+  return node;
 }
 
 int LanguageReader::add_node(Node node) {
@@ -170,15 +169,15 @@ int LanguageReader::lookup(const Token& token) {
   return found;
 }
 
-int LanguageReader::name_node(const Token& token, int symbol) {
+Node LanguageReader::name_node_at(Place at, int symbol) const {
   Node node;
   node.kind = NodeKind::kName;
   node.b = symbol;
-  node.place = place(token);
+  node.place = at;
   const Symbol& s = t_.symbols[static_cast<std::size_t>(symbol)];
   node.depth =
       static_cast<std::uint16_t>(1 + (s.kind == SymbolKind::kConstant ? depth(s.expression) : 0));
-  return add_node(node);
+  return node;
 }
 
 int LanguageReader::expression(int nesting) {

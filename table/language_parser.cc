@@ -50,8 +50,9 @@ int LanguageReader::line_number(const Token& token, char which) {
   return k;
 }
 
-LanguageReader::LanguageReader(LanguageTable& table, StepsText tests, std::string test_name)
-    : t_(table), tests_(table, tests, std::move(test_name)) {
+LanguageReader::LanguageReader(LanguageTable& table, StepsText tests, std::string test_name,
+                               RowRoads roads)
+    : t_(table), tests_(table, tests, std::move(test_name)), roads_(roads) {
   for (std::size_t s = 0; s < table.symbols.size(); ++s)
     names_.set(table.symbols[s].name, static_cast<int>(s));
   for (int loop : loop_variables(table))
@@ -74,6 +75,11 @@ void LanguageReader::read_source(int source, int depth) {
     source_ = source;
     line_ = line;
     const std::string_view text = t_.sources[static_cast<std::size_t>(source)].line_text(line);
+    // A row of the usual shape needs no tokens; the first line of an included file is
+    // looked at whole.
+    if (roads_ == RowRoads::kBoth && !tests_.inside() && (source == 0 || line > 1) &&
+        fast_line(text))
+      continue;
     lex_line(text, tokens_);
     at_ = 0;
     if (source != 0 && line == 1 && is_language_line(std::string(text))) {
@@ -139,13 +145,17 @@ int LanguageReader::declare(const Token& token, SymbolKind kind) {
     language_note(t_, earlier, "declared first here");
     throw ReadingStopped{};
   }
+  return add_symbol(token.text, kind, place(token));
+}
+
+int LanguageReader::add_symbol(std::string_view name, SymbolKind kind, Place at) {
   Symbol symbol;
-  symbol.name = token.text;
+  symbol.name = name;
   symbol.kind = kind;
-  symbol.place = place(token);
+  symbol.place = at;
   t_.symbols.push_back(std::move(symbol));
   const int index = static_cast<int>(t_.symbols.size()) - 1;
-  names_.set(token.text, index);
+  names_.set(name, index);
   return index;
 }
 
@@ -338,7 +348,8 @@ void LanguageReader::include(int depth) {
   line_ = saved_line;
 }
 
-LanguageTable parse_language(const std::string& path, const std::string& name, std::string text) {
+LanguageTable parse_language(const std::string& path, const std::string& name, std::string text,
+                             RowRoads roads) {
   LanguageTable table;
   Source source;
   source.name = name;
@@ -360,7 +371,7 @@ LanguageTable parse_language(const std::string& path, const std::string& name, s
   table.values.reserve(2 * lines);
   table.assignments.reserve(lines);
   table.nodes.reserve(std::max(lines, table.sources[0].text.size() / 2));
-  LanguageReader parser(table);
+  LanguageReader parser(table, StepsText::kTests, std::string(), roads);
   parser.read_source(0, 0);
   check_layout(table);
   return table;

@@ -11,10 +11,15 @@
 
 namespace stf {
 
+/// The roads a row may take: a fast one for the usual shape, straight from the characters,
+/// and the general one through tokens, which the fast one leaves every other line to.
+/// Both give the same table; the general one alone is for proving that.
+enum class RowRoads { kBoth, kGeneralOnly };
+
 /// Reads the table whose bytes are `text`, named `name` in messages and opened at `path`
 /// (includes are found relative to it), with its files, declarations, rows and problems.
 [[nodiscard]] LanguageTable parse_language(const std::string& path, const std::string& name,
-                                           std::string text);
+                                           std::string text, RowRoads roads = RowRoads::kBoth);
 
 /// Reads the file whose bytes are `text` (named `name`, opened at `path`) as tests of
 /// `table`, whose names it uses: `test` blocks, or (kSteps) the steps of one test without

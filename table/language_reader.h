@@ -8,14 +8,42 @@
 #include <string>
 #include <string_view>
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
 #include "table/language_lexer.h"
+#include "table/language_parser.h"
 #include "table/language_table.h"
 #include "table/language_tests.h"
 
 namespace stf {
+
+/// Deepest an expression may nest, constants' expressions counted in: deeper ones are
+/// refused, so that working them out stays on the stack.
+inline constexpr int kMaxExpressionDepth = 200;
+
+/// The characters as the fast road of rows looks at them (language_fast_rows,
+/// language_fast_expressions).
+namespace fast_road {
+/// What a fast road's step gives where the line needs the general road.
+inline constexpr int kOff = -2;
+/// 1 for a name's first character, 2 for a digit, looked up once a character.
+inline constexpr std::array<std::uint8_t, 256> kNameChars = [] {
+  std::array<std::uint8_t, 256> chars{};
+  for (int c = 'A'; c <= 'Z'; ++c) chars[static_cast<std::size_t>(c)] = 1;
+  for (int c = 'a'; c <= 'z'; ++c) chars[static_cast<std::size_t>(c)] = 1;
+  chars['_'] = 1;
+  for (int c = '0'; c <= '9'; ++c) chars[static_cast<std::size_t>(c)] = 2;
+  return chars;
+}();
+/// Whether `c` may begin a name.
+inline bool letter(char c) { return kNameChars[static_cast<unsigned char>(c)] == 1; }
+/// Whether `c` is a decimal digit.
+inline bool digit(char c) { return kNameChars[static_cast<unsigned char>(c)] == 2; }
+/// Whether `c` may continue a name or a number.
+inline bool name_char(char c) { return kNameChars[static_cast<unsigned char>(c)] != 0; }
+}  // namespace fast_road
 
 /// The declared names and their symbols, asked of every name of every row: open addressing
 /// over a power of two of slots, so that a name is found by its characters alone, without
@@ -28,7 +56,7 @@ class NameTable {
     for (std::size_t at = hash(name);; ++at) {
       const Slot& slot = slots_[at & (slots_.size() - 1)];
       if (!slot.used) return -1;
-      if (slot.name == name) return slot.symbol;
+      if (same(slot.name, name)) return slot.symbol;
     }
   }
   /// Makes `name` stand for `symbol` (0 or more).
@@ -57,6 +85,13 @@ class NameTable {
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
 
+  // Names are short: compared a character at a time, without a call to compare memory.
+  static bool same(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
   static std::size_t hash(std::string_view name) {
     std::uint64_t h = 14695981039346656037u;  // FNV-1a
     for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
@@ -89,7 +124,7 @@ class LanguageReader final : public TestParsing {
  public:
   /// A reader into `table` (whose symbols it knows), of tests of the kind `tests`.
   explicit LanguageReader(LanguageTable& table, StepsText tests = StepsText::kTests,
-                          std::string test_name = {});
+                          std::string test_name = {}, RowRoads roads = RowRoads::kBoth);
 
   /// Reads source `source` of the table, an include `depth` files deep.
   void read_source(int source, int depth);
@@ -116,6 +151,9 @@ class LanguageReader final : public TestParsing {
   std::size_t bytes_read_ = 0;             // of every source of the table so far
   std::unordered_map<int, int> list_depth_;  // per list: its deepest element
   bool default_seen_ = false;
+  RowRoads roads_ = RowRoads::kBoth;
+  std::string_view fast_;  // the fast road's line
+  std::size_t fast_at_ = 0;  // and where it is in it
 
   Place place(const Token& token) const {
     return {source_, static_cast<std::int32_t>(line_), token.column};
@@ -144,6 +182,8 @@ class LanguageReader final : public TestParsing {
   void statement(std::string_view text, int depth);
   void title(std::string_view text, const Token& keyword);
   int declare(const Token& token, SymbolKind kind);
+  /// A new symbol `name` of `kind` declared at `at`, checked before.
+  int add_symbol(std::string_view name, SymbolKind kind, Place at);
   void field(bool in);
   void constant();
   void default_word(const Token& keyword);
@@ -160,6 +200,45 @@ class LanguageReader final : public TestParsing {
   int bound(std::uint64_t& number);
   int assignments();
 
+  // The fast road of rows of the usual shape, straight from the characters
+  // (language_fast_rows.cc): false, with nothing added, where the line needs the general
+  // road.
+  bool fast_line(std::string_view text);
+  bool fast_keyword(std::string_view word);
+  bool fast_constant();
+  bool fast_conditions(Conditions& conditions);
+  bool fast_condition(Conditions& conditions);
+  bool fast_value();
+  bool fast_bound(std::uint64_t& number, int& node, Place& at, bool& pattern,
+                  std::uint64_t& care, int& digits);
+  bool fast_assignments(int& first);
+  bool fast_number(std::uint64_t& value, Place& at, bool& pattern, std::uint64_t& care,
+                   int& digits);
+  int fast_expression(int nesting);
+  int fast_binary(int level, int nesting);
+  int fast_unary(int nesting);
+  int fast_primary(int nesting);
+  // Rarer than names and numbers: apart, so that the common road's frame stays small.
+  [[gnu::noinline]] bool fast_radix_number(std::size_t from, std::uint64_t& value,
+                                           bool& pattern, std::uint64_t& care, int& digits);
+  [[gnu::noinline]] int fast_index(int symbol, Place at, int nesting);
+  [[gnu::noinline]] int fast_function(Op function, Place at, int nesting);
+  void skip_fast_blanks() {
+    std::size_t at = fast_at_;
+    while (at < fast_.size() && (fast_[at] == ' ' || fast_[at] == '\t')) ++at;
+    fast_at_ = at;
+  }
+  bool fast_end() const { return fast_at_ >= fast_.size() || fast_[fast_at_] == '#'; }
+  bool fast_is(char c, std::size_t ahead = 0) const {
+    return fast_at_ + ahead < fast_.size() && fast_[fast_at_ + ahead] == c;
+  }
+  // '=' alone, not the '==' the lexer makes of two.
+  bool fast_single_equals() const { return fast_is('=') && !fast_is('=', 1); }
+  std::string_view fast_name();
+  Place fast_place() const {
+    return {source_, static_cast<std::int32_t>(line_), static_cast<std::int32_t>(fast_at_ + 1)};
+  }
+
   // Expressions (language_expressions.cc).
   int expression_at(const std::vector<Token>& tokens, std::size_t& at) override;
   int number_at(std::int64_t value, const Token& token) override;
@@ -168,13 +247,18 @@ class LanguageReader final : public TestParsing {
   void bind(const std::string& name, int symbol) override { names_.set(name, symbol); }
   void unbind(const std::string& name) override { names_.erase(name); }
   int lookup(const Token& token);
-  int name_node(const Token& token, int symbol);
+  Node name_node_at(Place at, int symbol) const;
+  int name_node(const Token& token, int symbol) { return add_node(name_node_at(place(token), symbol)); }
   int expression(int nesting = 0);
   int binary(int level, int nesting);
   int unary(int nesting);
   int primary(int nesting);
-  /// A node of an operator or function on `a` and `b` (-1: none), placed at `token`.
-  int operator_node(NodeKind kind, Op op, int a, int b, const Token& token);
+  /// A node of an operator or function on `a` and `b` (-1: none), placed at `at`.
+  Node operator_node_at(NodeKind kind, Op op, int a, int b, Place at) const;
+  /// The same added to the pool, placed at `token`.
+  int operator_node(NodeKind kind, Op op, int a, int b, const Token& token) {
+    return add_node(operator_node_at(kind, op, a, b, place(token)));
+  }
   int add_node(Node node);
   bool fold(Node& node);
   int depth(int node) const {

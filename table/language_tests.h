@@ -56,6 +56,8 @@ class TestReader {
 
   /// Whether the line is a test's: inside a block, or `test "NAME"` that opens one.
   [[nodiscard]] bool takes(const std::vector<Token>& tokens) const;
+  /// Whether a test block is open (or the text is of steps alone): every line is a test's.
+  [[nodiscard]] bool inside() const { return in_test_; }
 
   /// Reads one line (tokens from lex_line) of source `source`, line `line`.
   void read(TestParsing& parsing, const std::vector<Token>& tokens, int source, std::int64_t line);

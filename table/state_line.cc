@@ -103,8 +103,13 @@ namespace {
 
 }  // namespace
 
-std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_count,
-                                             std::uint64_t* packed, std::size_t room, Road road) {
+namespace {
+
+// Cuts the run into `packed` where kCut; else only checks and counts its lines.
+template <bool kCut>
+std::size_t exact_run(TextFile& input, int address_line_count, std::uint64_t* packed,
+                      std::size_t room, state_line_detail::Road road) {
+  using namespace state_line_detail;
   // A line of exactly N+9 columns with its line end, waiting whole in the buffer, is the
   // record read_record would give: it is cut in place, without a search for its end.
   // The lines of a run are taken to end as the first does (LF, or CR LF), so that each
@@ -132,7 +137,8 @@ std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_c
     while (count < stop) {
       if (wide) {
         const std::size_t taken =
-            cut_wide(at, end, address_line_count, crlf, packed + count, stop - count);
+            kCut ? cut_wide(at, end, address_line_count, crlf, packed + count, stop - count)
+                 : count_wide(at, end, address_line_count, crlf, stop - count);
         count += taken;
         at += taken * step;
         if (count == stop) break;
@@ -150,13 +156,26 @@ std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_c
       const ConditionMasks masks = classify_conditions(at);
       std::uint32_t output;
       if ((masks.valid & used) != used || !binary_byte(load_columns(at + n + 1), output)) break;
-      packed[count++] = packed_line(~masks.x & used, masks.one & used, output);
+      if constexpr (kCut) packed[count] = packed_line(~masks.x & used, masks.one & used, output);
+      ++count;
       at += step;
     }
     if (count == start) break;  // not a line of the run's kind either
   }
   consume(input, static_cast<std::size_t>(at - ahead.data()));
   return count;
+}
+
+}  // namespace
+
+std::size_t state_line_detail::cut_exact_run(TextFile& input, int address_line_count,
+                                             std::uint64_t* packed, std::size_t room, Road road) {
+  return exact_run<true>(input, address_line_count, packed, room, road);
+}
+
+std::size_t state_line_detail::count_exact_run(TextFile& input, int address_line_count,
+                                               std::size_t room, Road road) {
+  return exact_run<false>(input, address_line_count, nullptr, room, road);
 }
 
 StateLineRead read_state_line(TextFile& input, int address_line_count, StateLine& line,

@@ -110,6 +110,10 @@ enum class Road {
                                         std::uint64_t* packed, std::size_t room,
                                         Road road = Road::kFastest);
 
+/// cut_exact_run, but the lines are only checked and counted, not cut.
+[[nodiscard]] std::size_t count_exact_run(TextFile& input, int address_line_count, std::size_t room,
+                                          Road road = Road::kFastest);
+
 }  // namespace state_line_detail
 
 /// Cuts the sound lines of exactly N+9 columns that wait one after another in the read
@@ -125,6 +129,17 @@ enum class Road {
   if (room == 0 || ahead.size() < width + 2 || (ahead[width] != '\n' && ahead[width] != '\r'))
     return 0;
   return state_line_detail::cut_exact_run(input, address_line_count, packed, room);
+}
+
+/// As cut_exact_lines, but the lines are only checked and counted: for a reading that
+/// reads them again later (lines_from_end).
+[[nodiscard]] inline std::size_t count_exact_lines(TextFile& input, int address_line_count,
+                                                   std::size_t room) {
+  const std::string_view ahead = buffered(input);
+  const std::size_t width = static_cast<std::size_t>(address_line_count) + 9;
+  if (room == 0 || ahead.size() < width + 2 || (ahead[width] != '\n' && ahead[width] != '\r'))
+    return 0;
+  return state_line_detail::count_exact_run(input, address_line_count, room);
 }
 
 /// The value of eight "0"/"1" characters, first most significant; false if any other.

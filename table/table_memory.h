@@ -1,6 +1,6 @@
 // Memory for the large tables that are written all over (a bit per pattern, a line per
 // pattern). A page fault apiece can cost more than filling the page, so their pages are
-// made when the memory is taken: in huge pages for the largest, all at once otherwise.
+// made when the memory is taken: in huge pages from half a megabyte, all at once otherwise.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,8 @@ class TableMemory {
   enum class Source { kNone, kMapped, kAllocated };
   void* data_ = nullptr;
   std::size_t bytes_ = 0;
+  void* mapping_ = nullptr;  // the mapping data_ lies in, when mapped
+  std::size_t mapped_ = 0;   // and its length
   Source source_ = Source::kNone;
 };
 

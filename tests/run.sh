@@ -91,7 +91,7 @@ if [ "$fuzz" = ON ]; then
   # Each target with the seed corpus it starts from.
   for pair in table:table fields:fields typed:typed stf_table:table read_hex:images \
     read_bin:images read_ihex:images read_srec:images read_vmemb:images read_mif:images \
-    read_coe:images read_logisim:images language:language; do
+    read_coe:images read_logisim:images language:language lines_again:table; do
     target=${pair%%:*}
     seeds=${pair#*:}
     echo "== fuzz_$target for ${fuzz_seconds}s"

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ TEST(StateLineReader, HandsBackTheLinesOutsideRunsWithTheirNumbers) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, kLines, sizeof kLines - 1), static_cast<ssize_t>(sizeof kLines - 1));
     ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);  // the descriptor's copy shared its offset
     auto input = std::make_unique<TextFile>();
     adopt_for_reading(*input, fd, "lines");
     auto image = std::make_unique<ImageTable>();
@@ -54,7 +56,7 @@ TEST(StateLineReader, HandsBackTheLinesOutsideRunsWithTheirNumbers) {
       handed[last] = problem;
       if (problem == kInvalidCondition) reader.set_taking(c.after_bad);
     }
-    resolve_image(*image);
+    EXPECT_TRUE(reader.resolve());
     (void)close(*input);
     EXPECT_EQ(last, 5);
     EXPECT_EQ(handed[5], kMissing);
@@ -70,6 +72,78 @@ TEST(StateLineReader, HandsBackTheLinesOutsideRunsWithTheirNumbers) {
     EXPECT_EQ(image->values[0], c.at_zero);
     for (int a = 1; a < 8; ++a) EXPECT_EQ(image->values[a], 0x03) << a;
     for (int a = 8; a < 16; ++a) EXPECT_EQ(image->values[a], a < 12 ? 0x01 : 0x02) << a;
+  }
+}
+
+// A table past a huge page's worth of lines, from a regular file, is only counted as it
+// is read and read again when resolved: the image is the one the batch gives, a bad line
+// between sound ones included, and a file that grew in between is refused.
+TEST(StateLineReader, ReadsTheLinesOfALargeFileAgain) {
+  enum class After { kNothing, kBadLineTakingOn, kBadLineTakingStops, kFileGrows };
+  for (const After after :
+       {After::kNothing, After::kBadLineTakingOn, After::kBadLineTakingStops, After::kFileGrows}) {
+    SCOPED_TRACE(static_cast<int>(after));
+    std::mt19937 random(99);
+    std::string text;
+    const int lines = 70000;
+    for (int i = 0; i < lines; ++i) {
+      // Past the middle half the addresses are left to the lines before it.
+      for (int c = 0; c < 8; ++c)
+        text += c == 0 && i > lines / 2 ? '0' : random() % 3 == 0 ? 'X' : random() & 1 ? '1' : '0';
+      text += ' ';
+      for (int b = 0; b < 8; ++b) text += random() & 1 ? '1' : '0';
+      if (i == lines / 2 && after != After::kNothing && after != After::kFileGrows)
+        text.back() = 'Z';
+      text += '\n';
+    }
+    const int fd = ::memfd_create("lines", 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+
+    // The lines one by one into the batch, bad ones passed over, as the image would take them.
+    auto want = std::make_unique<ImageTable>();
+    set_address_lines(*want, 8, Deciders::kTracked);
+    fill_default(*want, 0);
+    {
+      auto input = std::make_unique<TextFile>();
+      adopt_for_reading(*input, ::dup(fd), "lines");
+      StateLine line;
+      for (StateLineRead read;
+           (read = read_state_line(*input, 8, line)).check.problem != LineProblem::kMissing;)
+        if (read.check.problem == LineProblem::kNone) apply_line(*want, line);
+      resolve_image(*want);
+      (void)close(*input);
+    }
+
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);  // the descriptor's copy shared its offset
+    auto input = std::make_unique<TextFile>();
+    adopt_for_reading(*input, fd, "lines");
+    auto image = std::make_unique<ImageTable>();
+    set_address_lines(*image, 8, Deciders::kTracked);
+    fill_default(*image, 0);
+    StateLineReader reader(*input, *image, Taking::kSoundLines);
+    EXPECT_EQ(image->store, LineStore::kCounted);
+    for (LineProblem problem = LineProblem::kNone; problem != LineProblem::kMissing;) {
+      problem = reader.next().check.problem;
+      if (problem == LineProblem::kInvalidOutput && after == After::kBadLineTakingStops)
+        reader.set_taking(Taking::kNoLines);
+    }
+    if (after == After::kFileGrows) {
+      ASSERT_EQ(::write(fd, "\n", 1), 1);
+    }
+    const bool resolved = reader.resolve();
+    (void)close(*input);
+    EXPECT_EQ(resolved, after != After::kFileGrows);
+    EXPECT_EQ(reader.ordinal(), lines);
+    if (after == After::kBadLineTakingOn) {
+      EXPECT_EQ(image->store, LineStore::kBatch);
+    }
+    if (!resolved || after == After::kBadLineTakingStops) continue;
+    for (int a = 0; a < 256; ++a) {
+      ASSERT_EQ(image->values[a], want->values[a]) << a;
+      ASSERT_EQ(image->deciders[a], want->deciders[a]) << a;
+    }
   }
 }
 

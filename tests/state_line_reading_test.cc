@@ -128,15 +128,17 @@ TEST(StateLineReading, WideRoadCutsRunsAsThePerLineRoad) {
   for (int n = kMinAddressLines; n <= kMaxAddressLines; ++n) {
     for (const bool crlf : {false, true}) {
       for (int round = 0; round < 40; ++round) {
-        // A buffer of lines, each road cutting runs from it until it takes none; then the
-        // line that ended the run is read the general way and both go on past it. The
-        // buffer ends inside a line, whose rest stays past its end as a stale copy would.
+        // A buffer of lines, each road cutting runs from it (and the counting road counting
+        // them) until it takes none; then the line that ended the run is read the general
+        // way and all go on past it. The buffer ends inside a line, whose rest stays past
+        // its end as a stale copy would.
         std::string bytes;
         while (bytes.size() < 3000) bytes += spoiled_line(n, crlf, random);
         const std::size_t valid = bytes.size() - random() % 40;
         auto fastest = std::make_unique<TextFile>();
         auto per_line = std::make_unique<TextFile>();
-        for (TextFile* file : {fastest.get(), per_line.get()}) {
+        auto counted = std::make_unique<TextFile>();  // the lines only checked and counted
+        for (TextFile* file : {fastest.get(), per_line.get(), counted.get()}) {
           file->access = Access::kReadOnly;
           file->at_end = true;
           std::memcpy(file->in.data(), bytes.data(), bytes.size());
@@ -148,12 +150,17 @@ TEST(StateLineReading, WideRoadCutsRunsAsThePerLineRoad) {
           const std::size_t a = state_line_detail::cut_exact_run(*fastest, n, wide, room);
           const std::size_t b =
               state_line_detail::cut_exact_run(*per_line, n, narrow, room, Road::kPerLine);
+          const std::size_t c = state_line_detail::count_exact_run(*counted, n, room);
           ASSERT_EQ(a, b) << "N " << n << " at " << per_line->in_pos;
+          ASSERT_EQ(c, b) << "N " << n << " at " << per_line->in_pos;
           ASSERT_EQ(fastest->in_pos, per_line->in_pos);
+          ASSERT_EQ(counted->in_pos, per_line->in_pos);
           for (std::size_t i = 0; i < a; ++i) ASSERT_EQ(wide[i], narrow[i]) << "N " << n;
           if (a < room) {
             std::string_view record;
             ASSERT_EQ(read_record(*fastest, record), read_record(*per_line, record));
+            (void)read_record(*counted, record);
+            ASSERT_EQ(counted->in_pos, per_line->in_pos);
           }
         }
       }
