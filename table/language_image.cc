@@ -1,7 +1,6 @@
 #include "table/language_image.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -12,6 +11,7 @@
 #include "table/bits.h"
 #include "table/language_cover.h"
 #include "table/language_eval.h"
+#include "table/straight_rows.h"
 
 namespace stf {
 namespace {
@@ -60,8 +60,9 @@ class ImageMaker {
     AddressDeciders deciding(n_, DecidingRoad::kFastest,
                              t_.rows.size() + t_.unused.size() + 1024);
     const auto decide = [&](const Conditions& conditions, std::int32_t number) {
-      Straight& straight = straight_;
-      if (!straight_row(conditions, straight)) return deciding.add(cubes_of(conditions), number);
+      StraightRow& straight = straight_;
+      if (!straight_row(t_, conditions, n_, budget_, straight))
+        return deciding.add(cubes_of(conditions), number);
       if (straight.as_run) return deciding.add_run(straight.from, straight.to, number);
       deciding.add(straight.cubes, number);
     };
@@ -230,121 +231,7 @@ class ImageMaker {
     if (!evaluator_.spend(steps, condition.place)) evaluation_failed(std::nullopt);
   }
   std::vector<Cube> these_, field_, next_, product_;
-
-  // A row (or `unused`) of numbers, patterns and ranges written as numbers, on fields that
-  // share no line, without a guard: what most rows of a large table are. Its addresses
-  // come straight from the conditions: the one pattern of the fixed fields with the
-  // ranges' blocks inside it, or, for one range where every line above it is fixed and
-  // none below it, the one run of addresses they make. The steps spent are those the
-  // general way (cubes_of) spends; anything it would tell a problem of goes that way.
-  struct Straight {
-    bool as_run = false;
-    std::uint32_t from = 0, to = 0;  // the run
-    std::vector<Cube> cubes;         // else the patterns
-  };
-  bool straight_row(const Conditions& conditions, Straight& straight) {
-    if (conditions.guard >= 0) return false;
-    Cube fixed;
-    std::uint32_t used = 0;
-    const Symbol* ranged = nullptr;  // the first range's field
-    std::uint32_t low_value = 0, high_value = 0;
-    std::int64_t blocks = 1, steps = 0;
-    ranges_.clear();
-    straight.as_run = false;
-    for (const Condition& condition : t_.all_of(conditions)) {
-      if (condition.kind == Condition::Kind::kAll) continue;
-      if (condition.kind != Condition::Kind::kField) return false;
-      const Symbol& field = t_.symbols[static_cast<std::size_t>(condition.symbol)];
-      const int width = field.width();
-      const std::uint32_t all = (std::uint32_t{1} << width) - 1, lines = all << field.low;
-      if (used & lines) return false;
-      used |= lines;
-      std::uint32_t care = all, ones = 0;
-      if (condition.bit >= 0) {
-        care = 1;
-        ones = static_cast<std::uint32_t>(condition.bit);
-      } else {
-        const std::span<const ValueSpec> values = t_.values_of(condition);
-        if (values.size() != 1) return false;
-        const ValueSpec& value = values.front();
-        if (value.kind == ValueSpec::Kind::kPattern) {
-          if (value.digits != width) return false;
-          care = static_cast<std::uint32_t>(value.care) & all;
-          ones = static_cast<std::uint32_t>(value.ones) & care;
-        } else if (value.kind == ValueSpec::Kind::kValue) {
-          if (value.low >= 0 || value.care > all) return false;
-          ones = static_cast<std::uint32_t>(value.care);
-        } else {
-          if (value.low >= 0 || value.high >= 0 || value.care > value.ones || value.ones > all)
-            return false;
-          if (value.care < value.ones) {
-            if (!ranged) {
-              ranged = &field;
-              low_value = static_cast<std::uint32_t>(value.care);
-              high_value = static_cast<std::uint32_t>(value.ones);
-            }
-            ranges_.push_back({&field, value.care, value.ones});
-            blocks *= block_count(static_cast<std::uint32_t>(value.care),
-                                  static_cast<std::uint32_t>(value.ones));
-            care = 0;
-          } else {
-            ones = static_cast<std::uint32_t>(value.care);
-          }
-        }
-      }
-      fixed.care |= care << field.low;
-      fixed.ones |= ones << field.low;
-      steps += blocks;
-    }
-    // Within the budget, or the general way tells where it runs out.
-    if (steps >= budget_) return false;
-    budget_ -= steps;
-    straight.cubes.assign(1, fixed);
-    if (!ranged) return true;
-    const int low = ranged->low;
-    const std::uint32_t below = (std::uint32_t{1} << low) - 1,
-                        above = ((std::uint32_t{1} << n_) - 1) & ~((std::uint32_t{2} << ranged->high) - 1);
-    if (ranges_.size() == 1 && fixed.care == above) {
-      straight.as_run = true;
-      straight.from = fixed.ones | low_value << low;
-      straight.to = (fixed.ones | high_value << low | below) + 1;
-      return true;
-    }
-    // Each range's blocks inside every pattern so far: the lines are apart, so every pair
-    // holds together.
-    for (const auto& [field, from, to] : ranges_) {
-      range_cover(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), field->width(),
-                  these_);
-      product_.clear();
-      for (const Cube& block : these_)
-        for (const Cube& cube : straight.cubes)
-          product_.push_back({cube.care | block.care << field->low, cube.ones | block.ones << field->low});
-      straight.cubes.swap(product_);
-    }
-    return true;
-  }
-  struct Range {
-    const Symbol* field;
-    std::uint64_t from, to;
-  };
-  std::vector<Range> ranges_;
-  Straight straight_;  // its room kept from row to row
-
-  // How many patterns range_cover makes of the values low to high: the blocks that grow
-  // from `low` up to the boundary of the highest line the ends differ on are the ones of
-  // the distance to it, and those that shrink beyond it the ones of the rest.
-  static std::int64_t block_count(std::uint32_t low, std::uint32_t high) {
-    const std::uint64_t end = std::uint64_t{high} + 1,
-                        boundary = end >> (std::bit_width(low ^ end) - 1) << (std::bit_width(low ^ end) - 1);
-    return ones_in(boundary - low) + ones_in(end - boundary);
-  }
-  // The bits set, without the call a count costs where the processor has no instruction.
-  static std::int64_t ones_in(std::uint64_t bits) {
-    bits -= (bits >> 1) & 0x5555555555555555u;
-    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<std::int64_t>((bits * 0x0101010101010101u) >> 56);
-  }
+  StraightRow straight_;  // its room kept from row to row
 
   // The patterns of a row's or `unused`'s conditions over the address lines.
   // Kept in the maker until the next call: each row's go to the image method at once.

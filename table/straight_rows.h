@@ -1,0 +1,38 @@
+// Rows whose addresses come straight from their conditions: numbers, patterns and ranges
+// written as numbers, on fields that share no line, without a guard, which is what most
+// rows of a large table are. The language's image takes them this way and every other
+// row through its general cover, which tells any problem; both spend the same steps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "table/language_cover.h"
+#include "table/language_table.h"
+
+namespace stf {
+
+/// A straight row's addresses, with the room its working out keeps from row to row.
+struct StraightRow {
+  bool as_run = false;             ///< the addresses are the run [from, to)
+  std::uint32_t from = 0, to = 0;  ///< the run
+  std::vector<Cube> cubes;         ///< else the patterns
+  /// A range of the row: its field and bounds.
+  struct Range {
+    const Symbol* field;
+    std::uint64_t from, to;
+  };
+  std::vector<Range> ranges;              ///< the row's ranges, in order
+  std::vector<Cube> blocks, product;      ///< room for a range's blocks and their product
+};
+
+/// Whether `conditions` is a straight row of a table of `address_lines`; if so, its
+/// addresses into `row` and the steps the general way would spend taken from `budget`.
+/// False, with the budget as it was, for every other row and where the budget runs out.
+bool straight_row(const LanguageTable& table, const Conditions& conditions, int address_lines,
+                  std::int64_t& budget, StraightRow& row);
+
+/// How many patterns range_cover makes of the values low to high.
+std::int64_t range_block_count(std::uint32_t low, std::uint32_t high);
+
+}  // namespace stf
