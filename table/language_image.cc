@@ -10,6 +10,7 @@
 #include "table/bits.h"
 #include "table/language_cover.h"
 #include "table/language_eval.h"
+#include "table/reported_places.h"
 
 namespace stf {
 namespace {
@@ -125,11 +126,11 @@ class ImageMaker {
   Evaluator evaluator_;
   int n_;
   bool out_of_budget_ = false;
-  std::set<std::tuple<int, std::int64_t, int>> reported_;
+  ReportedPlaces reported_;
 
   // One error per place: an expression that fails at one address fails at many.
   void error_once(Place place, std::string message) {
-    if (!reported_.insert({place.source, place.line, place.column}).second) return;
+    if (!reported_.first(t_, place)) return;
     language_error(t_, place, std::move(message));
   }
   void evaluation_failed(std::optional<std::uint32_t> address) {
