@@ -103,8 +103,10 @@ TEST(Streams, LongTablesInBoundedMemory) {
 
 #if defined(STF2HEX_SANITIZED)
 constexpr double kCheckSeconds = 40;  // the sanitizers' checks take their own time
+constexpr double kBuildSeconds = 40;
 #else
 constexpr double kCheckSeconds = 4;
+constexpr double kBuildSeconds = 4;
 #endif
 
 // Tables in the language as large as a table may be, each made of what costs its reading
@@ -177,7 +179,7 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
       EXPECT_EQ(result.signal, 0) << name << " " << arguments[0];
       EXPECT_LT(result.peak_kib, kMemoryBoundKib) << name << " " << arguments[0];
       if (arguments[0] == "build") {
-        EXPECT_LT(seconds, 4.0) << name;
+        EXPECT_LT(seconds, kBuildSeconds) << name;
       }
       if (arguments[0] == "check") {
         EXPECT_LT(seconds, kCheckSeconds) << name;
