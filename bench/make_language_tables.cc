@@ -1,6 +1,6 @@
 // Writes the benchmark tables in the language, each from a fixed seed: LANGRANGE.stf,
 // 10,000 rows of ranges over two fields, and LANGEXPR.stf, 16,384 rows, one an address,
-// each working its word out of the address. Both stay under the language's 512 KiB.
+// each working its word out of the address. Both stay under 512 KiB, as they always have.
 // Usage: make_language_tables DIR
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +13,7 @@ constexpr long kMostBytes = 512L << 10;
 
 void write(const std::string& path, const std::string& text) {
   if (static_cast<long>(text.size()) > kMostBytes) {
-    std::fprintf(stderr, "%s: %zu bytes, past the language's 512 KiB\n", path.c_str(), text.size());
+    std::fprintf(stderr, "%s: %zu bytes, past 512 KiB\n", path.c_str(), text.size());
     std::exit(1);
   }
   std::FILE* out = std::fopen(path.c_str(), "wb");

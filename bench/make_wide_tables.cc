@@ -10,7 +10,7 @@
 
 namespace {
 
-// Bytes of rows that fit below the language's limit on a table's size (512 KiB).
+// Bytes of rows: some 500 KiB, what the language held at most before its 4 MiB.
 constexpr std::size_t kRowBytes = 500 * 1024;
 
 void write(const std::string& path, const std::string& text) {

@@ -81,7 +81,7 @@ Result<std::string> read_tests_file(const std::string& path) {
   if (fd < 0) return trouble(shown_name(path) + ": " + std::strerror(errno));
   Descriptor owned(fd);
   std::string bytes;
-  if (const int error = read_all(fd, bytes, kMaxLanguageBytes + 1); error != 0)
+  if (const int error = read_all(fd, bytes, kMaxStepsBytes + 1); error != 0)
     return trouble(shown_name(path) + ": " + std::strerror(error));
   return bytes;
 }

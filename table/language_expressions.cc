@@ -92,6 +92,7 @@ int LanguageReader::add_node(Node node) {
   // A number or a name has no operands to fold.
   const bool leaf = node.kind == NodeKind::kNumber || node.kind == NodeKind::kName;
   if (!leaf && fold(node)) return static_cast<int>(t_.nodes.size()) - 1;
+  make_room(t_.nodes.size(), EntryBounds::kNodes, "expression nodes", node.place);
   t_.nodes.push_back(node);
   return static_cast<int>(t_.nodes.size()) - 1;
 }

@@ -33,22 +33,34 @@ std::string_view LanguageReader::fast_name() {
 }
 
 bool LanguageReader::fast_line(std::string_view text) {
+  // A line that could pass the tokens of a line is the general road's, which refuses it.
+  if (text.size() >= kMaxLineTokens) return false;
   fast_ = text;
   fast_at_ = 0;
   skip_fast_blanks();
   if (fast_end()) return true;  // blank or a comment: nothing to read
   const std::size_t conditions = t_.conditions.size(), values = t_.values.size();
   const std::size_t assignments = t_.assignments.size(), nodes = t_.nodes.size();
-  if (fast_keyword("let")) {
-    if (fast_constant()) return true;
-  } else {
-    Row row;
-    row.place = fast_place();
-    if (fast_conditions(row.conditions) && fast_assignments(row.first_assignment)) {
-      row.assignment_count = static_cast<int>(t_.assignments.size()) - row.first_assignment;
-      t_.rows.push_back(row);
-      return true;
+  try {
+    if (fast_keyword("let")) {
+      if (fast_constant()) return true;
+    } else {
+      Row row;
+      row.place = fast_place();
+      if (fast_conditions(row.conditions) && fast_assignments(row.first_assignment)) {
+        row.assignment_count = static_cast<int>(t_.assignments.size()) - row.first_assignment;
+        if (t_.rows.size() < EntryBounds::kRows) {
+          t_.rows.push_back(row);
+          return true;
+        }
+      }
     }
+  } catch (const ReadingStopped&) {
+    // Past a bound (or anything else refused on the way): the general road tells it, and
+    // the fast road never reports. Its error goes with the line.
+    t_.diagnostics.pop_back();
+    --t_.errors;
+    full_ = false;
   }
   t_.conditions.resize(conditions);
   t_.values.resize(values);
@@ -147,6 +159,7 @@ bool LanguageReader::fast_condition(Conditions& conditions) {
   if (first == '*') {
     ++fast_at_;
     condition.kind = Condition::Kind::kAll;
+    if (t_.conditions.size() >= EntryBounds::kConditions) return false;
     t_.conditions.push_back(condition);
     return true;
   }
@@ -170,6 +183,7 @@ bool LanguageReader::fast_condition(Conditions& conditions) {
   if (negated || !fast_single_equals()) {
     if (field.width() != 1) return false;
     condition.bit = negated ? 0 : 1;
+    if (t_.conditions.size() >= EntryBounds::kConditions) return false;
     t_.conditions.push_back(condition);
     return true;
   }
@@ -190,7 +204,8 @@ bool LanguageReader::fast_condition(Conditions& conditions) {
     return false;
   }
   condition.value_count = static_cast<int>(t_.values.size()) - condition.first_value;
-  t_.conditions.push_back(condition);
+  if (t_.conditions.size() >= EntryBounds::kConditions) return false;
+    t_.conditions.push_back(condition);
   return true;
 }
 
@@ -206,6 +221,7 @@ bool LanguageReader::fast_value() {
     value.kind = ValueSpec::Kind::kPattern;
     value.ones = number;
     value.digits = static_cast<std::int16_t>(digits);
+    if (t_.values.size() >= EntryBounds::kValues) return false;
     t_.values.push_back(value);
     return true;
   }
@@ -220,7 +236,8 @@ bool LanguageReader::fast_value() {
     if (!fast_bound(value.ones, value.high, high, pattern, care, digits) || pattern) return false;
     value.high_column = high.column;
   }
-  t_.values.push_back(value);
+  if (t_.values.size() >= EntryBounds::kValues) return false;
+    t_.values.push_back(value);
   return true;
 }
 

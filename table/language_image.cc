@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <span>
-#include <tuple>
 
 #include "table/address_deciders.h"
 #include "table/bits.h"
 #include "table/language_cover.h"
 #include "table/language_eval.h"
+#include "table/reported_places.h"
 #include "table/straight_rows.h"
 
 namespace stf {
@@ -116,11 +115,11 @@ class ImageMaker {
   Evaluator evaluator_;
   int n_;
   bool out_of_budget_ = false;
-  std::set<std::tuple<int, std::int64_t, int>> reported_;
+  ReportedPlaces reported_;
 
   // One error per place: an expression that fails at one address fails at many.
   void error_once(Place place, std::string message) {
-    if (!reported_.insert({place.source, place.line, place.column}).second) return;
+    if (!reported_.first(t_, place)) return;
     language_error(t_, place, std::move(message));
   }
   void evaluation_failed(std::optional<std::uint32_t> address) {

@@ -160,6 +160,13 @@ std::vector<Token> lex_line(std::string_view line) {
   while (at < size) {
     const char c = text[at];
     const int column = static_cast<int>(at) + 1;
+    if (tokens.size() >= kMaxLineTokens && class_of(c) != kBlank && class_of(c) != kComment) {
+      tokens.push_back(bad(column, static_cast<int>(size - at),
+                           "the line holds more than " + std::to_string(kMaxLineTokens) +
+                               " tokens"));
+      at = size;
+      break;
+    }
     switch (class_of(c)) {
       case kBlank:
         ++at;

@@ -65,6 +65,10 @@ struct Token {
   }
 };
 
+/// Most tokens of a line: past them the rest of the line is one kBad token, so that the
+/// tokens of a line as long as a table may be stay in bounded memory.
+inline constexpr std::size_t kMaxLineTokens = 100'000;
+
 /// The tokens of one line (without its line end), ending in one kEnd token placed just
 /// past the last character read; a `#` starts a comment to the end of the line.
 [[nodiscard]] std::vector<Token> lex_line(std::string_view line);

@@ -68,10 +68,26 @@ void LanguageReader::fail(const Token& token, std::string message) {
   throw ReadingStopped{};
 }
 
+void LanguageReader::make_room(std::size_t size, std::size_t most, std::string_view what,
+                               Place at) {
+  if (size < most) return;
+  language_error(t_, at,
+                 "the table holds more than " + std::to_string(most) + " " + std::string(what));
+  full_ = true;
+  throw ReadingStopped{};
+}
+
+void LanguageReader::refuse_past(const Token& token, std::string message) {
+  full_ = true;
+  fail(token, std::move(message));
+}
+
 void LanguageReader::read_source(int source, int depth) {
   const Source& file = t_.sources[static_cast<std::size_t>(source)];
   const std::int64_t lines = static_cast<std::int64_t>(file.starts.size());
-  for (std::int64_t line = source == 0 ? 2 : 1; line <= lines; ++line) {
+  // Past a bound the rest is not read: one error tells it, and reading on would only
+  // refuse line after line.
+  for (std::int64_t line = source == 0 ? 2 : 1; line <= lines && !full_; ++line) {
     source_ = source;
     line_ = line;
     const std::string_view text = t_.sources[static_cast<std::size_t>(source)].line_text(line);
@@ -92,7 +108,7 @@ void LanguageReader::read_source(int source, int depth) {
     } catch (const ReadingStopped&) {
     }
   }
-  tests_.end_of_source(*this, source, lines);
+  if (!full_) tests_.end_of_source(*this, source, lines);
 }
 
 void LanguageReader::statement(std::string_view text, int depth) {
@@ -149,6 +165,7 @@ int LanguageReader::declare(const Token& token, SymbolKind kind) {
 }
 
 int LanguageReader::add_symbol(std::string_view name, SymbolKind kind, Place at) {
+  make_room(t_.symbols.size(), EntryBounds::kNames, "names", at);
   Symbol symbol;
   symbol.name = name;
   symbol.kind = kind;
@@ -326,6 +343,7 @@ void LanguageReader::include(int depth) {
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
     fail(file, "cannot include '" + file.text + "': it is a directory");
   if (!S_ISREG(info.st_mode)) fail(file, "cannot include '" + file.text + "': it is not a file");
+  make_room(t_.sources.size(), EntryBounds::kFiles, "files", place(file));
   std::string bytes;
   const std::size_t room = kMaxLanguageBytes - std::min(kMaxLanguageBytes, bytes_read_);
   if (const int error = read_all(fd, bytes, room); error != 0)
@@ -385,9 +403,9 @@ void parse_tests(LanguageTable& table, const std::string& path, const std::strin
   set_source_text(source, std::move(text));
   table.sources.push_back(std::move(source));
   const int index = static_cast<int>(table.sources.size()) - 1;
-  if (table.sources.back().text.size() > kMaxLanguageBytes) {
+  if (table.sources.back().text.size() > kMaxStepsBytes) {
     language_error(table, {index, 1, 1},
-                   "the file passes " + std::to_string(kMaxLanguageBytes >> 10) + " KiB");
+                   "the file passes " + std::to_string(kMaxStepsBytes >> 10) + " KiB");
     return;
   }
   if (kind == StepsText::kSteps && is_csv_steps(table.sources.back().text)) {

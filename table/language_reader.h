@@ -151,6 +151,7 @@ class LanguageReader final : public TestParsing {
   std::size_t bytes_read_ = 0;             // of every source of the table so far
   std::unordered_map<int, int> list_depth_;  // per list: its deepest element
   bool default_seen_ = false;
+  bool full_ = false;  // a bound of EntryBounds passed: reading stops
   RowRoads roads_ = RowRoads::kBoth;
   std::string_view fast_;  // the fast road's line
   std::size_t fast_at_ = 0;  // and where it is in it
@@ -167,6 +168,10 @@ class LanguageReader final : public TestParsing {
     return token;
   }
   [[noreturn]] void fail(const Token& token, std::string message) override;
+  [[noreturn]] void refuse_past(const Token& token, std::string message) override;
+  // Refuses, at `at`, an entry of a kind of which `size` are held, `most` at most
+  // (EntryBounds): the line is given up, on either road.
+  void make_room(std::size_t size, std::size_t most, std::string_view what, Place at);
   // `what` as a view: most are words of the code, and a row's ':' builds no string.
   void expect(std::string_view op, std::string_view what) {
     if (!peek().is(op))
@@ -197,6 +202,7 @@ class LanguageReader final : public TestParsing {
   Conditions condition_list();
   void condition(bool after_all);
   ValueSpec value_spec();
+  void add_value(const ValueSpec& value);
   int bound(std::uint64_t& number);
   int assignments();
 

@@ -19,6 +19,7 @@ void LanguageReader::row() {
     expect(":", "':' after the row's conditions");
     row.first_assignment = assignments();
     row.assignment_count = static_cast<int>(t_.assignments.size()) - row.first_assignment;
+    make_room(t_.rows.size(), EntryBounds::kRows, "rows", row.place);
     t_.rows.push_back(row);
   } catch (const ReadingStopped&) {
     t_.conditions.resize(conditions);
@@ -26,6 +27,11 @@ void LanguageReader::row() {
     t_.assignments.resize(assignments_before);
     throw;
   }
+}
+
+void LanguageReader::add_value(const ValueSpec& value) {
+  make_room(t_.values.size(), EntryBounds::kValues, "values", value.place);
+  t_.values.push_back(value);
 }
 
 Conditions LanguageReader::condition_list() {
@@ -56,6 +62,7 @@ void LanguageReader::condition(bool after_all) {
   condition.first_value = static_cast<int>(t_.values.size());
   const auto add = [&] {
     condition.value_count = static_cast<int>(t_.values.size()) - condition.first_value;
+    make_room(t_.conditions.size(), EntryBounds::kConditions, "conditions", condition.place);
     t_.conditions.push_back(condition);
   };
   if (first.is("*")) {
@@ -99,13 +106,13 @@ void LanguageReader::condition(bool after_all) {
   if (peek().is("{")) {
     take();
     for (;;) {
-      t_.values.push_back(value_spec());
+      add_value(value_spec());
       if (!peek().is(",")) break;
       take();
     }
     expect("}", "',' or '}' in the set");
   } else {
-    t_.values.push_back(value_spec());
+    add_value(value_spec());
   }
   add();
 }

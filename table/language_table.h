@@ -35,9 +35,24 @@ struct Place {
 /// Far more than any command shows.
 inline constexpr std::size_t kKeptDiagnostics = 4096;
 
-/// Bytes a table and its included files may hold together: what keeps the memory of
-/// reading any input bounded.
-inline constexpr std::size_t kMaxLanguageBytes = std::size_t{512} << 10;
+/// Bytes a table and its included files may hold together.
+inline constexpr std::size_t kMaxLanguageBytes = std::size_t{4} << 20;
+/// Bytes of a file of steps alone (`stf sim`, a plain table's tests).
+inline constexpr std::size_t kMaxStepsBytes = std::size_t{512} << 10;
+
+/// Most entries of each kind a table holds, its included files counted in: with the bytes,
+/// what keeps the memory of reading any table bounded (a few bytes of text can make an
+/// entry of tens of bytes). Each is well past a table of 100,000 rows of ranges.
+struct EntryBounds {
+  static constexpr std::size_t kRows = 120'000;        ///< rows
+  static constexpr std::size_t kConditions = 240'000;  ///< conditions of rows and `unused`
+  static constexpr std::size_t kValues = 240'000;      ///< values of field conditions
+  static constexpr std::size_t kNodes = 240'000;       ///< expression nodes (a list's elements;
+                                                       ///< an assignment has one of its own)
+  static constexpr std::size_t kNames = 10'000;        ///< fields, constants and lists
+  static constexpr std::size_t kFiles = 1'000;         ///< the table and its included files
+  static constexpr std::size_t kSteps = 20'000;        ///< steps and resets of its tests
+};
 
 /// One file the table was read from: the table itself (0) or an included one.
 struct Source {

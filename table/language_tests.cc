@@ -117,6 +117,7 @@ void TestReader::item(TestParsing& parsing, const std::vector<Token>& tokens, st
     reset.sets = fields(parsing, tokens, at, SymbolKind::kInField);
     if (tokens[at].kind != TokenKind::kEnd && !tokens[at].is("}"))
       parsing.fail(tokens[at], "expected an in field to reset, found " + shown(tokens[at]));
+    count_item(parsing, first);
     items().push_back(std::move(reset));
     return;
   }
@@ -161,6 +162,7 @@ void TestReader::item(TestParsing& parsing, const std::vector<Token>& tokens, st
     if (!tokens[at].is("{"))
       parsing.fail(tokens[at], "expected '{' to open the block, found " + shown(tokens[at]));
     ++at;
+    count_item(parsing, first);
     if (!block.variable.empty()) parsing.bind(block.variable, block.item.variable);
     open_.push_back(std::move(block));
     return;
@@ -182,6 +184,7 @@ void TestReader::item(TestParsing& parsing, const std::vector<Token>& tokens, st
   } else if (next.kind != TokenKind::kEnd && !next.is("}")) {
     parsing.fail(next, "expected '->' and the outputs expected, found " + shown(next));
   }
+  count_item(parsing, first);
   items().push_back(std::move(step));
 }
 
@@ -227,6 +230,16 @@ std::vector<StepField> TestReader::fields(TestParsing& parsing, const std::vecto
     all.push_back(field);
     if (tokens[at].is(",")) ++at;
   }
+}
+
+// A table's tests hold EntryBounds::kSteps items at most (a file of steps alone is bounded
+// by its bytes).
+void TestReader::count_item(TestParsing& parsing, const Token& first) {
+  if (kind_ != StepsText::kTests) return;
+  if (items_ >= EntryBounds::kSteps)
+    parsing.refuse_past(first, "the table's tests hold more than " + std::to_string(EntryBounds::kSteps) +
+                            " steps");
+  ++items_;
 }
 
 void TestReader::close_block(TestParsing& parsing) {

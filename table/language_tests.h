@@ -39,6 +39,8 @@ class TestParsing {
   virtual void unbind(const std::string& name) = 0;
   /// Reports an error at `token` of the present line and gives up the line (throws).
   [[noreturn]] virtual void fail(const Token& token, std::string message) = 0;
+  /// Reports a bound of the table passed at `token`, gives the line up and stops reading.
+  [[noreturn]] virtual void refuse_past(const Token& token, std::string message) = 0;
 };
 
 /// What a text of tests holds.
@@ -77,6 +79,7 @@ class TestReader {
   std::vector<Open> open_;  // innermost last
   int source_ = 0;
   std::int64_t line_ = 0;
+  std::size_t items_ = 0;  // steps, resets and blocks of a table's tests so far
 
   Place place(const Token& token) const {
     return {source_, static_cast<std::int32_t>(line_), token.column};
@@ -85,6 +88,7 @@ class TestReader {
   void item(TestParsing& parsing, const std::vector<Token>& tokens, std::size_t& at);
   std::vector<StepField> fields(TestParsing& parsing, const std::vector<Token>& tokens,
                                 std::size_t& at, SymbolKind kind);
+  void count_item(TestParsing& parsing, const Token& first);
   void close_block(TestParsing& parsing);
   void finish(TestParsing& parsing, Place at);
 };

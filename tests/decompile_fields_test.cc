@@ -308,14 +308,13 @@ TEST(DecompileFields, RefusedUnlessProvenAndHeld) {
   std::mt19937 random(7);
   std::vector<std::uint8_t> noise(16384);
   for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random());
+  // A row per address of fourteen one-line fields: once past what a table might hold,
+  // now well inside it, and proven as any other.
   const Result<MadeLanguage> large =
       made_language_text(make_table(noise, 14), parsed(lines), noise, "I", "D");
-  ASSERT_FALSE(large.ok());
-  EXPECT_NE(large.failure().message.find(
-                "past the " + std::to_string(kMaxLanguageBytes >> 10) +
-                " KiB a table in the language may hold: nothing written"),
-            std::string::npos)
-      << large.failure().message;
+  ASSERT_TRUE(large.ok()) << large.failure().message;
+  EXPECT_GT(large->text.size(), std::size_t{512} << 10);
+  EXPECT_LE(large->text.size(), kMaxLanguageBytes);
 }
 
 }  // namespace

@@ -103,14 +103,17 @@ TEST(Streams, LongTablesInBoundedMemory) {
 
 #if defined(STF2HEX_SANITIZED)
 constexpr double kCheckSeconds = 40;  // the sanitizers' checks take their own time
+constexpr double kBuildSeconds = 40;
 #else
 constexpr double kCheckSeconds = 4;
+constexpr double kBuildSeconds = 4;
 #endif
 
 // Tables in the language as large as a table may be, each made of what costs its reading
 // the most a byte: a row of one-line conditions, a list, chains of operators, rows of a
-// few bytes, sets, errors. Every command that reads one stays in the bound, and quickly: a row's
-// conditions were once each checked against all those before them.
+// few bytes, sets, errors, and one at every bound on what a table holds. Every command that
+// reads one stays in the bound, and quickly: a row's conditions were once each checked
+// against all those before them.
 TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
   RunDirectory dir;
   std::string head = "stf 2\n";
@@ -133,6 +136,17 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
     }
     return text + current + after;
   };
+  // As many names, rows, conditions, values and steps as a table may hold, all at once.
+  const auto at_the_bounds = [&] {
+    std::string text = head;
+    for (std::size_t k = 0; k + 21 < EntryBounds::kNames; ++k)
+      text += "let k" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+    for (std::size_t k = 0; k < EntryBounds::kRows; ++k)
+      text += "b=" + std::to_string(k % 2) + " c=1:x=" + std::to_string(k % 256) + "\n";
+    text += "test \"t\"\n";
+    for (std::size_t k = 0; k < EntryBounds::kSteps; ++k) text += "a=1\n";
+    return text + "end\n";
+  };
   const std::vector<std::pair<std::string, std::string>> tables = {
       {"BITS.stf", table("", "a ", ": x=1\n", room)},
       {"LIST.stf", table("let L = [", "1,", "1]\n", room) + "*: x=L[0]\n"},
@@ -143,7 +157,8 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
       // Nothing but errors: a value that does not fit at every other byte, a line that
       // cannot be read at every other.
       {"UNFIT.stf", table("b=0 a={", "2,", "2}: x=1\n", 4000)},
-      {"BAD.stf", table("", "@\n", "", 1)}};
+      {"BAD.stf", table("", "@\n", "", 1)},
+      {"BOUNDS.stf", at_the_bounds()}};
   for (const auto& [name, text] : tables) {
     ASSERT_LE(text.size(), kMaxLanguageBytes) << name;
     write_file(dir.path, name, text);
@@ -164,7 +179,7 @@ TEST(Streams, LanguageTablesAtTheirLimitInBoundedMemory) {
       EXPECT_EQ(result.signal, 0) << name << " " << arguments[0];
       EXPECT_LT(result.peak_kib, kMemoryBoundKib) << name << " " << arguments[0];
       if (arguments[0] == "build") {
-        EXPECT_LT(seconds, 4.0) << name;
+        EXPECT_LT(seconds, kBuildSeconds) << name;
       }
       if (arguments[0] == "check") {
         EXPECT_LT(seconds, kCheckSeconds) << name;
