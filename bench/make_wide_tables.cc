@@ -1,7 +1,7 @@
 // Writes the benchmark tables in the language past 14 address lines, each from a fixed
 // seed: FLOOR20.stf (every address the default: the floor, which is writing the image),
-// RANGES20.stf (rows of ranges over A19-A0, as many as a table may hold) and RANGES14.stf
-// (the same rows over A13-A0).
+// RANGES20.stf (100,000 rows of ranges over A19-A0) and RANGES14.stf (as many rows over
+// A13-A0).
 // Usage: make_wide_tables DIR
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 
 namespace {
 
-// Bytes of rows: some 500 KiB, what the language held at most before its 4 MiB.
-constexpr std::size_t kRowBytes = 500 * 1024;
+// Rows of each table: what a large microcode or decoder table may hold.
+constexpr int kRows = 100000;
 
 void write(const std::string& path, const std::string& text) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -27,8 +27,7 @@ std::string ranges(int high, int low) {
   std::string text = "stf 2\ntitle Benchmark: rows of ranges\nin hi A" +
                      std::to_string(high + low - 1) + "-A" + std::to_string(low) + "\nin lo A" +
                      std::to_string(low - 1) + "-A0\nout d D7-D0\n";
-  const std::size_t header = text.size();
-  while (text.size() - header < kRowBytes) {
+  for (int row = 0; row < kRows; ++row) {
     unsigned a = random() % (1u << low), b = random() % (1u << low);
     if (a > b) std::swap(a, b);
     text += "hi=" + std::to_string(random() % (1u << high)) + " lo=" + std::to_string(a) + ".." +

@@ -52,9 +52,8 @@ echo
   tail -n +3
 
 # Tables in the language past 14 address lines: the floor is writing the 1 MiB image of
-# an all-default table; a table of rows of ranges over A19-A0 (as many as a table may
-# hold) builds against it, and the same rows over A13-A0 show N = 14. The image method
-# alone then takes 100,000 rows of ranges at N = 20.
+# an all-default table; 100,000 rows of ranges over A19-A0 build against it, and as many
+# over A13-A0 show N = 14. The image method alone then takes the same number of rows.
 echo
 cmake --build "$root/build" --target make_wide_tables wide_image >/dev/null
 "$root/build/bench/make_wide_tables" "$dir"
