@@ -1,5 +1,6 @@
 #include "stf/language_loader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -54,19 +55,49 @@ std::string place_name(const LanguageTable& language, const Place& place) {
          std::to_string(place.line);
 }
 
+namespace {
+
+// The rest of the file after the bytes already in `text`: straight into the string the
+// parser keeps, sized once from what a regular file has left, so that the text is not
+// copied as the string grows nor passed through a buffer on its way (a copy of a large
+// table cost more fresh pages than the rest of its reading). 0, or the errno of the read
+// that failed.
+int read_rest(TextFile& input, std::string& text) {
+  const std::uint64_t left = unread_size(input);  // the bytes buffered included
+  const std::string_view ahead = buffered(input);
+  if (left <= kMaxLanguageBytes && left >= ahead.size()) {
+    // One byte more than the file has: a file that grows while it is read fills it.
+    text.reserve(text.size() + static_cast<std::size_t>(left) + 1);
+    text += ahead;
+    consume(input, ahead.size());
+    if (input.at_end) return 0;
+    std::size_t at = text.size();
+    text.resize(text.capacity());
+    while (at < text.size()) {
+      const long got = read_some(input.fd, text.data() + at, text.size() - at);
+      if (got < 0) return errno;
+      if (got == 0) break;
+      at += static_cast<std::size_t>(got);
+    }
+    const bool full = at == text.size();
+    text.resize(at);
+    return full ? read_all(input.fd, text, kMaxLanguageBytes + 1) : 0;
+  }
+  text += ahead;
+  consume(input, ahead.size());
+  return input.at_end ? 0 : read_all(input.fd, text, kMaxLanguageBytes + 1);
+}
+
+}  // namespace
+
 LoadStatus load_language_table(TextFile& input, std::string_view first_line,
                                const std::string& path, LoadedTable& table, Report& report) {
   // The parser numbers lines from the first: it is put back in front of the rest.
   std::string text(first_line);
   text += '\n';
-  const std::string_view ahead = buffered(input);
-  text += ahead;
-  consume(input, ahead.size());
-  if (!input.at_end) {
-    if (const int error = read_all(input.fd, text, kMaxLanguageBytes + 1); error != 0) {
-      table.failure = std::strerror(error);
-      return LoadStatus::kUnreadable;
-    }
+  if (const int error = read_rest(input, text); error != 0) {
+    table.failure = std::strerror(error);
+    return LoadStatus::kUnreadable;
   }
   auto language = std::make_shared<LanguageTable>(
       parse_language(path == "-" ? "" : path, report.file, std::move(text)));
@@ -74,10 +105,12 @@ LoadStatus load_language_table(TextFile& input, std::string_view first_line,
   auto words = std::make_shared<WordImage>();
   if (make_language_image(*language, *words) && words->address_lines <= kMaxAddressLines) {
     // What reads the image a byte per address (graph, the plain explain) sees the first
-    // chip's.
+    // chip's; its deciders only beyond Keep::kImage (build and lower read the words).
+    const bool tracked = table.keep != Keep::kImage;
     ImageTable& image = *table.image;
     expect_lines(image, 0);  // it takes no lines: the words are copied in
-    set_address_lines(image, words->address_lines, Deciders::kTracked);
+    set_address_lines(image, words->address_lines,
+                      tracked ? Deciders::kTracked : Deciders::kUntracked);
     // The first chip's, the lane's, or the first of the address's bytes: cut from each
     // word here, with no image of every chip made for one byte of one.
     const Layout& layout = language->layout;
@@ -88,8 +121,8 @@ LoadStatus load_language_table(TextFile& input, std::string_view first_line,
           : layout.kind == LayoutKind::kLanes
               ? slice_byte(layout.slices[static_cast<std::size_t>(lane_of(layout, a))], word)
               : slice_byte(layout.slices.front(), word);
-      image.deciders[a] = words->deciders[a];
     }
+    if (tracked) std::copy(words->deciders.begin(), words->deciders.end(), image.deciders.get());
   }
   table.words = std::move(words);
   report_language(*language, report);

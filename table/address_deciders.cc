@@ -9,7 +9,7 @@ namespace stf {
 AddressDeciders::AddressDeciders(int address_lines, DecidingRoad road, std::uint64_t patterns)
     : n_(address_lines) {
   if (road != DecidingRoad::kImageTable || address_lines > kMaxAddressLines) {
-    const std::size_t batch = paint_batch_for(address_lines);
+    const std::size_t batch = kPaintBatch;
     painter_ = std::make_unique<BlockPainter>(
         address_lines, batch, static_cast<std::size_t>(std::min<std::uint64_t>(patterns, batch)));
     return;

@@ -46,6 +46,10 @@ inline std::uint64_t level_all(int bits) {
 // is what a wide pattern costs.
 constexpr std::size_t kRemembered = std::size_t{1} << 12;
 
+// The batch's first chunk holds at most this many patterns: a guess of many patterns
+// makes no more room than a few pages until they come (the chunks after it double).
+constexpr std::size_t kFirstChunk = std::size_t{1} << 13;
+
 // Whether `bits` has three bits set or more, without a count (a call where the processor
 // has no instruction for it).
 inline bool three_or_more(std::uint32_t bits) {
@@ -71,7 +75,16 @@ BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t exp
       full_words_(std::size_t{1} << (address_lines - word_bits_ - group_bits_)),
       full_groups_(std::size_t{1} << top_bits_),
       batch_size_(std::max<std::size_t>(batch, 1)) {
-  batch_.reserve(std::min(batch_size_, std::max<std::size_t>(expected, 1)));
+  chunks_.emplace_back().reserve(
+      std::min({batch_size_, std::max<std::size_t>(expected, 1), kFirstChunk}));
+}
+
+void BlockPainter::hold(const Entry& entry) {
+  if (chunks_[chunk_].size() == chunks_[chunk_].capacity() && ++chunk_ == chunks_.size())
+    chunks_.emplace_back().reserve(
+        std::min(batch_size_ - held_, std::max<std::size_t>(chunks_[chunk_ - 1].capacity(), 1) * 2));
+  chunks_[chunk_].push_back(entry);
+  if (++held_ == batch_size_) paint_batch();
 }
 
 void BlockPainter::add(const Cube& cube, std::int32_t number) {
@@ -85,20 +98,21 @@ void BlockPainter::add(std::span<const Cube> cubes, std::int32_t number) {
       add_run(ones, ones + free + 1, number);
       continue;
     }
-    batch_.push_back({care, ones, number});
-    if (batch_.size() == batch_size_) paint_batch();
+    hold({care, ones, number});
   }
 }
 
 void BlockPainter::add_run(std::uint32_t from, std::uint32_t to, std::int32_t number) {
-  if (!batch_.empty() && batch_.back().number == number && (batch_.back().first & kRun) &&
-      batch_.back().second == from) {
-    // A run that goes on where the last one of its number ends: one run.
-    batch_.back().second = to;
-    return;
+  // The last pattern held is at the end of its chunk: a chunk is begun only for a pattern.
+  if (held_ > 0) {
+    Entry& last = chunks_[chunk_].back();
+    if (last.number == number && (last.first & kRun) && last.second == from) {
+      // A run that goes on where the last one of its number ends: one run.
+      last.second = to;
+      return;
+    }
   }
-  batch_.push_back({from | kRun, to, number});
-  if (batch_.size() == batch_size_) paint_batch();
+  hold({from | kRun, to, number});
 }
 
 AddressArray<std::int32_t> BlockPainter::finish() {
@@ -107,7 +121,7 @@ AddressArray<std::int32_t> BlockPainter::finish() {
 }
 
 void BlockPainter::paint_batch() {
-  if (batch_.empty()) return;
+  if (held_ == 0) return;
   if (painted_) {  // the marks of the batch before; the first finds them as made
     std::fill(marks_.begin(), marks_.end(), 0);
     std::fill(full_words_.begin(), full_words_.end(), 0);
@@ -117,8 +131,13 @@ void BlockPainter::paint_batch() {
   painted_ = true;
   // Made at the first wide pattern: a table of narrow ones never clears it.
   std::fill(remembered_.begin(), remembered_.end(), ~std::uint64_t{0});
-  for (std::size_t j = batch_.size(); j-- > 0 && full_supers_ != top_all_;) {
-    const Entry entry = batch_[j];
+  for (std::size_t c = chunk_ + 1, j = 0; full_supers_ != top_all_;) {
+    if (j == 0) {
+      if (c == 0) break;
+      j = chunks_[--c].size();
+      continue;
+    }
+    const Entry entry = chunks_[c][--j];
     number_ = entry.number;
     if (entry.first & kRun) {
       paint_run(entry.first & ~kRun, entry.second);
@@ -133,7 +152,10 @@ void BlockPainter::paint_batch() {
     }
     paint_cube(entry.first, entry.second);
   }
-  batch_.clear();
+  // The chunks are kept for the next batch, whose pages are made already.
+  for (auto& chunk : chunks_) chunk.clear();
+  chunk_ = 0;
+  held_ = 0;
 }
 
 bool BlockPainter::paint_word(std::size_t word, std::uint64_t mask) {

@@ -23,22 +23,17 @@ namespace stf {
 inline constexpr int kMaxPaintedLines = 20;
 
 /// Patterns (or runs) the painter holds at most before it paints them over the older
-/// ones.
+/// ones. As many as that at every size: newest first, a batch stops once every address is
+/// decided, so that a table's older rows are passed over unread (batches of half the
+/// addresses painted many of them again), and its memory grows with the patterns held.
 inline constexpr std::size_t kPaintBatch = std::size_t{1} << 19;
-
-/// The batch for `address_lines` lines: half as many patterns as addresses (a batch that
-/// paints over the one before rewrites at most every address once), from 4,096 to
-/// kPaintBatch.
-[[nodiscard]] constexpr std::size_t paint_batch_for(int address_lines) {
-  const std::size_t half = (std::size_t{1} << address_lines) / 2;
-  return half < 4096 ? 4096 : half > kPaintBatch ? kPaintBatch : half;
-}
 
 /// Finds, per address, the number of the last pattern that matches it.
 class BlockPainter {
  public:
   /// A painter over `address_lines` (1 to 20) lines, every address undecided (-1), that
-  /// paints `batch` patterns at a time, with room for `expected` of them made at once.
+  /// paints `batch` patterns at a time, with room for `expected` of them (up to a first
+  /// chunk's) made at once.
   explicit BlockPainter(int address_lines, std::size_t batch,
                         std::size_t expected = 1024);
 
@@ -76,12 +71,17 @@ class BlockPainter {
   std::vector<std::uint64_t> full_groups_;  // per super, its full groups
   std::uint64_t full_supers_ = 0;           // the full supers
   std::size_t batch_size_;
-  // In huge pages once it is large: a million patterns would take a fault per 340.
-  std::vector<Entry, LargeAllocator<Entry>> batch_;
+  // The batch, in chunks that never move, each twice the one before (in huge pages once
+  // they are large: a million patterns would take a fault per 340): a batch that grows
+  // copies nothing and touches only the pages its patterns take.
+  std::vector<std::vector<Entry, LargeAllocator<Entry>>> chunks_;
+  std::size_t chunk_ = 0;  // the chunk the next pattern goes to (once the one before is full)
+  std::size_t held_ = 0;   // patterns held in the batch
   std::vector<std::uint64_t> remembered_;  // wide patterns painted lately, by their hash
   bool painted_ = false;   // a batch was painted: the marks are to be cleared
   std::int32_t number_ = 0;  // the present pattern's
 
+  void hold(const Entry& entry);
   void paint_batch();
   void paint_cube(std::uint32_t care, std::uint32_t ones);
   void paint_run(std::uint32_t from, std::uint32_t to);

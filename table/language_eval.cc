@@ -85,9 +85,10 @@ std::optional<std::int64_t> apply_binary(Op op, std::int64_t x, std::int64_t y) 
   }
 }
 
-Evaluator::Evaluator(const LanguageTable& table, std::int64_t& budget)
+Evaluator::Evaluator(const LanguageTable& table, std::int64_t& budget, EvaluationRoad road)
     : table_(table),
       budget_(budget),
+      road_(road),
       fixed_(table.symbols.size()),
       here_(table.symbols.size(), {0, 0}),
       depends_(table.symbols.size(), -1) {}
@@ -143,8 +144,33 @@ bool Evaluator::depends_on_address(int node) {
   }
 }
 
+bool Evaluator::leaf(int node, std::int64_t& v) const {
+  const Node& n = table_.nodes[static_cast<std::size_t>(node)];
+  if (n.kind == NodeKind::kNumber) {
+    v = n.value();
+    return true;
+  }
+  if (n.kind != NodeKind::kName || !address_ ||
+      table_.symbols[static_cast<std::size_t>(n.symbol())].kind != SymbolKind::kInField)
+    return false;
+  v = field_value(n.symbol());
+  return true;
+}
+
 std::optional<std::int64_t> Evaluator::value(int node) {
   const Node& n = table_.nodes[static_cast<std::size_t>(node)];
+  // An operator of two numbers or fields, as most expressions worked out per address are:
+  // its three steps at once, where they leave the budget whole and it has a value (else
+  // node by node, which tells what went wrong where). && and || may look at one side only.
+  if (n.kind == NodeKind::kBinary && road_ == EvaluationRoad::kFastest && budget_ >= 3 &&
+      n.op != Op::kAnd && n.op != Op::kOr) {
+    std::int64_t x = 0, y = 0;
+    if (leaf(n.a, x) && leaf(n.b, y))
+      if (const std::optional<std::int64_t> v = apply_binary(n.op, x, y)) {
+        budget_ -= 3;
+        return v;
+      }
+  }
   if (!spend(1, n.place)) return std::nullopt;
   switch (n.kind) {
     case NodeKind::kNumber:

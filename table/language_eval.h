@@ -23,11 +23,18 @@ struct EvaluationError {
   std::string message;  ///< what went wrong
 };
 
+/// How an evaluator works out an operator of two numbers or fields.
+enum class EvaluationRoad {
+  kFastest,  ///< straight from its operands, where it has a value and the budget holds
+  kGeneral,  ///< node by node, as every other node (for the agreement tests)
+};
+
 /// Works out expressions of one table.
 class Evaluator {
  public:
   /// An evaluator of `table`'s expressions, taking its steps from `budget`.
-  Evaluator(const LanguageTable& table, std::int64_t& budget);
+  Evaluator(const LanguageTable& table, std::int64_t& budget,
+            EvaluationRoad road = EvaluationRoad::kFastest);
 
   /// Works out expressions at `address` from now on; none: at no address, where an in
   /// field has no value.
@@ -63,6 +70,7 @@ class Evaluator {
 
   const LanguageTable& table_;
   std::int64_t& budget_;
+  EvaluationRoad road_;
   std::optional<std::uint32_t> address_;
   EvaluationError error_;
   // Constants that do not depend on the address, worked out once.
@@ -73,6 +81,8 @@ class Evaluator {
   std::vector<signed char> depends_;  // per symbol: -1 unknown, 0 no, 1 yes
 
   std::optional<std::int64_t> fail(Place place, std::string message);
+  // A number, or an in field at an address: its value into `v`.
+  bool leaf(int node, std::int64_t& v) const;
 };
 
 /// `x` `op` `y` for a binary operator (&& and || of values already worked out), or none

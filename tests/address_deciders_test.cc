@@ -76,8 +76,9 @@ std::vector<std::int32_t> by_road(const std::vector<Cube>& cubes, int n, Decidin
   return {decided.begin(), decided.end()};
 }
 
-std::vector<std::int32_t> painted(const std::vector<Cube>& cubes, int n, std::size_t batch) {
-  BlockPainter painter(n, batch);
+std::vector<std::int32_t> painted(const std::vector<Cube>& cubes, int n, std::size_t batch,
+                                  std::size_t expected = 1024) {
+  BlockPainter painter(n, batch, expected);
   for (std::size_t i = 0; i < cubes.size(); ++i)
     painter.add(cubes[i], static_cast<std::int32_t>(i));
   const AddressArray<std::int32_t> decided = painter.finish();
@@ -97,6 +98,8 @@ TEST(AddressDeciders, BothRoadsFollowTheLiteralRule) {
         EXPECT_EQ(by_road(cubes, n, DecidingRoad::kImageTable), expected);
         EXPECT_EQ(by_road(cubes, n, DecidingRoad::kBlocks), expected);
         EXPECT_EQ(painted(cubes, n, 7), expected);
+        // A batch held in chunks of 1, 2, 4 ... patterns, kept from batch to batch.
+        EXPECT_EQ(painted(cubes, n, 100, 1), expected);
       }
     }
   }
@@ -183,8 +186,9 @@ std::vector<std::int32_t> rows_by_road(const std::vector<Row>& rows, int n, Deci
   return {decided.begin(), decided.end()};
 }
 
-std::vector<std::int32_t> rows_painted(const std::vector<Row>& rows, int n, std::size_t batch) {
-  BlockPainter painter(n, batch);
+std::vector<std::int32_t> rows_painted(const std::vector<Row>& rows, int n, std::size_t batch,
+                                       std::size_t expected = 1024) {
+  BlockPainter painter(n, batch, expected);
   for (const Row& row : rows) {
     for (const Cube& cube : row.cubes) painter.add(cube, row.number);
     for (const auto& [from, to] : row.runs) painter.add_run(from, to, row.number);
@@ -205,6 +209,7 @@ TEST(AddressDeciders, RowsOfPatternsAndRunsFollowTheLiteralRule) {
       }
       EXPECT_EQ(rows_by_road(rows, n, DecidingRoad::kBlocks), expected);
       EXPECT_EQ(rows_painted(rows, n, 3), expected);
+      EXPECT_EQ(rows_painted(rows, n, 50, 1), expected);  // runs joined across chunks
     }
   }
 }

@@ -329,6 +329,41 @@ TEST(LanguageEvaluator, BudgetEndsTheWork) {
   EXPECT_NE(evaluator.error().message.find("too long"), std::string::npos);
 }
 
+// An operator of two numbers or fields is worked out straight from its operands; node by
+// node it must come to the same: value, failure and its place, and the budget left, also
+// where the budget ends inside it. A constant operand and && or || take the general road.
+TEST(LanguageEvaluator, OperatorsOfFieldsAgreeOnBothRoads) {
+  const char* const cases[] = {
+      "v % 251", "v + 3",   "v - 9",  "v * -4", "v / 2",   "v / 0",   "0 / v",  "v % 0",
+      "v << 62", "v << 64", "v >> v", "v >> -1", "v & 6",  "v | 8",   "v ^ v",  "v == 5",
+      "v != 5",  "v < 5",   "v <= 5", "v > 4",  "v >= 6",  "v && 1",  "v || 0", "w - v",
+      "K + v",   "v + K",   "v / w",  "7 - v",
+  };
+  for (const char* written : cases) {
+    LanguageTable table = parse_language(
+        "T", "T",
+        std::string("stf 2\nin v A3-A0\nin w A5-A4\nlet K = 2\nlet E = ") + written + "\n");
+    ASSERT_EQ(table.errors, 0) << written;
+    const int expression = table.symbols[static_cast<std::size_t>(find_symbol(table, "E"))].expression;
+    for (std::uint32_t address : {0u, 5u, 0x2Fu, 0x3Fu})
+      for (std::int64_t start : {std::int64_t{2}, std::int64_t{3}, std::int64_t{4}, kEvaluationBudget}) {
+        std::string seen[2];
+        std::int64_t left[2] = {start, start};
+        const EvaluationRoad roads[2] = {EvaluationRoad::kFastest, EvaluationRoad::kGeneral};
+        for (int r = 0; r < 2; ++r) {
+          Evaluator evaluator(table, left[r], roads[r]);
+          evaluator.at(address);
+          const std::optional<std::int64_t> v = evaluator.value(expression);
+          const EvaluationError& e = evaluator.error();
+          seen[r] = v ? std::to_string(*v)
+                      : e.message + " at " + std::to_string(e.place.column);
+        }
+        EXPECT_EQ(seen[0], seen[1]) << written << " at " << address << ", budget " << start;
+        EXPECT_EQ(left[0], left[1]) << written << " at " << address << ", budget " << start;
+      }
+  }
+}
+
 TEST(LanguageEvaluator, ConstantsOfConstantsAreWorkedOutOncePerAddress) {
   // Each constant doubles the one before: worked out afresh at each use, it would take
   // 2^40 steps.
