@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include <sys/mman.h>
-
+#include "table/large_array.h"
 #include "table/lines_from_end.h"
 #include "table/newest_first.h"
 
@@ -34,19 +33,10 @@ namespace {
 // a small one from the heap, a page fault per page; short of memory fewer lines, else
 // the spare lines inside the table.
 void allocate_batch(ImageTable& image, std::size_t lines) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   std::size_t capacity = std::clamp(lines, image.spare.size(), kPendingLines);
   const std::size_t bytes = capacity * sizeof(std::uint64_t);
-  void* memory = nullptr;
-  if (bytes >= kHugePage / 4) {  // past a few hundred pages one fault beats a fault apiece
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    memory = std::aligned_alloc(kHugePage, rounded);
-#if defined(MADV_HUGEPAGE)
-    if (memory) ::madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
-  } else {
-    memory = std::malloc(bytes);
-  }
+  // Past a few hundred pages one fault beats a fault apiece.
+  void* memory = bytes >= kHugePageBytes / 4 ? take_huge_pages(bytes) : std::malloc(bytes);
   if (!memory) {
     capacity = std::min(capacity, kPendingLines / 64);
     memory = std::malloc(capacity * sizeof(std::uint64_t));

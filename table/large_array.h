@@ -10,6 +10,13 @@
 
 namespace stf {
 
+/// The size of a huge page, in bytes.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+/// Memory for `bytes` rounded up to whole huge pages, asked to be made of them before its
+/// first touch; null when there is none. Given back with std::free.
+[[nodiscard]] void* take_huge_pages(std::size_t bytes);
+
 /// Memory for `bytes`, in huge pages where it is large (the kernel zeroes each page on its
 /// first touch); null when there is none.
 [[nodiscard]] void* take_large(std::size_t bytes);

@@ -6,26 +6,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "table/large_array.h"
+
 namespace stf {
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-}  // namespace
 
 TableMemory::TableMemory(std::size_t bytes) : bytes_(bytes == 0 ? 1 : bytes) {
 #if defined(MAP_POPULATE)
-  if (bytes_ >= kHugePage / 4) {
+  if (bytes_ >= kHugePageBytes / 4) {
     // Huge pages from a quarter of one: the kernel clears a huge page faster than it makes
     // the hundreds of small pages it replaces. A fresh mapping is zeroed already, so the
     // memory is only touched to make its pages, all at once where the system can.
-    const std::size_t rounded = (bytes_ + kHugePage - 1) / kHugePage * kHugePage;
-    const std::size_t mapped = rounded + kHugePage;  // room to start on a huge page
+    const std::size_t rounded = (bytes_ + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    const std::size_t mapped = rounded + kHugePageBytes;  // room to start on a huge page
     void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                            -1, 0);
     if (mapping != MAP_FAILED) {
       const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(mapping);
-      data_ = reinterpret_cast<void*>((at + kHugePage - 1) / kHugePage * kHugePage);
+      data_ = reinterpret_cast<void*>((at + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes);
 #if defined(MADV_HUGEPAGE)
       ::madvise(data_, rounded, MADV_HUGEPAGE);
 #endif
