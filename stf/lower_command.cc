@@ -6,6 +6,7 @@
 
 #include "stf/chip_images.h"
 #include "stf/option_values.h"
+#include "stf/output.h"
 #include "stf/output_file.h"
 #include "stf/text_form.h"
 #include "table/language_lower.h"
@@ -54,6 +55,20 @@ Result<ExitStatus> run_lower(const LowerOptions& options) {
             own_names ? chip_file_name(options.output, plain.chip) : options.output, plain.text);
         !written.ok())
       return written.failure();
+  // The tests name fields, which a plain table has not: they stay with the table, and
+  // the user is told, not left to find them missing.
+  if (const std::size_t tests = table->language->tests.size(); tests > 0)
+    if (const Done told =
+            put(Stream::kErr, shown_name(options.table) + ": note: " +
+                                  (tests == 1 ? std::string("its test is")
+                                              : "its " + std::to_string(tests) + " tests are") +
+                                  " not in the plain table, which has no fields to name: run " +
+                                  (tests == 1 ? "it" : "them") + " with 'stf test " +
+                                  (options.table == "-" ? std::string("TABLE")
+                                                        : shown_name(options.table)) +
+                                  "'\n");
+        !told.ok())
+      return told.failure();
   return ExitStatus::kSuccess;
 }
 

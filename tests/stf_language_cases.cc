@@ -157,6 +157,29 @@ std::vector<StfCase> language_cases() {
                    "",
                    "",
                    {{"L.stf", kLamps}, {"LAMPS.STF", kLampsPlain}}});
+  // Tests name fields, which a plain table has not: they are left out, and said to be.
+  {
+    const std::string tested =
+        "stf 2\nin a A3-A0\nout o D7-D0\n* : o=a\ntest \"one\"\n  a=1 -> o=1\nend\n"
+        "test \"two\"\n  a=2 -> o=2\nend\n";
+    std::string plain = "\r\n\r\n 4 00000000\r\n";  // as stf2hex reads its tables
+    for (int a = 0; a < 16; ++a) {
+      std::string bits;
+      for (int k = 3; k >= 0; --k) bits += (a >> k & 1) ? '1' : '0';
+      std::string word;
+      for (int k = 7; k >= 0; --k) word += (a >> k & 1) ? '1' : '0';
+      plain += bits + " " + word + "   line 4\r\n";
+    }
+    cases.push_back({"LowerTellsOfTheTestsItLeaves",
+                     {{"T.stf", tested}},
+                     {"lower", "T.stf", "-o", "T.STF"},
+                     "",
+                     0,
+                     "",
+                     "T.stf: note: its 2 tests are not in the plain table, which has no fields "
+                     "to name: run them with 'stf test T.stf'\n",
+                     {{"T.stf", tested}, {"T.STF", plain}}});
+  }
   cases.push_back({"LowerRefusesFewerThanFourLines",
                    {{"S.stf", "stf 2\nin s A2-A0\nout o D7-D0\n* : o=s\n"}},
                    {"lower", "S.stf"},
