@@ -1,5 +1,6 @@
 #include "stf/command_table.h"
 
+#include "stf/output.h"
 #include "stf/text_form.h"
 
 namespace stf {
@@ -21,6 +22,7 @@ Result<LoadedTable> load_for_command(
   Report report;
   report.file = shown_name(path);
   report.error_limit = error_limit;
+  report.spill = [](std::string_view text) { return put(Stream::kErr, text).ok(); };
   switch (load_table(path, table, report, keep)) {
     case LoadStatus::kSound:
       table.watch = nullptr;  // it may hold what the caller lets go of

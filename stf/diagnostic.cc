@@ -28,10 +28,34 @@ std::string printable(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The kept diagnostics written out and let go once they hold much text.
+void keep(Report& report, Diagnostic diagnostic) {
+  report.held_bytes += 64 + diagnostic.message.size() + 2 * diagnostic.source.size();
+  report.shown.push_back(std::move(diagnostic));
+  if (!report.spill || report.held_bytes < kSpillBytes) return;
+  std::string text;
+  for (const Diagnostic& held : report.shown) text += format_diagnostic(report.file, held);
+  report.shown.clear();
+  report.held_bytes = 0;
+  if (!report.spill(text)) {
+    report.spill_failed = true;
+    report.spill = nullptr;
+  }
+}
+
+}  // namespace
+
 void add(Report& report, Diagnostic diagnostic) {
+  if (report.spill_failed) {
+    // What cannot be written is counted, as past the limit.
+    if (diagnostic.severity != Severity::kNote) count_unshown(report, diagnostic.severity);
+    return;
+  }
   if (diagnostic.severity == Severity::kNote) {
     // A note belongs to the diagnostic before it, shown or not with it.
-    if (report.last_shown) report.shown.push_back(std::move(diagnostic));
+    if (report.last_shown) keep(report, std::move(diagnostic));
     return;
   }
   const bool warning = diagnostic.severity == Severity::kWarning;
@@ -42,7 +66,7 @@ void add(Report& report, Diagnostic diagnostic) {
     ++(warning ? report.warnings_not_shown : report.errors_not_shown);
     return;
   }
-  report.shown.push_back(std::move(diagnostic));
+  keep(report, std::move(diagnostic));
 }
 
 void count_unshown(Report& report, Severity severity, std::int64_t count) {

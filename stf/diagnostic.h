@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,16 @@ struct Report {
   std::int64_t errors_not_shown = 0;    ///< errors past the limit
   std::int64_t warnings_not_shown = 0;  ///< warnings past the limit
   bool last_shown = false;              ///< whether the last error or warning added was kept
+  /// Where the kept diagnostics go once they hold kSpillBytes, in order, so that a limit of
+  /// millions keeps the memory bounded (false: it could not be written, and from then on they
+  /// are only counted); empty: all are kept to the end.
+  std::function<bool(std::string_view)> spill;
+  std::size_t held_bytes = 0;           ///< text held by `shown`, about
+  bool spill_failed = false;            ///< whether a spill could not be written
 };
+
+/// Text of kept diagnostics a report holds before it spills them.
+inline constexpr std::size_t kSpillBytes = std::size_t{1} << 20;
 
 /// Adds a diagnostic to the report, or only counts it when past the limit.
 void add(Report& report, Diagnostic diagnostic);

@@ -4,6 +4,7 @@
 #include "table/state_line.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -62,12 +63,10 @@ class Checker {
     if (on(Warning::kDefault)) warn_default();
     if (on(Warning::kRedundant))
       if (const Done found = find_values_without_deciders(); !found.ok()) return found;
-    // The line warnings in line order: the first ones in full, the rest counted.
-    const std::vector<Finding> findings = first_findings();
-    std::vector<std::int64_t> wanted;
-    for (const Finding& f : findings) wanted.push_back(f.ordinal);
-    if (const Done read = read_wanted(wanted); !read.ok()) return read;
-    for (const Finding& f : findings) emit(f);
+    // The line warnings in line order: the first ones in full, as the lines are read
+    // again (one pass, no line kept), the rest counted.
+    gather_findings();
+    if (const Done emitted = emit_findings(); !emitted.ok()) return emitted;
     count_unshown(report_, severity(), unshown_);
     return {};
   }
@@ -154,87 +153,159 @@ class Checker {
     return {};
   }
 
-  // The line warnings that will be shown, in line order, and the count of all others.
-  std::vector<Finding> first_findings() {
-    const std::size_t room = static_cast<std::size_t>(std::max<std::int64_t>(
+  // What the line warnings are found from, each in line order, and the count of all of
+  // them: the findings themselves are walked (next_finding), never listed, so that a limit
+  // of millions costs no memory per warning.
+  void gather_findings() {
+    room_ = std::max<std::int64_t>(
         0, static_cast<std::int64_t>(report_.warning_limit) -
-               (severity() == Severity::kWarning ? report_.warnings : report_.errors)));
-    std::vector<Finding> all;
+               (severity() == Severity::kWarning ? report_.warnings : report_.errors));
     std::int64_t total = 0;
-    // Lines that decide no address: every line but the deciders.
     if (on(Warning::kShadowed)) {
+      // Lines that decide no address: every line but the deciders.
       mark_deciding_lines();
       std::int64_t deciding = 0;
       for (std::uint64_t word : decides_) deciding += count_bits(word);
       total += table_.state_lines - deciding;
-      // The lines not marked, 64 at a time.
-      for (std::size_t w = 0; w < decides_.size() && all.size() < room; ++w) {
-        const std::int64_t first = static_cast<std::int64_t>(w * 64);
-        const int in_word = static_cast<int>(std::min<std::int64_t>(64, table_.state_lines - first));
-        std::uint64_t shadowed = ~decides_[w];
-        if (in_word < 64) shadowed &= (std::uint64_t{1} << in_word) - 1;
-        for (; shadowed != 0 && all.size() < room; shadowed &= shadowed - 1)
-          all.push_back({first + std::countr_zero(shadowed), Warning::kShadowed});
-      }
     }
     if (on(Warning::kDuplicate)) {
       total += table_.facts.duplicate_count;
-      for (std::int64_t k : table_.facts.duplicates) all.push_back({k, Warning::kDuplicate});
+      duplicates_ = table_.facts.duplicates;
+      std::sort(duplicates_.begin(), duplicates_.end());
     }
     if (on(Warning::kTrailingDigits)) {
       total += table_.facts.trailing_digit_count;
-      for (std::int64_t k : table_.facts.trailing_digits)
-        all.push_back({k, Warning::kTrailingDigits});
+      trailing_ = table_.facts.trailing_digits;
+      std::sort(trailing_.begin(), trailing_.end());
     }
     if (on(Warning::kRedundant)) {
       const std::vector<std::uint8_t>& without = without_;
       std::vector<bool> changes(static_cast<std::size_t>(table_.state_lines), false);
-      std::vector<bool> decides(changes.size(), false);
+      redundant_.assign(changes.size(), false);
       for (std::int32_t a = 0; a <= table_.image->last_address; ++a) {
         const std::int64_t by = deciders()[a];
         if (by == kDefaultDecider) continue;
-        decides[static_cast<std::size_t>(by)] = true;
+        redundant_[static_cast<std::size_t>(by)] = true;
         // The deciding line's value is the one the address holds.
         if (without[a] != table_.image->values[static_cast<std::size_t>(a)])
           changes[static_cast<std::size_t>(by)] = true;
       }
-      std::size_t listed = 0;
       for (std::size_t k = 0; k < changes.size(); ++k) {
-        if (!decides[k] || changes[k]) continue;
-        ++total;
-        if (listed++ < room) all.push_back({static_cast<std::int64_t>(k), Warning::kRedundant});
+        redundant_[k] = redundant_[k] && !changes[k];
+        total += redundant_[k] ? 1 : 0;
       }
     }
-    std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
-      return a.ordinal != b.ordinal ? a.ordinal < b.ordinal : a.kind < b.kind;
-    });
-    if (all.size() > room) all.resize(room);
-    unshown_ = total - static_cast<std::int64_t>(all.size());
-    return all;
+    total_ = total;
   }
 
-  // One read of the lines up to the last one wanted (in line order): their texts,
-  // patterns and values, and for each repeated pattern the latest earlier line that has it.
-  Done read_wanted(const std::vector<std::int64_t>& wanted) {
+  // Where the walk of findings is: the next line to look at, and the kinds of it done.
+  struct Walk {
+    std::int64_t line = 0;
+    int kind = 0;
+    std::size_t duplicate = 0, trailing = 0;
+  };
+
+  // The next finding in line order (kinds of one line in their order), or false at the end.
+  bool next_finding(Walk& at, Finding& found) const {
+    for (; at.line < table_.state_lines; at.line = next_line(at), at.kind = 0) {
+      for (; at.kind < 4; ++at.kind) {
+        const Warning kind = kinds_in_order()[static_cast<std::size_t>(at.kind)];
+        if (!holds(kind, at)) continue;
+        found = {at.line, kind};
+        ++at.kind;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The four line warnings in the order of their enumeration.
+  static const std::array<Warning, 4>& kinds_in_order() {
+    static const std::array<Warning, 4> kinds = [] {
+      std::array<Warning, 4> k = {Warning::kShadowed, Warning::kDuplicate,
+                                  Warning::kTrailingDigits, Warning::kRedundant};
+      std::sort(k.begin(), k.end());
+      return k;
+    }();
+    return kinds;
+  }
+
+  // Whether line at.line has a finding of `kind` (the lists' places moved up to it).
+  bool holds(Warning kind, Walk& at) const {
+    const std::size_t k = static_cast<std::size_t>(at.line);
+    switch (kind) {
+      case Warning::kShadowed:
+        return on(kind) && (decides_[k >> 6] >> (k & 63) & 1) == 0;
+      case Warning::kDuplicate:
+        while (at.duplicate < duplicates_.size() && duplicates_[at.duplicate] < at.line)
+          ++at.duplicate;
+        return at.duplicate < duplicates_.size() && duplicates_[at.duplicate] == at.line;
+      case Warning::kTrailingDigits:
+        while (at.trailing < trailing_.size() && trailing_[at.trailing] < at.line) ++at.trailing;
+        return at.trailing < trailing_.size() && trailing_[at.trailing] == at.line;
+      case Warning::kRedundant:
+        return !redundant_.empty() && redundant_[k];
+      default:
+        return false;
+    }
+  }
+
+  // The line after at.line that may have a finding: a word of deciding lines skipped at
+  // once where only shadowed lines are looked for.
+  std::int64_t next_line(const Walk& at) const {
+    std::int64_t next = at.line + 1;
+    if (!duplicates_.empty() || !trailing_.empty() || !redundant_.empty() || !on(Warning::kShadowed))
+      return next;
+    std::size_t w = static_cast<std::size_t>(next) >> 6;
+    if (w >= decides_.size()) return next;
+    std::uint64_t open = ~decides_[w] & (~std::uint64_t{0} << (next & 63));
+    while (open == 0 && ++w < decides_.size()) open = ~decides_[w];
+    if (w >= decides_.size()) return table_.state_lines;
+    return std::min<std::int64_t>(static_cast<std::int64_t>(w * 64) + std::countr_zero(open),
+                                  table_.state_lines);
+  }
+
+  // The findings shown, each as its line is read again, with for a repeated pattern the
+  // latest earlier line that has it.
+  Done emit_findings() {
+    // The last line with a finding shown: the reading again stops there.
+    Walk walk;
+    Finding found{};
+    std::int64_t shown = 0, last = -1;
+    while (shown < room_ && next_finding(walk, found)) {
+      ++shown;
+      last = found.ordinal;
+    }
+    unshown_ = total_ - shown;
+    if (last < 0) return {};
     std::unordered_map<std::uint32_t, std::pair<std::int64_t, std::uint8_t>> latest;
     // By pattern code: the same code is the same conditions.
     for (const Pattern& pattern : table_.facts.duplicate_patterns)
       latest.emplace(pattern.code(n_), std::pair{-1, 0});
-    Result<KeptLines> kept = lines_again(table_, wanted, [&](const LineAgain& line) {
+    walk = Walk{};
+    bool more = next_finding(walk, found);
+    std::int64_t told = 0;
+    std::int64_t seen = -1;
+    read_lines_again(table_, last, [&](const LineAgain& line) {
+      seen = line.ordinal;
       const auto before = latest.find(line.pattern.code(n_));
-      if (before == latest.end()) return;
-      if (std::binary_search(wanted.begin(), wanted.end(), line.ordinal))
-        earlier_[line.ordinal] = before->second;
-      before->second = {line.ordinal, line.value};
+      const std::pair<std::int64_t, std::uint8_t> earlier =
+          before == latest.end() ? std::pair<std::int64_t, std::uint8_t>{-1, 0} : before->second;
+      for (; more && told < shown && found.ordinal == line.ordinal;
+           more = next_finding(walk, found), ++told)
+        emit(found, line, earlier);
+      if (before != latest.end()) before->second = {line.ordinal, line.value};
     });
-    if (!kept.ok()) return kept.failure();
-    kept_ = std::move(*kept);
+    if (seen < last)
+      return trouble("the table could not be read again (has it changed?)");
     return {};
   }
 
-  void emit(const Finding& f) {
-    const KeptLine& kept = kept_.at(f.ordinal);
+  void emit(const Finding& f, const LineAgain& kept,
+            std::pair<std::int64_t, std::uint8_t> earlier_line) {
     const std::int64_t line = file_line_of(f.ordinal);
+    // Lines named per pattern, kept for the patterns met again, within bounds.
+    if (shadowing_.size() > (std::size_t{1} << 16)) shadowing_.clear();
     switch (f.kind) {
       case Warning::kShadowed: {
         // The same conditions are named by the same lines: work them out once.
@@ -244,7 +315,7 @@ class Checker {
                       "line " + std::to_string(line) +
                           " never takes effect: every address it matches is set by " +
                           known->second,
-                      kept.text);
+                      std::string(kept.text));
         if (!ranked_) rank_deciding_lines();
         // The deciders of its addresses, marked by their rank among all deciding lines.
         std::vector<std::uint64_t> marks((deciding_.size() + 63) / 64, 0);
@@ -260,29 +331,29 @@ class Checker {
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
                         " never takes effect: every address it matches is set by " + names,
-                    kept.text);
+                    std::string(kept.text));
       }
       case Warning::kDuplicate: {
-        const auto [earlier, was] = earlier_.at(f.ordinal);
+        const auto [earlier, was] = earlier_line;
         const std::uint8_t is = kept.value;
         return warn(f.kind, line, 1,
                     "the same conditions as line " + std::to_string(file_line_of(earlier)) +
                         (was == is ? ", with the same value"
                                    : ", with another value (" + bits_text(was, 8) + " there, " +
                                          bits_text(is, 8) + " here)"),
-                    kept.text);
+                    std::string(kept.text));
       }
       case Warning::kTrailingDigits:
         return warn(f.kind, line, n_ + 10,
                     "the value is followed by more binary digits; only columns " +
                         std::to_string(n_ + 2) + "-" + std::to_string(n_ + 9) + " are read",
-                    kept.text);
+                    std::string(kept.text));
       case Warning::kRedundant:
         return warn(f.kind, line, 1,
                     "line " + std::to_string(line) +
                         " changes no address: every address it decides holds " +
                         bits_text(kept.value, 8) + " without it too",
-                    kept.text);
+                    std::string(kept.text));
       default:
         return;
     }
@@ -299,9 +370,9 @@ class Checker {
   bool ranked_ = false;                                       // deciding_ and rank_ made
   std::vector<std::int64_t> deciding_;                        // lines that decide an address
   std::vector<std::uint16_t> rank_;                           // per address, its decider's rank
-  KeptLines kept_;                                            // the lines shown, read again
-  // Per repeated line shown, the latest earlier line alike and its value.
-  std::unordered_map<std::int64_t, std::pair<std::int64_t, std::uint8_t>> earlier_;
+  std::int64_t room_ = 0, total_ = 0;   // line warnings that may be shown; found in all
+  std::vector<std::int64_t> duplicates_, trailing_;  // lines of each, in order
+  std::vector<bool> redundant_;                      // per line: it changes no address
 };
 
 }  // namespace
