@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -90,16 +91,24 @@ std::vector<Block> patterns_of(const Side& a, const Side& b, const std::vector<s
   return blocks;
 }
 
-// The blocks listed, in address order, and the count of those past the limit.
+// The blocks listed, in address order, and the count of those past the limit: each handed
+// to `list` as it comes, or kept where there is none.
 struct Blocks {
   std::vector<Block> blocks;
   std::size_t limit;
+  std::function<void(const Block&)> list = nullptr;
+  std::size_t listed = 0;
   std::size_t more = 0;
   void add(const Block& block) {
-    if (blocks.size() < limit) {
-      blocks.push_back(block);
-    } else {
+    if (listed >= limit) {
       ++more;
+      return;
+    }
+    ++listed;
+    if (list) {
+      list(block);
+    } else {
+      blocks.push_back(block);
     }
   }
 };
@@ -228,7 +237,18 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
   const Side& larger = a.bytes.size() > b.bytes.size() ? a : b;
   const int digits = std::max(2, (bits_for(larger.bytes.size()) + 3) / 4);
   const int n = bits_for(common);
-  Blocks listing{{}, quiet ? 0 : options.max_runs};
+  // The listing is written as it is made, a megabyte at a time, so that a limit of
+  // millions of runs keeps the memory bounded.
+  Done written;
+  const auto flush = [&](std::size_t at_least) {
+    if (quiet || text.size() < at_least || !written.ok()) return;
+    written = put(Stream::kOut, text);
+    text.clear();
+  };
+  Blocks listing{{}, quiet ? 0 : options.max_runs, [&](const Block& block) {
+                   text += block_text(block, a, b, larger, options, digits);
+                   flush(std::size_t{1} << 20);
+                 }};
   std::size_t differing = 0;
   const auto same_values = [&](std::size_t x, std::size_t y) {
     return a.bytes[x] == a.bytes[y] && b.bytes[x] == b.bytes[y] && a.slice_at(x) == a.slice_at(y) &&
@@ -286,8 +306,6 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
         },
         listing, unfilled);
   }
-  for (const Block& block : listing.blocks)
-    text += block_text(block, a, b, larger, options, digits);
   if (listing.more > 0) text += "and " + std::to_string(listing.more) + " more runs\n";
   if (larger.bytes.size() > common && !larger.is_table) {
     const std::string span = std::to_string(larger.bytes.size() - common) + " more bytes (" +
@@ -298,8 +316,8 @@ Result<ExitStatus> run_diff(const DiffOptions& options) {
   }
   text += std::to_string(differing) + " of " + std::to_string(common) +
           (differing == 1 ? " addresses differs" : " addresses differ") + "\n";
-  if (!quiet)
-    if (const Done written = put(Stream::kOut, text); !written.ok()) return written.failure();
+  flush(0);
+  if (!written.ok()) return written.failure();
   return differing > 0 || unfilled > 0 ? ExitStatus::kTableErrors : ExitStatus::kSuccess;
 }
 

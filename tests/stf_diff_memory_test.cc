@@ -55,5 +55,26 @@ TEST(DiffMemory, LargestImagesAndMostProblemsInBoundedMemory) {
   }
 }
 
+// Every run listed, a million of them: written as they are found, never held.
+TEST(DiffMemory, EveryRunListedInBoundedMemory) {
+  RunDirectory dir;
+  std::string chip(std::size_t{2} << 20, '\0');
+  for (std::size_t i = 0; i < chip.size(); ++i) chip[i] = static_cast<char>(i * 7 + (i >> 11));
+  write_file(dir.path, "A.bin", chip);
+  for (std::size_t i = 0; i < chip.size(); i += 2) chip[i] = static_cast<char>(~chip[i]);
+  write_file(dir.path, "B.bin", chip);
+  const RunResult result = run_program({.directory = dir.path,
+                                        .program = Program::kStf,
+                                        .arguments = {"diff", "--max-runs", "100000000", "A.bin",
+                                                      "B.bin"}});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_LT(result.peak_kib, kMemoryBoundKib);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), (1 << 20) + 1);
+  EXPECT_TRUE(result.out.starts_with("0x000000: 0x00 | 0xFF\n0x000002: 0x0E | 0xF1\n"))
+      << result.out.substr(0, 100);
+  EXPECT_TRUE(result.out.ends_with("0x1FFFFE: 0xF1 | 0x0E\n1048576 of 2097152 addresses differ\n"))
+      << result.out.substr(result.out.size() - 100);
+}
+
 }  // namespace
 }  // namespace stf::testing
