@@ -13,32 +13,8 @@ namespace {
 std::int64_t wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
 std::uint64_t bits_of(std::int64_t value) { return static_cast<std::uint64_t>(value); }
 
-}  // namespace
-
-std::int64_t apply_unary(Op op, std::int64_t x) {
-  switch (op) {
-    case Op::kNegate:
-      return wrap(0 - bits_of(x));
-    case Op::kComplement:
-      return wrap(~bits_of(x));
-    case Op::kNot:
-      return x == 0 ? 1 : 0;
-    case Op::kAbs:
-      return x < 0 ? wrap(0 - bits_of(x)) : x;
-    case Op::kMsb: {
-      if (x == 0) return -1;
-      int top = 63;
-      while (!((bits_of(x) >> top) & 1)) --top;
-      return top;
-    }
-    case Op::kPopcount:
-      return count_bits(bits_of(x));
-    default:
-      return x;
-  }
-}
-
-std::optional<std::int64_t> apply_binary(Op op, std::int64_t x, std::int64_t y) {
+// `x` `op` `y`, in the walks themselves: a call per operator cost as much as the rest.
+inline std::optional<std::int64_t> binary(Op op, std::int64_t x, std::int64_t y) {
   switch (op) {
     case Op::kOr:
       return x != 0 || y != 0 ? 1 : 0;
@@ -83,6 +59,35 @@ std::optional<std::int64_t> apply_binary(Op op, std::int64_t x, std::int64_t y) 
     default:
       return x >= y;
   }
+}
+
+}  // namespace
+
+std::int64_t apply_unary(Op op, std::int64_t x) {
+  switch (op) {
+    case Op::kNegate:
+      return wrap(0 - bits_of(x));
+    case Op::kComplement:
+      return wrap(~bits_of(x));
+    case Op::kNot:
+      return x == 0 ? 1 : 0;
+    case Op::kAbs:
+      return x < 0 ? wrap(0 - bits_of(x)) : x;
+    case Op::kMsb: {
+      if (x == 0) return -1;
+      int top = 63;
+      while (!((bits_of(x) >> top) & 1)) --top;
+      return top;
+    }
+    case Op::kPopcount:
+      return count_bits(bits_of(x));
+    default:
+      return x;
+  }
+}
+
+std::optional<std::int64_t> apply_binary(Op op, std::int64_t x, std::int64_t y) {
+  return binary(op, x, y);
 }
 
 Evaluator::Evaluator(const LanguageTable& table, std::int64_t& budget, EvaluationRoad road)
@@ -158,10 +163,132 @@ bool Evaluator::leaf(int node, std::int64_t& v) const {
 }
 
 std::optional<std::int64_t> Evaluator::value(int node) {
+  // Most expressions have a value: worked out in one walk, its steps taken at once where
+  // they leave the budget whole; else again node by node, which tells what went wrong
+  // where and takes the same steps up to there.
+  if (road_ == EvaluationRoad::kFastest) {
+    std::int64_t v = 0;
+    const std::int64_t steps = quick(node, v);
+    if (steps > 0 && steps <= budget_) {
+      budget_ -= steps;
+      return v;
+    }
+  }
+  return walk(node);
+}
+
+std::int64_t Evaluator::operand(int node, std::int64_t& v) const {
   const Node& n = table_.nodes[static_cast<std::size_t>(node)];
-  // An operator of two numbers or fields, as most expressions worked out per address are:
-  // its three steps at once, where they leave the budget whole and it has a value (else
-  // node by node, which tells what went wrong where). && and || may look at one side only.
+  if (n.kind == NodeKind::kNumber) {
+    v = n.value();
+    return 1;
+  }
+  if (n.kind == NodeKind::kName) {
+    const std::size_t s = static_cast<std::size_t>(n.symbol());
+    if (table_.symbols[s].kind == SymbolKind::kInField) {
+      if (!address_) return 0;
+      v = field_value(n.symbol());
+      return 1;
+    }
+    if (fixed_[s]) {
+      v = *fixed_[s];
+      return 1;
+    }
+    if (here_[s].first != round_) return 0;
+    v = here_[s].second;
+    return 1;
+  }
+  return n.kind == NodeKind::kBinary ? quick(node, v) : inner(node, v);
+}
+
+std::int64_t Evaluator::quick(int node, std::int64_t& v) const {
+  // Down the left operands of the operators of two values (`a % 9 * 7`), then back up
+  // with each right operand: a call per operator cost more than its work.
+  constexpr int kChain = 16;
+  int chain[kChain];
+  int length = 0;
+  int at = node;
+  for (;;) {
+    const Node& n = table_.nodes[static_cast<std::size_t>(at)];
+    if (n.kind != NodeKind::kBinary || n.op == Op::kAnd || n.op == Op::kOr || length == kChain)
+      break;
+    chain[length++] = at;
+    at = n.a;
+  }
+  std::int64_t steps = length == 0 ? inner(at, v) : operand(at, v);
+  if (steps == 0) return 0;
+  while (length > 0) {
+    const Node& n = table_.nodes[static_cast<std::size_t>(chain[--length])];
+    std::int64_t b = 0;
+    const std::int64_t more = operand(n.b, b);
+    if (more == 0) return 0;
+    const std::optional<std::int64_t> worked_out = binary(n.op, v, b);
+    if (!worked_out) return 0;
+    v = *worked_out;
+    steps += 1 + more;
+  }
+  return steps;
+}
+
+std::int64_t Evaluator::inner(int node, std::int64_t& v) const {
+  const Node& n = table_.nodes[static_cast<std::size_t>(node)];
+  std::int64_t a = 0, steps = 0, more = 0;
+  switch (n.kind) {
+    case NodeKind::kNumber:
+    case NodeKind::kName:
+      return operand(node, v);
+    case NodeKind::kIndex: {
+      const std::vector<int>& elements =
+          table_.symbols[static_cast<std::size_t>(n.symbol())].elements;
+      steps = operand(n.a, a);
+      // A negative index is past the end as an unsigned one.
+      if (steps == 0 || static_cast<std::uint64_t>(a) >= elements.size()) return 0;
+      more = operand(elements[static_cast<std::size_t>(a)], v);
+      return more == 0 ? 0 : 1 + steps + more;
+    }
+    case NodeKind::kTernary:
+      steps = operand(n.a, a);
+      if (steps == 0) return 0;
+      more = operand(a != 0 ? n.b : node - 1, v);
+      return more == 0 ? 0 : 1 + steps + more;
+    case NodeKind::kUnary:
+    case NodeKind::kFunction:
+      if (n.kind == NodeKind::kUnary || n.b < 0) {
+        steps = operand(n.a, a);
+        v = apply_unary(n.op, a);
+        return steps == 0 ? 0 : 1 + steps;
+      }
+      break;
+    case NodeKind::kBinary:
+      // && and || look at their right side only when it decides, as in C.
+      if (n.op == Op::kAnd || n.op == Op::kOr) {
+        steps = operand(n.a, a);
+        if (steps == 0) return 0;
+        if ((n.op == Op::kAnd) == (a == 0)) {
+          v = a != 0;
+          return 1 + steps;
+        }
+        more = operand(n.b, v);
+        v = v != 0;
+        return more == 0 ? 0 : 1 + steps + more;
+      }
+      return quick(node, v);
+  }
+  // min and max.
+  std::int64_t b = 0;
+  steps = operand(n.a, a);
+  if (steps == 0) return 0;
+  more = operand(n.b, b);
+  if (more == 0) return 0;
+  v = binary(n.op, a, b).value_or(0);
+  return 1 + steps + more;
+}
+
+std::optional<std::int64_t> Evaluator::walk(int node) {
+  const Node& n = table_.nodes[static_cast<std::size_t>(node)];
+  // An operator of two numbers or fields: its three steps at once, where they leave the
+  // budget whole and it has a value (else node by node, which tells what went wrong
+  // where). && and || may look at one side only.
   if (n.kind == NodeKind::kBinary && road_ == EvaluationRoad::kFastest && budget_ >= 3 &&
       n.op != Op::kAnd && n.op != Op::kOr) {
     std::int64_t x = 0, y = 0;
@@ -200,7 +327,7 @@ std::optional<std::int64_t> Evaluator::value(int node) {
     }
     case NodeKind::kIndex: {
       const Symbol& list = table_.symbols[static_cast<std::size_t>(n.symbol())];
-      const std::optional<std::int64_t> index = value(n.a);
+      const std::optional<std::int64_t> index = walk(n.a);
       if (!index) return std::nullopt;
       if (list.elements.empty())
         return fail(n.place, "the list '" + list.name + "' is empty: no index is inside it");
@@ -209,21 +336,21 @@ std::optional<std::int64_t> Evaluator::value(int node) {
                     "index " + std::to_string(*index) + " is outside the list '" + list.name +
                         "' (0 to " +
                         std::to_string(static_cast<std::int64_t>(list.elements.size()) - 1) + ")");
-      return value(list.elements[static_cast<std::size_t>(*index)]);
+      return walk(list.elements[static_cast<std::size_t>(*index)]);
     }
     case NodeKind::kUnary: {
-      const std::optional<std::int64_t> a = value(n.a);
+      const std::optional<std::int64_t> a = walk(n.a);
       if (!a) return std::nullopt;
       return apply_unary(n.op, *a);
     }
     case NodeKind::kTernary: {
-      const std::optional<std::int64_t> a = value(n.a);
+      const std::optional<std::int64_t> a = walk(n.a);
       if (!a) return std::nullopt;
-      return value(*a != 0 ? n.b : node - 1);
+      return walk(*a != 0 ? n.b : node - 1);
     }
     case NodeKind::kFunction:
       if (n.b < 0) {
-        const std::optional<std::int64_t> a = value(n.a);
+        const std::optional<std::int64_t> a = walk(n.a);
         if (!a) return std::nullopt;
         return apply_unary(n.op, *a);
       }
@@ -231,12 +358,12 @@ std::optional<std::int64_t> Evaluator::value(int node) {
     case NodeKind::kBinary:
       break;
   }
-  const std::optional<std::int64_t> a = value(n.a);
+  const std::optional<std::int64_t> a = walk(n.a);
   if (!a) return std::nullopt;
   // && and || look at their right side only when it decides, as in C.
   if (n.op == Op::kAnd && *a == 0) return 0;
   if (n.op == Op::kOr && *a != 0) return 1;
-  const std::optional<std::int64_t> b = value(n.b);
+  const std::optional<std::int64_t> b = walk(n.b);
   if (!b) return std::nullopt;
   if (const std::optional<std::int64_t> v = apply_binary(n.op, *a, *b)) return v;
   if (n.op == Op::kDivide || n.op == Op::kRemainder)

@@ -23,10 +23,10 @@ struct EvaluationError {
   std::string message;  ///< what went wrong
 };
 
-/// How an evaluator works out an operator of two numbers or fields.
+/// How an evaluator works out an expression.
 enum class EvaluationRoad {
-  kFastest,  ///< straight from its operands, where it has a value and the budget holds
-  kGeneral,  ///< node by node, as every other node (for the agreement tests)
+  kFastest,  ///< in one walk that cannot fail, where it has a value and the budget holds
+  kGeneral,  ///< node by node, each step checked (for the agreement tests)
 };
 
 /// Works out expressions of one table.
@@ -83,6 +83,16 @@ class Evaluator {
   std::optional<std::int64_t> fail(Place place, std::string message);
   // A number, or an in field at an address: its value into `v`.
   bool leaf(int node, std::int64_t& v) const;
+  // The value of `node` into `v`, touching nothing, and the steps it takes; 0 where it
+  // takes more than a walk can tell (a constant not worked out yet, at this address or at
+  // all, and every failure), for the general road to work out and explain.
+  std::int64_t quick(int node, std::int64_t& v) const;
+  // quick() of an operand: a number, an in field or a constant with no call.
+  std::int64_t operand(int node, std::int64_t& v) const;
+  // quick() of a node other than an operator of two values that are not && and ||.
+  std::int64_t inner(int node, std::int64_t& v) const;
+  // The general road: node by node, each step taken from the budget.
+  std::optional<std::int64_t> walk(int node);
 };
 
 /// `x` `op` `y` for a binary operator (&& and || of values already worked out), or none

@@ -75,8 +75,10 @@ class ImageMaker {
     words.clear();
     words.reserve(image_.deciders.size());
     // A row whose words do not depend on the address is worked out once: kUnknown until
-    // then, kVaries when they do.
-    constexpr std::uint64_t kUnknown = ~std::uint64_t{0}, kVaries = kUnknown - 1;
+    // then, kVaries when they do. Whether they do is asked only once a row has a second
+    // address (kOnce and its word until then), as most rows of expressions have one.
+    constexpr std::uint64_t kUnknown = ~std::uint64_t{0}, kVaries = kUnknown - 1,
+                            kOnce = std::uint64_t{1} << 32;
     std::vector<std::uint64_t> fixed(t_.rows.size() + 1, kUnknown);
     // Addresses come in runs of one deciding row (a range's block, a default stretch): a
     // run of a row whose word does not vary is filled at once.
@@ -84,23 +86,25 @@ class ImageMaker {
     const std::uint32_t size = static_cast<std::uint32_t>(image_.deciders.size());
     for (std::uint32_t address = 0; address < size && !out_of_budget_;) {
       const std::int32_t row = deciders[address];
-      std::uint32_t end = address + 1;
-      for (bool same = true; same && size - end >= 16; end += same ? 16 : 0)
-        for (std::uint32_t k = 0; k < 16; ++k) same &= deciders[end + k] == row;
-      while (end < size && deciders[end] == row) ++end;
+      const std::uint32_t end = run_end(deciders, address, size);
       const std::span<const Assignment> assignments =
           row == kDefaultDecider ? std::span<const Assignment>(t_.default_word)
                                  : t_.assignments_of(t_.rows[static_cast<std::size_t>(row)]);
       std::uint64_t& known = fixed[static_cast<std::size_t>(row + 1)];
+      if (known >= kOnce && known < kVaries)
+        known = varies(assignments) ? kVaries : static_cast<std::uint32_t>(known);
       for (; address < end && known >= kVaries; ++address) {
         const std::size_t errors = t_.diagnostics.size();
-        words.push_back(word(assignments, address));
+        const std::uint32_t w = word(assignments, address);
+        words.push_back(w);
         if (known == kUnknown)
-          known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
-                                                                         : words.back();
+          known = t_.diagnostics.size() != errors ? kVaries
+                  : address + 1 == end            ? kOnce | w
+                  : varies(assignments)           ? kVaries
+                                                  : w;
         if (out_of_budget_) break;
       }
-      if (known < kVaries && !out_of_budget_)
+      if (known < kOnce && !out_of_budget_)
         words.insert(words.end(), end - words.size(), static_cast<std::uint32_t>(known));
       address = end;
     }
@@ -320,6 +324,23 @@ class ImageMaker {
     if (!evaluator_.spend(steps, conditions.place)) evaluation_failed(std::nullopt);
     product = std::move(cubes);
     return product;
+  }
+
+  // The end of the run of addresses from `address` that one row decides: a block of them
+  // at a time (a difference found in 16 deciders at once), once a second is the same.
+  static std::uint32_t run_end(const std::int32_t* deciders, std::uint32_t address,
+                               std::uint32_t size) {
+    const std::int32_t row = deciders[address];
+    std::uint32_t end = address + 1;
+    if (end == size || deciders[end] != row) return end;
+    for (; size - end >= 16; end += 16) {
+      std::uint32_t differs = 0;
+      for (std::uint32_t k = 0; k < 16; ++k)
+        differs |= static_cast<std::uint32_t>(deciders[end + k] ^ row);
+      if (differs != 0) break;
+    }
+    while (end < size && deciders[end] == row) ++end;
+    return end;
   }
 
   // The word of no assignment: an active-low field's lines 1, the rest 0. Worked out once.
