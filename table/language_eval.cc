@@ -14,7 +14,8 @@ std::int64_t wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); 
 std::uint64_t bits_of(std::int64_t value) { return static_cast<std::uint64_t>(value); }
 
 // `x` `op` `y`, in the walks themselves: a call per operator cost as much as the rest.
-inline std::optional<std::int64_t> binary(Op op, std::int64_t x, std::int64_t y) {
+[[gnu::always_inline]] inline std::optional<std::int64_t> binary(Op op, std::int64_t x,
+                                                          std::int64_t y) {
   switch (op) {
     case Op::kOr:
       return x != 0 || y != 0 ? 1 : 0;
@@ -96,7 +97,13 @@ Evaluator::Evaluator(const LanguageTable& table, std::int64_t& budget, Evaluatio
       road_(road),
       fixed_(table.symbols.size()),
       here_(table.symbols.size(), {0, 0}),
-      depends_(table.symbols.size(), -1) {}
+      depends_(table.symbols.size(), -1),
+      fields_(table.symbols.size()) {
+  for (std::size_t s = 0; s < table.symbols.size(); ++s)
+    if (const Symbol& symbol = table.symbols[s]; symbol.kind == SymbolKind::kInField)
+      fields_[s] = {static_cast<std::uint32_t>(symbol.low),
+                    (std::uint32_t{1} << symbol.width()) - 1};
+}
 
 void Evaluator::at(std::optional<std::uint32_t> address) {
   address_ = address;
@@ -104,9 +111,8 @@ void Evaluator::at(std::optional<std::uint32_t> address) {
 }
 
 std::int64_t Evaluator::field_value(int symbol) const {
-  const Symbol& field = table_.symbols[static_cast<std::size_t>(symbol)];
-  const std::uint32_t address = address_.value_or(0);
-  return (address >> field.low) & ((std::uint32_t{1} << field.width()) - 1);
+  const FieldBits field = fields_[static_cast<std::size_t>(symbol)];
+  return (address_.value_or(0) >> field.low) & field.mask;
 }
 
 std::optional<std::int64_t> Evaluator::fail(Place place, std::string message) {
@@ -177,7 +183,8 @@ std::optional<std::int64_t> Evaluator::value(int node) {
   return walk(node);
 }
 
-std::int64_t Evaluator::operand(int node, std::int64_t& v) const {
+// Inlined where it is called: a call per operand cost more than the operand.
+[[gnu::always_inline]] inline std::int64_t Evaluator::operand(int node, std::int64_t& v) const {
   const Node& n = table_.nodes[static_cast<std::size_t>(node)];
   if (n.kind == NodeKind::kNumber) {
     v = n.value();
@@ -185,9 +192,9 @@ std::int64_t Evaluator::operand(int node, std::int64_t& v) const {
   }
   if (n.kind == NodeKind::kName) {
     const std::size_t s = static_cast<std::size_t>(n.symbol());
-    if (table_.symbols[s].kind == SymbolKind::kInField) {
+    if (const FieldBits field = fields_[s]; field.mask != 0) {
       if (!address_) return 0;
-      v = field_value(n.symbol());
+      v = (*address_ >> field.low) & field.mask;
       return 1;
     }
     if (fixed_[s]) {

@@ -79,6 +79,12 @@ class Evaluator {
   std::vector<std::pair<std::uint64_t, std::int64_t>> here_;
   std::uint64_t round_ = 1;
   std::vector<signed char> depends_;  // per symbol: -1 unknown, 0 no, 1 yes
+  // Per symbol, an in field's value at an address: (address >> low) & mask; mask 0 for
+  // every other symbol. Apart from the symbols, whose names and lists it would read past.
+  struct FieldBits {
+    std::uint32_t low = 0, mask = 0;
+  };
+  std::vector<FieldBits> fields_;
 
   std::optional<std::int64_t> fail(Place place, std::string message);
   // A number, or an in field at an address: its value into `v`.

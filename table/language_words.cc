@@ -3,24 +3,41 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "table/bits.h"
 #include "table/image_table.h"
 
 namespace stf {
 namespace {
 
-// The end of the run of addresses from `address` that one row decides: a block of them
-// at a time (a difference found in 16 deciders at once), once a second is the same.
+// Whether the 16 deciders from `at` are all `row`: in four 16-byte compares where there is
+// SSE2 (the compilers leave the plain loop a decider at a time), else the plain loop.
+bool all_of_row(const std::int32_t* at, std::int32_t row) {
+#if defined(__SSE2__)
+  const __m128i same = _mm_set1_epi32(row);
+  const auto differs = [&](int k) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k)), same);
+  };
+  const __m128i any =
+      _mm_or_si128(_mm_or_si128(differs(0), differs(4)), _mm_or_si128(differs(8), differs(12)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+  std::uint32_t differs = 0;
+  for (int k = 0; k < 16; ++k) differs |= static_cast<std::uint32_t>(at[k] ^ row);
+  return differs == 0;
+#endif
+}
+
+// The end of the run of addresses from `address` that one row decides: 16 deciders at a
+// time, once a second is the same.
 std::uint32_t run_end(const std::int32_t* deciders, std::uint32_t address, std::uint32_t size) {
   const std::int32_t row = deciders[address];
   std::uint32_t end = address + 1;
   if (end == size || deciders[end] != row) return end;
-  for (; size - end >= 16; end += 16) {
-    std::uint32_t differs = 0;
-    for (std::uint32_t k = 0; k < 16; ++k)
-      differs |= static_cast<std::uint32_t>(deciders[end + k] ^ row);
-    if (differs != 0) break;
-  }
+  while (size - end >= 16 && all_of_row(deciders + end, row)) end += 16;
   while (end < size && deciders[end] == row) ++end;
   return end;
 }
