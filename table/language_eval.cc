@@ -174,17 +174,41 @@ std::optional<std::int64_t> Evaluator::value(int node) {
   // where and takes the same steps up to there.
   if (road_ == EvaluationRoad::kFastest) {
     std::int64_t v = 0;
+    found_count_ = 0;
     const std::int64_t steps = quick(node, v);
     if (steps > 0 && steps <= budget_) {
       budget_ -= steps;
+      for (int f = 0; f < found_count_; ++f) keep(found_[f].node, found_[f].value);
       return v;
     }
   }
   return walk(node);
 }
 
+std::int64_t Evaluator::constant(int node, int symbol, std::int64_t& v) {
+  for (int f = 0; f < found_count_; ++f)
+    if (found_[f].symbol == symbol) {
+      v = found_[f].value;
+      return 1;
+    }
+  if (found_count_ == kFound) return 0;
+  const std::int64_t steps =
+      quick(table_.symbols[static_cast<std::size_t>(symbol)].expression, v);
+  if (steps == 0 || found_count_ == kFound) return 0;
+  found_[found_count_++] = {node, symbol, v};
+  return 1 + steps;
+}
+
+void Evaluator::keep(int node, std::int64_t v) {
+  const std::size_t s = static_cast<std::size_t>(table_.nodes[static_cast<std::size_t>(node)].symbol());
+  if (depends_on_address(node))
+    here_[s] = {round_, v};
+  else
+    fixed_[s] = v;
+}
+
 // Inlined where it is called: a call per operand cost more than the operand.
-[[gnu::always_inline]] inline std::int64_t Evaluator::operand(int node, std::int64_t& v) const {
+[[gnu::always_inline]] inline std::int64_t Evaluator::operand(int node, std::int64_t& v) {
   const Node& n = table_.nodes[static_cast<std::size_t>(node)];
   if (n.kind == NodeKind::kNumber) {
     v = n.value();
@@ -201,14 +225,14 @@ std::optional<std::int64_t> Evaluator::value(int node) {
       v = *fixed_[s];
       return 1;
     }
-    if (here_[s].first != round_) return 0;
+    if (here_[s].first != round_) return constant(node, n.symbol(), v);
     v = here_[s].second;
     return 1;
   }
   return n.kind == NodeKind::kBinary ? quick(node, v) : inner(node, v);
 }
 
-std::int64_t Evaluator::quick(int node, std::int64_t& v) const {
+std::int64_t Evaluator::quick(int node, std::int64_t& v) {
   // Down the left operands of the operators of two values (`a % 9 * 7`), then back up
   // with each right operand: a call per operator cost more than its work.
   constexpr int kChain = 16;
@@ -237,7 +261,7 @@ std::int64_t Evaluator::quick(int node, std::int64_t& v) const {
   return steps;
 }
 
-std::int64_t Evaluator::inner(int node, std::int64_t& v) const {
+std::int64_t Evaluator::inner(int node, std::int64_t& v) {
   const Node& n = table_.nodes[static_cast<std::size_t>(node)];
   std::int64_t a = 0, steps = 0, more = 0;
   switch (n.kind) {

@@ -367,7 +367,7 @@ TEST(LanguageEvaluator, OperatorsOfFieldsAgreeOnBothRoads) {
 // Whole expressions are worked out in one walk that touches nothing, else node by node:
 // both roads must give the same values, failures and places, and leave the same budget,
 // for every budget from none to enough, at addresses in turn (constants are worked out on
-// the way: once, or once per address for D).
+// the way: once, or once per address for D and those made of it).
 TEST(LanguageEvaluator, ExpressionsAgreeOnBothRoads) {
   std::string chain = "v";
   for (int i = 0; i < 20; ++i) chain += i % 3 == 0 ? " * 3" : i % 3 == 1 ? " - w" : " ^ 5";
@@ -381,12 +381,18 @@ TEST(LanguageEvaluator, ExpressionsAgreeOnBothRoads) {
       "K * (v - K) % (w + K)", chain,              "1 + (v ? L[w + 1] : -1) * D",
       "E0[v % 2] + E0[1]",  "L[w - 2]",
       "(v == 5) + (w != 1) + (v <= w) + (v >= w) + (v < K) + (w > 0)",
+      "M2 + M2 / (D + 1)", "C4 * C1", "C10 + C1", "M2 > 20 ? C10 : L[3]",
   };
+  // Constants of constants, per address: more of them in one expression than the walk
+  // keeps (C10).
+  std::string lets = "let M2 = abs(D - 9) * D\nlet C1 = v + K\n";
+  for (int i = 2; i <= 10; ++i)
+    lets += "let C" + std::to_string(i) + " = C" + std::to_string(i - 1) + " * 2 - w\n";
   for (const std::string& written : cases) {
     LanguageTable table = parse_language(
         "T", "T",
         "stf 2\nin v A3-A0\nin w A5-A4\nlet K = 2\nlet L = [3, v, 7 / w, K * 4]\n"
-        "let D = v * 3 + w\nlet E0 = [1 / K, L[3]]\nlet E = " + written + "\n");
+        "let D = v * 3 + w\nlet E0 = [1 / K, L[3]]\n" + lets + "let E = " + written + "\n");
     ASSERT_EQ(table.errors, 0) << written;
     const int expression = table.symbols[static_cast<std::size_t>(find_symbol(table, "E"))].expression;
     // The steps of the whole run, with budget to spare, bound the budgets tried.
