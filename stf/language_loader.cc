@@ -103,14 +103,13 @@ LoadStatus load_language_table(TextFile& input, std::string_view first_line,
       parse_language(path == "-" ? "" : path, report.file, std::move(text)));
   // The rows that were read are worked out even when others were not: every error at once.
   auto words = std::make_shared<WordImage>();
-  if (make_language_image(*language, *words) && words->address_lines <= kMaxAddressLines) {
-    // What reads the image a byte per address (graph, the plain explain) sees the first
-    // chip's; its deciders only beyond Keep::kImage (build and lower read the words).
-    const bool tracked = table.keep != Keep::kImage;
+  // What reads the image a byte per address (graph, the plain explain) sees the first
+  // chip's, with its deciders; build and lower (Keep::kImage) read the words alone.
+  if (make_language_image(*language, *words) && words->address_lines <= kMaxAddressLines &&
+      table.keep != Keep::kImage) {
     ImageTable& image = *table.image;
     expect_lines(image, 0);  // it takes no lines: the words are copied in
-    set_address_lines(image, words->address_lines,
-                      tracked ? Deciders::kTracked : Deciders::kUntracked);
+    set_address_lines(image, words->address_lines, Deciders::kTracked);
     // The first chip's, the lane's, or the first of the address's bytes: cut from each
     // word here, with no image of every chip made for one byte of one.
     const Layout& layout = language->layout;
@@ -122,7 +121,7 @@ LoadStatus load_language_table(TextFile& input, std::string_view first_line,
               ? slice_byte(layout.slices[static_cast<std::size_t>(lane_of(layout, a))], word)
               : slice_byte(layout.slices.front(), word);
     }
-    if (tracked) std::copy(words->deciders.begin(), words->deciders.end(), image.deciders.get());
+    std::copy(words->deciders.begin(), words->deciders.end(), image.deciders.get());
   }
   table.words = std::move(words);
   report_language(*language, report);

@@ -65,8 +65,8 @@ struct LoadedTable {
   /// row numbers, and `state_lines` counts rows. Null for a plain table.
   std::shared_ptr<const LanguageTable> language;
   /// For a table in the language: its word and deciding row per address, at any N. The
-  /// `image` holds its first byte image only up to 14 address lines, and its deciders
-  /// only beyond Keep::kImage (build and lower read the words alone).
+  /// `image` holds its first byte image and deciders only up to 14 address lines and
+  /// beyond Keep::kImage (build and lower read the words alone).
   std::shared_ptr<const WordImage> words;
 };
 

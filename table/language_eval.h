@@ -23,10 +23,10 @@ struct EvaluationError {
   std::string message;  ///< what went wrong
 };
 
-/// How an evaluator works out an operator of two numbers or fields.
+/// How an evaluator works out an expression.
 enum class EvaluationRoad {
-  kFastest,  ///< straight from its operands, where it has a value and the budget holds
-  kGeneral,  ///< node by node, as every other node (for the agreement tests)
+  kFastest,  ///< in one walk that cannot fail, where it has a value and the budget holds
+  kGeneral,  ///< node by node, each step checked (for the agreement tests)
 };
 
 /// Works out expressions of one table.
@@ -79,10 +79,40 @@ class Evaluator {
   std::vector<std::pair<std::uint64_t, std::int64_t>> here_;
   std::uint64_t round_ = 1;
   std::vector<signed char> depends_;  // per symbol: -1 unknown, 0 no, 1 yes
+  // Per symbol, an in field's value at an address: (address >> low) & mask; mask 0 for
+  // every other symbol. Apart from the symbols, whose names and lists it would read past.
+  struct FieldBits {
+    std::uint32_t low = 0, mask = 0;
+  };
+  std::vector<FieldBits> fields_;
 
   std::optional<std::int64_t> fail(Place place, std::string message);
   // A number, or an in field at an address: its value into `v`.
   bool leaf(int node, std::int64_t& v) const;
+  // The value of `node` into `v` and the steps it takes, touching nothing but found_; 0
+  // where it takes more than a walk can tell (more constants to work out than found_
+  // holds, and every failure), for the general road to work out and explain.
+  std::int64_t quick(int node, std::int64_t& v);
+  // quick() of an operand: a number, an in field or a constant with no call.
+  std::int64_t operand(int node, std::int64_t& v);
+  // quick() of a node other than an operator of two values that are not && and ||.
+  std::int64_t inner(int node, std::int64_t& v);
+  // quick() of a constant not worked out yet (here, for one that depends on the address),
+  // named at node `node`: worked out once per walk, as the general road works it out once.
+  std::int64_t constant(int node, int symbol, std::int64_t& v);
+  // The constants quick() worked out, by the name node that first met them: kept as the
+  // general road keeps them once the walk has a value, forgotten when it has none.
+  struct Found {
+    int node = -1, symbol = -1;
+    std::int64_t value = 0;
+  };
+  static constexpr int kFound = 8;
+  // Keeps the value `v` of the constant named at node `node`, as the general road does.
+  void keep(int node, std::int64_t v);
+  Found found_[kFound];
+  int found_count_ = 0;
+  // The general road: node by node, each step taken from the budget.
+  std::optional<std::int64_t> walk(int node);
 };
 
 /// `x` `op` `y` for a binary operator (&& and || of values already worked out), or none

@@ -9,16 +9,12 @@
 #include "table/bits.h"
 #include "table/language_cover.h"
 #include "table/language_eval.h"
+#include "table/language_words.h"
 #include "table/reported_places.h"
 #include "table/straight_rows.h"
 
 namespace stf {
 namespace {
-
-std::string lines_range(std::int64_t width) {
-  return std::to_string(width) + (width == 1 ? " line" : " lines") + ": 0 to " +
-         std::to_string((std::int64_t{1} << width) - 1);
-}
 
 class ImageMaker {
  public:
@@ -70,41 +66,11 @@ class ImageMaker {
     for (std::size_t i = 0; i < t_.unused.size() && !out_of_budget_; ++i)
       decide(t_.unused[i], static_cast<std::int32_t>(kDefaultDecider));
     image_.deciders = deciding.finish();
-    // Each word is written once, as its run is made: no pass to zero them first.
-    AddressArray<std::uint32_t>& words = image_.words;
-    words.clear();
-    words.reserve(image_.deciders.size());
-    // A row whose words do not depend on the address is worked out once: kUnknown until
-    // then, kVaries when they do.
-    constexpr std::uint64_t kUnknown = ~std::uint64_t{0}, kVaries = kUnknown - 1;
-    std::vector<std::uint64_t> fixed(t_.rows.size() + 1, kUnknown);
-    // Addresses come in runs of one deciding row (a range's block, a default stretch): a
-    // run of a row whose word does not vary is filled at once.
-    const std::int32_t* const deciders = image_.deciders.data();
-    const std::uint32_t size = static_cast<std::uint32_t>(image_.deciders.size());
-    for (std::uint32_t address = 0; address < size && !out_of_budget_;) {
-      const std::int32_t row = deciders[address];
-      std::uint32_t end = address + 1;
-      for (bool same = true; same && size - end >= 16; end += same ? 16 : 0)
-        for (std::uint32_t k = 0; k < 16; ++k) same &= deciders[end + k] == row;
-      while (end < size && deciders[end] == row) ++end;
-      const std::span<const Assignment> assignments =
-          row == kDefaultDecider ? std::span<const Assignment>(t_.default_word)
-                                 : t_.assignments_of(t_.rows[static_cast<std::size_t>(row)]);
-      std::uint64_t& known = fixed[static_cast<std::size_t>(row + 1)];
-      for (; address < end && known >= kVaries; ++address) {
-        const std::size_t errors = t_.diagnostics.size();
-        words.push_back(word(assignments, address));
-        if (known == kUnknown)
-          known = varies(assignments) || t_.diagnostics.size() != errors ? kVaries
-                                                                         : words.back();
-        if (out_of_budget_) break;
-      }
-      if (known < kVaries && !out_of_budget_)
-        words.insert(words.end(), end - words.size(), static_cast<std::uint32_t>(known));
-      address = end;
-    }
-    words.resize(size);  // the rest of a table whose working out was cut short
+    write_words(t_, image_.deciders, evaluator_,
+                {[&](std::uint32_t address) { evaluation_failed(address); },
+                 [&](Place place, std::string message) { error_once(place, std::move(message)); },
+                 out_of_budget_},
+                image_.words);
     return t_.errors == 0;
   }
 
@@ -320,51 +286,6 @@ class ImageMaker {
     if (!evaluator_.spend(steps, conditions.place)) evaluation_failed(std::nullopt);
     product = std::move(cubes);
     return product;
-  }
-
-  // The word of no assignment: an active-low field's lines 1, the rest 0. Worked out once.
-  std::uint32_t idle_word() {
-    if (!idle_) {
-      idle_ = 0;
-      for (const Symbol& field : t_.symbols)
-        if (field.kind == SymbolKind::kOutField && field.active_low)
-          *idle_ |= static_cast<std::uint32_t>((std::uint64_t{1} << field.width()) - 1) << field.low;
-    }
-    return *idle_;
-  }
-  std::optional<std::uint32_t> idle_;
-
-  bool varies(std::span<const Assignment> assignments) {
-    for (const Assignment& assignment : assignments)
-      if (evaluator_.depends_on_address(assignment.expression)) return true;
-    return false;
-  }
-
-  // The word of `assignments` at `address`: each out field's value on its lines (an
-  // active-low field's lines inverted), fields not assigned 0.
-  std::uint32_t word(std::span<const Assignment> assignments, std::uint32_t address) {
-    std::uint32_t word = idle_word();
-    evaluator_.at(address);
-    for (const Assignment& assignment : assignments) {
-      const Symbol& field = t_.symbols[static_cast<std::size_t>(assignment.symbol)];
-      const std::optional<std::int64_t> v = evaluator_.value(assignment.expression);
-      if (!v) {
-        evaluation_failed(address);
-        if (out_of_budget_) return 0;
-        continue;
-      }
-      const std::int64_t mask = (std::int64_t{1} << field.width()) - 1;
-      if (*v < 0 || *v > mask) {
-        error_once(assignment.place, "'" + field.name + "' = " + std::to_string(*v) +
-                                         " does not fit (" + lines_range(field.width()) +
-                                         ") at address " + hex_address(address, n_) + " (" +
-                                         fields_at(t_, address) + ")");
-        continue;
-      }
-      const std::uint32_t lines = static_cast<std::uint32_t>(field.active_low ? ~*v & mask : *v);
-      word = (word & ~(static_cast<std::uint32_t>(mask) << field.low)) | lines << field.low;
-    }
-    return word;
   }
 };
 

@@ -271,12 +271,10 @@ std::vector<ByteImage> layout_images(const LanguageTable& table,
   // Through plain pointers: a byte stored through the vector could be its own pointer, for
   // all the compiler knows, and the loops would not be made wide.
   switch (layout.kind) {
-    case LayoutKind::kNone: {
-      images.push_back({"", AddressArray<std::uint8_t>(size)});
-      std::uint8_t* const to = images[0].bytes.data();
-      for (std::size_t a = 0; a < size; ++a) to[a] = static_cast<std::uint8_t>(from[a]);
+    case LayoutKind::kNone:
+      // Each byte made from its word as the array is made: no pass to zero it first.
+      images.push_back({"", AddressArray<std::uint8_t>(from, from + size)});
       break;
-    }
     case LayoutKind::kChips:
       for (const Slice& slice : layout.slices) {
         images.push_back({slice.name, AddressArray<std::uint8_t>(size)});

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stf/chip_images.h"
 #include "table/language_layout.h"
 #include "table/language_lower.h"
 #include "tests/table_text.h"
@@ -264,6 +265,13 @@ std::vector<std::uint8_t> bytes_of(const LoadedTable& table) {
   return {table.image->values.begin(), table.image->values.begin() + table.image->last_address + 1};
 }
 
+// The bytes build writes: of a table in the language, read for build, from its words.
+std::vector<std::uint8_t> built_bytes(const LoadedTable& table) {
+  const Result<std::vector<ByteImage>> images = table_images(table, std::nullopt, "T.stf");
+  if (!images.ok() || images->size() != 1) return {};
+  return {images->front().bytes.begin(), images->front().bytes.end()};
+}
+
 TEST(LanguageDifferential, RandomTablesMeanWhatTheySayAndLowerToTheSameImage) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     Generator generator(seed);
@@ -273,7 +281,7 @@ TEST(LanguageDifferential, RandomTablesMeanWhatTheySayAndLowerToTheSameImage) {
     ASSERT_EQ(testing::load_text(text, table, report, Keep::kImage), LoadStatus::kSound)
         << text << format_report(report);
     ASSERT_TRUE(table.language);
-    EXPECT_EQ(bytes_of(table), generator.meaning()) << "seed " << seed << "\n" << text;
+    EXPECT_EQ(built_bytes(table), generator.meaning()) << "seed " << seed << "\n" << text;
     std::string why;
     const std::vector<LoweredTable> plains = lower_language(*table.language, *table.words, why);
     ASSERT_EQ(plains.size(), 1u) << why;
@@ -283,7 +291,7 @@ TEST(LanguageDifferential, RandomTablesMeanWhatTheySayAndLowerToTheSameImage) {
     ASSERT_EQ(testing::load_text(plain, lowered, plain_report, Keep::kImage), LoadStatus::kSound)
         << plain << format_report(plain_report);
     EXPECT_FALSE(lowered.language);
-    EXPECT_EQ(bytes_of(lowered), bytes_of(table)) << "seed " << seed << "\n" << text << plain;
+    EXPECT_EQ(bytes_of(lowered), built_bytes(table)) << "seed " << seed << "\n" << text << plain;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "table/language_eval.h"
 #include "table/language_image.h"
 #include "table/language_parser.h"
 
@@ -158,6 +159,62 @@ TEST(LanguageImage, RowsOfNumbersAndRangesFollowTheirMeaning) {
           wrong.push_back(std::to_string(a) + ": row " + std::to_string(straight.deciders[a]) +
                           " word " + std::to_string(straight.words[a]) + ", meant row " +
                           std::to_string(row) + " word " + std::to_string(word));
+      }
+      EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+    }
+  }
+}
+
+// Rows whose words are expressions, some of the address, some not, over the blocks and
+// scattered runs of addresses the random conditions give (a row's word worked out at its
+// first address, a run filled once it is known not to vary): each address's word must be
+// its deciding row's assignments worked out there, node by node.
+TEST(LanguageImage, WordsAreTheDecidingRowsWorkedOutAtEachAddress) {
+  std::mt19937 random(2029);
+  for (int n : {4, 7, 10, 14}) {
+    for (int round = 0; round < 6; ++round) {
+      const RandomTable table = random_table(n, 30, random);
+      const std::string low = "f0", high = "f" + std::to_string(table.fields.size() - 1);
+      const std::string pool[] = {
+          low,  high + " * 3 + 1", "7", "K", low + " ^ " + high, low + " > " + high + " ? " + low + " - " + high + " : D",
+          "L[" + low + " % 3]", "D * 2", "(" + low + " + 1) % (" + high + " + 1)",
+      };
+      std::string text = text_of(table, false);
+      text.replace(text.find("default o="), 0,
+                   "let K = 9\nlet D = " + low + " + " + high + "\nlet L = [5, " + high +
+                       ", K]\nout !p D9-D8\nlayout chips HI=D15-D8 LO=D7-D0\n");
+      // Each row's word, a number, becomes an expression from the pool, or p's too.
+      std::string rows;
+      for (std::size_t at = 0, next; (next = text.find(" : o=", at)) != std::string::npos; at = next + 1) {
+        const std::size_t end = text.find('\n', next);
+        const std::string expression = pool[random() % std::size(pool)];
+        text.replace(next, end - next,
+                     " : o=(" + expression + ") & 255" + (random() % 3 ? "" : " p=" + low + " % 4"));
+      }
+      SCOPED_TRACE(text);
+      LanguageTable language = parse_language("/nonexistent/T.stf", "T.stf", text);
+      WordImage image;
+      ASSERT_TRUE(make_language_image(language, image));
+      std::int64_t budget = kEvaluationBudget;
+      Evaluator evaluator(language, budget, EvaluationRoad::kGeneral);
+      std::vector<std::string> wrong;
+      for (std::uint32_t a = 0; a < (std::uint32_t{1} << n) && wrong.size() < 5; ++a) {
+        const std::int32_t row = image.deciders[a];
+        const std::span<const Assignment> assignments =
+            row == kDefaultDecider ? std::span<const Assignment>(language.default_word)
+                                   : language.assignments_of(language.rows[static_cast<std::size_t>(row)]);
+        std::uint32_t word = 3u << 8;  // p is active low: its lines 1 where it is not set
+        evaluator.at(a);
+        for (const Assignment& assignment : assignments) {
+          const std::int64_t v = evaluator.value(assignment.expression).value_or(-1);
+          if (language.symbols[static_cast<std::size_t>(assignment.symbol)].name == "p")
+            word = (word & 0xFFu) | static_cast<std::uint32_t>(~v & 3) << 8;
+          else
+            word = (word & ~0xFFu) | static_cast<std::uint32_t>(v);
+        }
+        if (image.words[a] != word)
+          wrong.push_back(std::to_string(a) + ": " + std::to_string(image.words[a]) + ", meant " +
+                          std::to_string(word));
       }
       EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
     }

@@ -364,6 +364,62 @@ TEST(LanguageEvaluator, OperatorsOfFieldsAgreeOnBothRoads) {
   }
 }
 
+// Whole expressions are worked out in one walk that touches nothing, else node by node:
+// both roads must give the same values, failures and places, and leave the same budget,
+// for every budget from none to enough, at addresses in turn (constants are worked out on
+// the way: once, or once per address for D and those made of it).
+TEST(LanguageEvaluator, ExpressionsAgreeOnBothRoads) {
+  std::string chain = "v";
+  for (int i = 0; i < 20; ++i) chain += i % 3 == 0 ? " * 3" : i % 3 == 1 ? " - w" : " ^ 5";
+  const std::string cases[] = {
+      "v % 9 * 7",        "(v + 1) * (w - 1) - K",   "v ? w : K",
+      "v > 3 ? v - 4 : 7 / w",  "L[v % 4]",          "L[v]",
+      "L[w] + L[v & 3] * 2", "-v + ~w - !v",       "abs(v - 8) + msb(w) + popcount(v * 9)",
+      "min(v, w) * max(v, K, 3)", "v && w",        "v || w",
+      "!v && (w || 0)",   "w && v / (w - 1)",      "D + D * 2",
+      "D / (v - 5)",      "v << w << 60",          "v % 9 * 7 / (w - 2) + 1",
+      "K * (v - K) % (w + K)", chain,              "1 + (v ? L[w + 1] : -1) * D",
+      "E0[v % 2] + E0[1]",  "L[w - 2]",
+      "(v == 5) + (w != 1) + (v <= w) + (v >= w) + (v < K) + (w > 0)",
+      "M2 + M2 / (D + 1)", "C4 * C1", "C10 + C1", "M2 > 20 ? C10 : L[3]",
+  };
+  // Constants of constants, per address: more of them in one expression than the walk
+  // keeps (C10).
+  std::string lets = "let M2 = abs(D - 9) * D\nlet C1 = v + K\n";
+  for (int i = 2; i <= 10; ++i)
+    lets += "let C" + std::to_string(i) + " = C" + std::to_string(i - 1) + " * 2 - w\n";
+  for (const std::string& written : cases) {
+    LanguageTable table = parse_language(
+        "T", "T",
+        "stf 2\nin v A3-A0\nin w A5-A4\nlet K = 2\nlet L = [3, v, 7 / w, K * 4]\n"
+        "let D = v * 3 + w\nlet E0 = [1 / K, L[3]]\n" + lets + "let E = " + written + "\n");
+    ASSERT_EQ(table.errors, 0) << written;
+    const int expression = table.symbols[static_cast<std::size_t>(find_symbol(table, "E"))].expression;
+    // The steps of the whole run, with budget to spare, bound the budgets tried.
+    std::int64_t spare = kEvaluationBudget;
+    const auto run = [&](EvaluationRoad road, std::int64_t& budget) {
+      Evaluator evaluator(table, budget, road);
+      std::string seen;
+      for (std::uint32_t address : {0u, 5u, 0x2Fu, 0x3Fu, 5u, 0x14u}) {
+        evaluator.at(address);
+        const std::optional<std::int64_t> v = evaluator.value(expression);
+        const EvaluationError& e = evaluator.error();
+        seen += (v ? std::to_string(*v) : e.message + " at " + std::to_string(e.place.column)) + "; ";
+      }
+      return seen;
+    };
+    (void)run(EvaluationRoad::kGeneral, spare);
+    const std::int64_t steps = kEvaluationBudget - spare;
+    for (std::int64_t start = 0; start <= steps + 1; ++start) {
+      std::int64_t left[2] = {start, start};
+      const std::string fastest = run(EvaluationRoad::kFastest, left[0]);
+      EXPECT_EQ(fastest, run(EvaluationRoad::kGeneral, left[1]))
+          << written << ", budget " << start;
+      EXPECT_EQ(left[0], left[1]) << written << ", budget " << start;
+    }
+  }
+}
+
 TEST(LanguageEvaluator, ConstantsOfConstantsAreWorkedOutOncePerAddress) {
   // Each constant doubles the one before: worked out afresh at each use, it would take
   // 2^40 steps.
