@@ -1,8 +1,8 @@
 // A table in the language (`stf 2` on its first line) as the parser leaves it: the files
 // it was read from, its fields, constants and lists, its rows with their conditions and
 // assignments, and the expressions they use, each kind kept in one pool of the table so
-// that a row refers to its parts by number and costs no allocation of its own. The image
-// is made from this (language_image).
+// that a row refers to its parts by number and costs no allocation of its own (the pools'
+// room from one arena, pool_arena). The image is made from this (language_image).
 #pragma once
 
 #include <cstddef>
