@@ -384,17 +384,19 @@ LanguageTable parse_language(const std::string& path, const std::string& name, s
   // Room for the rows of a table of many short lines at once, in one arena: growing the
   // pools as they fill would copy them again and again and touch their pages twice, and
   // side by side a large table's pools fill a few huge pages. A row a line, two conditions
-  // and two values a row; the nodes last, as their room is the most generous (a node for
-  // every two bytes, an operand and its operator) and only the pages filled are touched.
-  // Each is no more than its bound: a table past it is refused there.
+  // and two values a row, or one for every 16 bytes where lines are long (a line of many
+  // conditions or a long set); the nodes last, as their room is the most generous (a node
+  // for every two bytes, an operand and its operator) and only the pages filled are
+  // touched. Each is no more than its bound: a table past it is refused there.
   const std::size_t lines = table.sources[0].starts.size();
+  const std::size_t bytes_of_text = table.sources[0].text.size();
   const auto room = [](std::size_t wanted, std::size_t bound) { return std::min(wanted, bound); };
   const std::size_t rows = room(lines, EntryBounds::kRows);
-  const std::size_t conditions = room(2 * lines, EntryBounds::kConditions);
-  const std::size_t values = room(2 * lines, EntryBounds::kValues);
+  const std::size_t conditions =
+      room(std::max(2 * lines, bytes_of_text / 16), EntryBounds::kConditions);
+  const std::size_t values = room(std::max(2 * lines, bytes_of_text / 16), EntryBounds::kValues);
   const std::size_t assignments = room(lines, EntryBounds::kNodes);
-  const std::size_t nodes =
-      room(std::max(lines, table.sources[0].text.size() / 2), EntryBounds::kNodes);
+  const std::size_t nodes = room(std::max(lines, bytes_of_text / 2), EntryBounds::kNodes);
   // Each pool's room aligned after the one before it.
   const std::size_t bytes = rows * sizeof(Row) + conditions * sizeof(Condition) +
                             values * sizeof(ValueSpec) + assignments * sizeof(Assignment) +
