@@ -177,7 +177,7 @@ Result<std::string> explain_language(const LoadedTable& table, const ExplainOpti
       if (const Done written = explainer.put_listing(); !written.ok()) return written.failure();
       return std::string();
     case ExplainWhat::kLine: {
-      const std::vector<Row>& rows = table.language->rows;
+      const Pool<Row>& rows = table.language->rows;
       for (std::size_t r = 0; r < rows.size(); ++r)
         if (rows[r].place.source == 0 && rows[r].place.line == options.line)
           return explainer.row(static_cast<std::int64_t>(r));

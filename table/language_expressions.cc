@@ -101,7 +101,7 @@ int LanguageReader::add_node(Node node) {
 // the place of the first of them); false where it has none (a division by zero is told
 // where it is worked out, at its operator) or its operands are not all numbers.
 bool LanguageReader::fold(Node& node) {
-  std::vector<Node>& nodes = t_.nodes;
+  Pool<Node>& nodes = t_.nodes;
   const int size = static_cast<int>(nodes.size());
   const auto number = [&](int i, int at) {
     return i == at && i >= 0 && nodes[static_cast<std::size_t>(i)].kind == NodeKind::kNumber;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "recordio/descriptor.h"
@@ -379,18 +381,44 @@ LanguageTable parse_language(const std::string& path, const std::string& name, s
                    "the table passes " + std::to_string(kMaxLanguageBytes >> 10) + " KiB");
     return table;
   }
-  // Room for the rows of a table of many short lines at once: growing the pools as they
-  // fill would copy them again and again and touch their pages twice.
-  // Only the pages a table fills are touched, so the room may be generous: two conditions
-  // and two values a row, and a node for every two bytes (an operand and its operator).
+  // Room for the rows of a table of many short lines at once, in one arena: growing the
+  // pools as they fill would copy them again and again and touch their pages twice, and
+  // side by side a large table's pools fill a few huge pages. A row a line, two conditions
+  // and two values a row, or one for every 16 bytes where lines are long (a line of many
+  // conditions or a long set); the nodes last, as their room is the most generous (a node
+  // for every two bytes, an operand and its operator) and only the pages filled are
+  // touched. Each is no more than its bound: a table past it is refused there.
   const std::size_t lines = table.sources[0].starts.size();
-  table.rows.reserve(lines);
-  table.conditions.reserve(2 * lines);
-  table.values.reserve(2 * lines);
-  table.assignments.reserve(lines);
-  table.nodes.reserve(std::max(lines, table.sources[0].text.size() / 2));
+  const std::size_t bytes_of_text = table.sources[0].text.size();
+  const auto room = [](std::size_t wanted, std::size_t bound) { return std::min(wanted, bound); };
+  const std::size_t rows = room(lines, EntryBounds::kRows);
+  const std::size_t conditions =
+      room(std::max(2 * lines, bytes_of_text / 16), EntryBounds::kConditions);
+  const std::size_t values = room(std::max(2 * lines, bytes_of_text / 16), EntryBounds::kValues);
+  const std::size_t assignments = room(lines, EntryBounds::kNodes);
+  const std::size_t nodes = room(std::max(lines, bytes_of_text / 2), EntryBounds::kNodes);
+  // Each pool's room aligned after the one before it.
+  const std::size_t bytes = rows * sizeof(Row) + conditions * sizeof(Condition) +
+                            values * sizeof(ValueSpec) + assignments * sizeof(Assignment) +
+                            nodes * sizeof(Node) + 5 * alignof(std::max_align_t);
+  const auto arena = std::make_shared<PoolArena>(bytes);
+  table.rows = Pool<Row>(PoolAllocator<Row>(arena));
+  table.conditions = Pool<Condition>(PoolAllocator<Condition>(arena));
+  table.values = Pool<ValueSpec>(PoolAllocator<ValueSpec>(arena));
+  table.assignments = Pool<Assignment>(PoolAllocator<Assignment>(arena));
+  table.nodes = Pool<Node>(PoolAllocator<Node>(arena));
+  table.rows.reserve(rows);
+  table.conditions.reserve(conditions);
+  table.values.reserve(values);
+  table.assignments.reserve(assignments);
+  table.nodes.reserve(nodes);
   LanguageReader parser(table, StepsText::kTests, std::string(), roads);
   parser.read_source(0, 0);
+  give_back_room(table.rows);
+  give_back_room(table.conditions);
+  give_back_room(table.values);
+  give_back_room(table.assignments);
+  give_back_room(table.nodes);
   check_layout(table);
   return table;
 }

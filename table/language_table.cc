@@ -19,7 +19,11 @@ std::string_view Source::line_text(std::int64_t line) const {
 
 void set_source_text(Source& source, std::string text) {
   source.text = std::move(text);
+  // A start a byte at most: room for them all at once, of which only the pages the lines
+  // fill are touched, rather than the starts copied as they grow. (Not in huge pages: a
+  // table of a few long lines would fill one with a few starts.)
   source.starts.clear();
+  source.starts.reserve(source.text.size() + 1);
   source.starts.push_back(0);
   const char* const begin = source.text.data();
   const char* const end = begin + source.text.size();

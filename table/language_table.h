@@ -1,8 +1,8 @@
 // A table in the language (`stf 2` on its first line) as the parser leaves it: the files
 // it was read from, its fields, constants and lists, its rows with their conditions and
 // assignments, and the expressions they use, each kind kept in one pool of the table so
-// that a row refers to its parts by number and costs no allocation of its own. The image
-// is made from this (language_image).
+// that a row refers to its parts by number and costs no allocation of its own (the pools'
+// room from one arena, pool_arena). The image is made from this (language_image).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "table/pool_arena.h"
+
 namespace stf {
 
 /// Most address lines a language table may declare (A0 to A19).
@@ -22,12 +24,14 @@ inline constexpr int kLanguageDataLines = 32;
 /// Deepest chain of included files.
 inline constexpr int kMaxIncludeDepth = 16;
 
-/// A place in one of the table's files: twelve bytes, as every node, value and condition
-/// keeps one (the lines of a file under kMaxLanguageBytes fit in 32 bits).
-struct Place {
-  std::int32_t source = 0;  ///< index into LanguageTable::sources
-  std::int32_t line = 0;    ///< 1-based line of that file
-  std::int32_t column = 0;  ///< 1-based column; 0 for the line as a whole
+/// A place in one of the table's files, in eight bytes, as every node, value, condition,
+/// row and assignment keeps one: a file of kMaxLanguageBytes may be one line or that many
+/// lines, so its line and its column take 23 bits each at most; 26 are kept for each. Its
+/// alignment is 4, so that a node of 20 bytes is not padded to 24.
+struct [[gnu::packed, gnu::aligned(4)]] Place {
+  std::int64_t source : 12 = 0;  ///< index into LanguageTable::sources
+  std::int64_t line : 26 = 0;    ///< 1-based line of that file
+  std::int64_t column : 26 = 0;  ///< 1-based column; 0 for the line as a whole
 };
 
 /// Diagnostics a table keeps, the first in reading order (with their notes): past them
@@ -53,6 +57,12 @@ struct EntryBounds {
   static constexpr std::size_t kFiles = 1'000;         ///< the table and its included files
   static constexpr std::size_t kSteps = 20'000;        ///< steps and resets of its tests
 };
+
+// A Place holds every place of the table's text, of its files and of a few files of steps
+// beside them (the last line of a file may be one past its line ends, a column one past
+// its bytes).
+static_assert(EntryBounds::kFiles + 16 < std::size_t{1} << 11);
+static_assert(kMaxLanguageBytes + 2 < std::size_t{1} << 25);
 
 /// One file the table was read from: the table itself (0) or an included one.
 struct Source {
@@ -94,7 +104,7 @@ enum class Op : std::uint8_t {
   kAbs, kMin, kMax, kMsb, kPopcount,
 };
 
-/// One node of an expression: 24 bytes, as a table of many expressions keeps one per
+/// One node of an expression: 20 bytes, as a table of many expressions keeps one per
 /// operator, name and number. A node comes after its operands in the pool, so that a
 /// ternary's third operand needs no number: it is the node just before it.
 struct Node {
@@ -145,9 +155,9 @@ struct Symbol {
   [[nodiscard]] int width() const { return high - low + 1; }
 };
 
-/// One value a field condition allows.
+/// One value a field condition allows: 40 bytes.
 /// A bound written as a number is kept here, not as an expression node: a row of ranges
-/// would otherwise cost a node of 48 bytes per bound.
+/// would otherwise cost a node per bound.
 struct ValueSpec {
   std::uint64_t care = 0;  ///< kPattern: its bits that are not X; else a number `low` is
   std::uint64_t ones = 0;  ///< kPattern: its ones; else a number `high` is
@@ -159,20 +169,20 @@ struct ValueSpec {
   enum class Kind : std::uint8_t { kValue, kPattern, kRange } kind = Kind::kValue;  ///< what it is
 };
 
-/// One condition of a row or of `unused`.
+/// One condition of a row or of `unused`: 24 bytes.
 struct Condition {
-  int symbol = -1;       ///< kField: the in field
-  int line = -1;         ///< kLine: the address line
-  int first_value = 0;   ///< kField: any of its values, LanguageTable::values from here
-  int value_count = 0;   ///< how many (none where `bit` says it)
-  Place place;           ///< where it is written
+  int symbol = -1;         ///< kField: the in field
+  int first_value = 0;     ///< kField: any of its values, LanguageTable::values from here
+  int value_count = 0;     ///< how many (none where `bit` says it)
+  Place place;             ///< where it is written
+  std::int16_t line = -1;  ///< kLine: the address line (below kLanguageAddressLines)
   enum class Kind : std::uint8_t { kField, kLine, kAll } kind = Kind::kAll;  ///< what it tests
   /// A line's `A<k>=0|1`, a one-line field's `NAME` and `!NAME`: the one value (0 or 1),
   /// kept here, so that a row of many of them costs no value each; else -1.
   std::int8_t bit = -1;
 };
 
-/// One assignment of a row or of `default`.
+/// One assignment of a row or of `default`: 16 bytes.
 struct Assignment {
   int symbol = -1;      ///< the out field
   int expression = -1;  ///< its value
@@ -190,13 +200,17 @@ struct Conditions {
   Place place;     ///< where the first one is written
 };
 
-/// One row: where its conditions hold, the address takes its assignments.
+/// One row: where its conditions hold, the address takes its assignments. 36 bytes.
 struct Row {
   Conditions conditions;     ///< where it applies
   int first_assignment = 0;  ///< what it sets: LanguageTable::assignments from here
   int assignment_count = 0;  ///< how many
   Place place;               ///< its first token
 };
+
+// What an entry of each pool costs: the memory of reading a long table.
+static_assert(sizeof(Place) == 8 && sizeof(Node) == 20 && sizeof(ValueSpec) == 40 &&
+              sizeof(Condition) == 24 && sizeof(Assignment) == 16 && sizeof(Row) == 36);
 
 /// One field a test step sets (an in field) or checks (an out field): `field=EXPR`, or
 /// `NAME` (1) and `!NAME` (0) for a one-line field.
@@ -257,12 +271,12 @@ struct LanguageTable {
   std::vector<Source> sources;                  ///< the table, then each included file
   std::vector<std::string> titles;              ///< at most two
   std::vector<Symbol> symbols;                  ///< fields, constants, lists
-  std::vector<Node> nodes;                      ///< every expression's nodes
-  std::vector<Row> rows;                        ///< in order, includes in place
-  std::vector<Condition> conditions;            ///< every row's and unused's conditions
-  std::vector<ValueSpec> values;                ///< every field condition's values
-  std::vector<Assignment> assignments;          ///< every row's assignments
-  std::vector<Assignment> default_word;         ///< `default` assignments
+  Pool<Node> nodes;                             ///< every expression's nodes
+  Pool<Row> rows;                               ///< in order, includes in place
+  Pool<Condition> conditions;                   ///< every row's and unused's conditions
+  Pool<ValueSpec> values;                       ///< every field condition's values
+  Pool<Assignment> assignments;                 ///< every row's assignments
+  Pool<Assignment> default_word;                ///< `default` assignments
   std::vector<Conditions> unused;               ///< `unused` conditions
   int clock_in = -1, clock_out = -1;            ///< `clock` fields, or -1
   int address_lines = 1;                        ///< N

@@ -23,7 +23,10 @@ bool ReportedPlaces::first(const LanguageTable& table, Place place) {
       }
     }
   }
-  return others_.insert({place.source, place.line, place.column}).second;
+  return others_
+      .insert({static_cast<int>(place.source), std::int64_t{place.line},
+               static_cast<int>(place.column)})
+      .second;
 }
 
 }  // namespace stf

@@ -4,6 +4,7 @@
 // its own.)
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,32 @@ TEST(LanguageBounds, JustInsideEveryBoundReadsClean) {
   EXPECT_TRUE(table.diagnostics.empty()) << table.diagnostics[0].message;
   EXPECT_EQ(table.rows.size(), rows);
   EXPECT_GE(table.nodes.size() + 1, EntryBounds::kNodes);
+}
+
+}  // namespace
+}  // namespace stf
+
+namespace stf {
+namespace {
+
+// A table as large as a table may be, of one long line or of nothing but line ends: the
+// place of the problem at its far end is told exactly (a place keeps lines and columns of
+// every table that may be read).
+TEST(LanguageBounds, PlacesAtTheFarEndOfTheLargestTables) {
+  const std::string head = "stf 2\nin a A0\nout x D0\n";
+  const std::size_t room = kMaxLanguageBytes - head.size() - 2;
+  const std::string one_line = head + std::string(room, ' ') + "@\n";
+  const std::string many_lines = head + std::string(room, '\n') + "@\n";
+  for (const auto& [text, where] :
+       {std::pair{one_line, "4:" + std::to_string(room + 1)},
+        std::pair{many_lines, std::to_string(4 + room) + ":1"}}) {
+    ASSERT_EQ(text.size(), kMaxLanguageBytes);
+    const LanguageTable table = parse_language("", "T", text);
+    ASSERT_EQ(table.diagnostics.size(), 1u);
+    const Place& at = table.diagnostics[0].place;
+    EXPECT_EQ(at.source, 0);
+    EXPECT_EQ(std::to_string(at.line) + ":" + std::to_string(at.column), where);
+  }
 }
 
 }  // namespace
