@@ -93,8 +93,8 @@ void LanguageReader::read_source(int source, int depth) {
     const std::string_view text = t_.sources[static_cast<std::size_t>(source)].line_text(line);
     // A row of the usual shape needs no tokens; the first line of an included file is
     // looked at whole.
-    if (roads_ == RowRoads::kBoth && !tests_.inside() && (source == 0 || line > 1) &&
-        fast_line(text))
+    if (roads_ != RowRoads::kGeneralOnly && !tests_.inside() && (source == 0 || line > 1) &&
+        ((roads_ == RowRoads::kAll && short_row(text)) || fast_line(text)))
       continue;
     lex_line(text, tokens_);
     at_ = 0;
