@@ -172,10 +172,10 @@ class NameTable {
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
   // A name found at a place of a row (none: size 0), forgotten whenever a name changes.
-  struct Memo {
-    std::array<char, 15> text{};
+  struct Memo {  // 16 bytes
+    std::array<char, 11> text{};
     std::uint8_t size = 0;
-    int symbol = -1;
+    std::int32_t symbol = -1;
   };
   std::array<Memo, kPlaces> memos_{};
 

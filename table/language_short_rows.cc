@@ -53,6 +53,16 @@ constexpr std::array<std::uint8_t, 256> kBlanks = [] {
   return q;
 }
 
+// Back to the sizes before a row, where the shortcut leaves it to the fast road: apart, as
+// it is rare.
+[[gnu::noinline]] void take_back(LanguageTable& t, std::size_t conditions, std::size_t values,
+                                 std::size_t assignments, std::size_t nodes) {
+  t.conditions.resize(conditions);
+  t.values.resize(values);
+  t.assignments.resize(assignments);
+  t.nodes.resize(nodes);
+}
+
 // The places of a row whose names are remembered (NameTable::take_name): its conditions',
 // its assignments', and the operands of an assignment's expression.
 constexpr std::size_t kConditionNames = 0, kAssignmentNames = 8, kOperandNames = 12;
@@ -61,16 +71,17 @@ static_assert(kOperandNames + 4 <= NameTable::kPlaces);
 }  // namespace
 
 bool LanguageReader::short_row(std::string_view text) {
+  LanguageTable& t = t_;  // a local: the stores into the pools cannot be taken to change it
   const std::size_t size = text.size();
   const char* const begin = text.data();
   const char* const end = begin + size;
   if (*end != '\n' && *end != '\r' && *end != '\0') return false;  // not a line of a source
   // Every entry takes a character of the line at least: a row this far from each bound
   // passes none, so that no entry needs a check of its own.
-  if (size >= kMaxLineTokens || t_.rows.size() >= EntryBounds::kRows ||
-      t_.conditions.size() + size > EntryBounds::kConditions ||
-      t_.values.size() + size > EntryBounds::kValues ||
-      t_.nodes.size() + size > EntryBounds::kNodes)
+  if (size >= kMaxLineTokens || t.rows.size() >= EntryBounds::kRows ||
+      t.conditions.size() + size > EntryBounds::kConditions ||
+      t.values.size() + size > EntryBounds::kValues ||
+      t.nodes.size() + size > EntryBounds::kNodes)
     return false;
   const char* p = skip_blanks(begin);
   if (!letter(*p) && *p != '!') return false;
@@ -82,19 +93,16 @@ bool LanguageReader::short_row(std::string_view text) {
     place.column = static_cast<std::int32_t>(q - begin + 1);
     return place;
   };
-  const std::size_t conditions = t_.conditions.size(), values = t_.values.size();
-  const std::size_t assignments = t_.assignments.size(), nodes = t_.nodes.size();
-  const auto give_up = [&] {
-    t_.conditions.resize(conditions);
-    t_.values.resize(values);
-    t_.assignments.resize(assignments);
-    t_.nodes.resize(nodes);
+  const std::size_t conditions = t.conditions.size(), values = t.values.size();
+  const std::size_t assignments = t.assignments.size(), nodes = t.nodes.size();
+  const auto give_up = [&t, conditions, values, assignments, nodes] {
+    take_back(t, conditions, values, assignments, nodes);
     return false;
   };
   const Place first = at(p);
   int count = 0, value_count = 0;
   for (;;) {
-    Condition& condition = t_.conditions.emplace_back();
+    Condition& condition = t.conditions.emplace_back();
     condition.place = at(p);
     condition.first_value = static_cast<int>(values) + value_count;
     const bool negated = *p == '!';
@@ -103,9 +111,9 @@ bool LanguageReader::short_row(std::string_view text) {
       p = skip_blanks(p);
       if (!letter(*p)) return give_up();
     }
-    const int symbol = names_.take_name(kConditionNames + static_cast<std::size_t>(std::min(count, 7)), p);
+    const int symbol = names_.take_name(kConditionNames + (static_cast<std::size_t>(count) & 7), p);
     if (symbol < 0) return give_up();
-    const Symbol& field = t_.symbols[static_cast<std::size_t>(symbol)];
+    const Symbol& field = t.symbols[static_cast<std::size_t>(symbol)];
     if (field.kind != SymbolKind::kInField) return give_up();
     condition.kind = Condition::Kind::kField;
     condition.symbol = symbol;
@@ -116,7 +124,7 @@ bool LanguageReader::short_row(std::string_view text) {
       condition.bit = negated ? 0 : 1;
     } else {
       p = skip_blanks(p + 1);
-      ValueSpec& value = t_.values.emplace_back();
+      ValueSpec& value = t.values.emplace_back();
       ++value_count;
       value.place = at(p);
       if (!(p = decimal(p, value.care))) return give_up();
@@ -141,12 +149,12 @@ bool LanguageReader::short_row(std::string_view text) {
     if (p == end || *p == '#') break;
     if (!letter(*p)) return give_up();
     const Place place = at(p);
-    const int symbol = names_.take_name(kAssignmentNames + static_cast<std::size_t>(std::min(assigned, 3)), p);
+    const int symbol = names_.take_name(kAssignmentNames + (static_cast<std::size_t>(assigned) & 3), p);
     if (symbol < 0) return give_up();
-    const Symbol& field = t_.symbols[static_cast<std::size_t>(symbol)];
+    const Symbol& field = t.symbols[static_cast<std::size_t>(symbol)];
     if (field.kind != SymbolKind::kOutField) return give_up();
     for (int other = 0; other < assigned; ++other)
-      if (t_.assignments[assignments + static_cast<std::size_t>(other)].symbol == symbol)
+      if (t.assignments[assignments + static_cast<std::size_t>(other)].symbol == symbol)
         return give_up();
     p = skip_blanks(p);
     int expression = -1;
@@ -154,10 +162,10 @@ bool LanguageReader::short_row(std::string_view text) {
       if (!(p = short_expression(p + 1, begin, line, expression))) return give_up();
     } else {
       if (field.high != field.low) return give_up();
-      expression = static_cast<int>(t_.nodes.size());
-      t_.nodes.push_back(number_node(1, place));
+      expression = static_cast<int>(t.nodes.size());
+      t.nodes.push_back(number_node(1, place));
     }
-    Assignment& assignment = t_.assignments.emplace_back();
+    Assignment& assignment = t.assignments.emplace_back();
     assignment.symbol = symbol;
     assignment.expression = expression;
     assignment.place = place;
@@ -165,13 +173,14 @@ bool LanguageReader::short_row(std::string_view text) {
     p = skip_blanks(p);
     if (*p == ',') ++p;
   }
-  Row& row = t_.rows.emplace_back();
+  Row row;
   row.place = first;
   row.conditions.place = first;
   row.conditions.first = static_cast<int>(conditions);
   row.conditions.count = count;
   row.first_assignment = static_cast<int>(assignments);
   row.assignment_count = assigned;
+  t.rows.push_back(row);
   return true;
 }
 
@@ -182,14 +191,21 @@ bool LanguageReader::short_row(std::string_view text) {
 // folded as, the precedence climbing of the other roads makes them.
 const char* LanguageReader::short_expression(const char* p, const char* begin, Place line,
                                              int& node) {
+  LanguageTable& t = t_;
+  struct Operand {  // what a node made so far is, so that its operator needs no look at it
+    int node;
+    int depth;
+    bool number;
+  };
   struct Waiting {
     int level;
     Op op;
     std::int32_t column;
   };
-  std::array<int, 12> operands;
+  std::array<Operand, 12> operands;
   std::array<Waiting, 11> waiting;
   std::size_t held = 0, pending = 0;
+  int top = static_cast<int>(t.nodes.size());  // the pool's size
   for (std::size_t k = 0;; ++k) {
     p = skip_blanks(p);
     Place at = line;
@@ -197,17 +213,17 @@ const char* LanguageReader::short_expression(const char* p, const char* begin, P
     if (digit(*p)) {
       std::uint64_t value = 0;
       if (!(p = decimal(p, value))) return nullptr;
-      operands[held++] = static_cast<int>(t_.nodes.size());
-      t_.nodes.push_back(number_node(static_cast<std::int64_t>(value), at));
+      operands[held++] = {top++, 1, true};
+      t.nodes.push_back(number_node(static_cast<std::int64_t>(value), at));
     } else if (letter(*p)) {
-      const int symbol = names_.take_name(kOperandNames + std::min<std::size_t>(k, 3), p);
+      const int symbol = names_.take_name(kOperandNames + (k & 3), p);
       if (symbol < 0) return nullptr;
-      const SymbolKind kind = t_.symbols[static_cast<std::size_t>(symbol)].kind;
+      const SymbolKind kind = t.symbols[static_cast<std::size_t>(symbol)].kind;
       if (kind != SymbolKind::kInField && kind != SymbolKind::kConstant) return nullptr;
       const Node made = name_node_at(at, symbol);
       if (made.depth > kMaxExpressionDepth) return nullptr;
-      operands[held++] = static_cast<int>(t_.nodes.size());
-      t_.nodes.push_back(made);
+      operands[held++] = {top++, made.depth, false};
+      t.nodes.push_back(made);
       p = skip_blanks(p);
       if (*p == '[') return nullptr;
     } else {
@@ -217,26 +233,35 @@ const char* LanguageReader::short_expression(const char* p, const char* begin, P
     const BinaryAt found = binary_at(p);
     while (pending > 0 && waiting[pending - 1].level >= found.level) {
       const Waiting& op = waiting[--pending];
-      const int b = operands[--held], a = operands[held - 1];
-      Place place = line;
-      place.column = op.column;
-      const Node made = operator_node_at(NodeKind::kBinary, op.op, a, b, place);
-      if (made.depth > kMaxExpressionDepth) return nullptr;
-      const auto& pool = t_.nodes;
-      if (pool[static_cast<std::size_t>(a)].kind == NodeKind::kNumber &&
-          pool[static_cast<std::size_t>(b)].kind == NodeKind::kNumber) {
-        operands[held - 1] = add_node(made);  // folded, as the other roads fold it
+      const Operand b = operands[--held];
+      Operand& a = operands[held - 1];
+      Node made;
+      made.kind = NodeKind::kBinary;
+      made.op = op.op;
+      made.a = a.node;
+      made.b = b.node;
+      made.place = line;
+      made.place.column = op.column;
+      const int depth = 1 + std::max(a.depth, b.depth);
+      if (depth > kMaxExpressionDepth) return nullptr;
+      made.depth = static_cast<std::uint16_t>(depth);
+      if (a.number && b.number) {
+        a.node = add_node(made);  // folded, as the other roads fold it
+        top = static_cast<int>(t.nodes.size());
+        a.number = t.nodes[static_cast<std::size_t>(a.node)].kind == NodeKind::kNumber;
       } else {
-        operands[held - 1] = static_cast<int>(t_.nodes.size());
-        t_.nodes.push_back(made);
+        a.node = top++;
+        a.number = false;
+        t.nodes.push_back(made);
       }
+      a.depth = depth;
     }
     if (found.level < 0) break;
     waiting[pending++] = {found.level, found.op, static_cast<std::int32_t>(p - begin + 1)};
     p += found.length;
   }
   if (*p == '?') return nullptr;
-  node = operands[0];
+  node = operands[0].node;
   return p;
 }
 
