@@ -126,7 +126,7 @@ class NameTable {
     if (find(name) >= 0) place_of(name).symbol = -1;
   }
   /// Places of a row whose names are remembered.
-  static constexpr std::size_t kPlaces = 16;
+  static constexpr std::size_t kPlaces = 24;
   /// The symbol of `name`, or -1, for a name at place `place` (below kPlaces) of a row:
   /// the answer is remembered there, as rows one after another name the same fields at
   /// the same places, and a name found there last needs no hash.
@@ -306,6 +306,8 @@ class LanguageReader final : public TestParsing {
   // text's NUL, which no step of a row takes, so that the scanning needs no look at the end.
   bool short_row(std::string_view text);
   const char* short_expression(const char* p, const char* begin, Place line, int& node);
+  const char* short_bound(const char* p, Place at, std::size_t names, std::uint64_t& number,
+                          int& node);
 
   // The fast road of rows of the usual shape, straight from the characters
   // (language_fast_rows.cc): false, with nothing added, where the line needs the general

@@ -1,11 +1,12 @@
 // The shortcut of rows, ahead of the fast road (language_fast_rows): a row of the
-// commonest shapes, conditions `NAME=NUM`, `NAME=NUM..NUM`, `NAME` and `!NAME` of decimal
-// numbers, and assignments `NAME` or `NAME=` numbers, fields and constants joined by
-// binary operators, read in one pass over its characters into the table's pools, with the
-// very entries the other roads make of it. Its names are remembered per place of the row,
-// as a table's rows name the same fields at the same places, and its bounds are looked at
-// once a row. At anything else it takes back what it added and leaves the line to the
-// fast road, as that one leaves it to the general road: it never reports.
+// commonest shapes, conditions `NAME=V` and `NAME=V..V` of decimal numbers and constants,
+// `NAME` and `!NAME`, and assignments `NAME` or `NAME=` numbers, fields and constants
+// joined by binary operators, read in one pass over its characters into the table's
+// pools, with the very entries the other roads make of it. Its names are remembered per
+// place of the row, as a table's rows name the same fields at the same places, and its
+// bounds are looked at once a row. At anything else it takes back what it added and
+// leaves the line to the fast road, as that one leaves it to the general road: it never
+// reports.
 #include <algorithm>
 #include <cstdint>
 
@@ -64,9 +65,11 @@ constexpr std::array<std::uint8_t, 256> kBlanks = [] {
 }
 
 // The places of a row whose names are remembered (NameTable::take_name): its conditions',
-// its assignments', and the operands of an assignment's expression.
+// its assignments', the operands of an assignment's expression, and the constants of its
+// conditions' values and bounds.
 constexpr std::size_t kConditionNames = 0, kAssignmentNames = 8, kOperandNames = 12;
-static_assert(kOperandNames + 4 <= NameTable::kPlaces);
+constexpr std::size_t kBoundNames = 16;
+static_assert(kBoundNames + 8 <= NameTable::kPlaces);
 
 }  // namespace
 
@@ -96,15 +99,15 @@ bool LanguageReader::short_row(std::string_view text) {
   const std::size_t conditions = t.conditions.size(), values = t.values.size();
   const std::size_t assignments = t.assignments.size(), nodes = t.nodes.size();
   const auto give_up = [&t, conditions, values, assignments, nodes] {
-    take_back(t, conditions, values, assignments, nodes);
+    if (t.conditions.size() != conditions) take_back(t, conditions, values, assignments, nodes);
     return false;
   };
   const Place first = at(p);
   int count = 0, value_count = 0;
   for (;;) {
-    Condition& condition = t.conditions.emplace_back();
-    condition.place = at(p);
-    condition.first_value = static_cast<int>(values) + value_count;
+    // The condition's field first: a line that is no row of this kind (a declaration, a
+    // row of another) is most often told by its first word, before anything is added.
+    const char* const start = p;
     const bool negated = *p == '!';
     if (negated) {
       if (*++p == '=') return give_up();  // '!='
@@ -115,6 +118,9 @@ bool LanguageReader::short_row(std::string_view text) {
     if (symbol < 0) return give_up();
     const Symbol& field = t.symbols[static_cast<std::size_t>(symbol)];
     if (field.kind != SymbolKind::kInField) return give_up();
+    Condition& condition = t.conditions.emplace_back();
+    condition.place = at(start);
+    condition.first_value = static_cast<int>(values) + value_count;
     condition.kind = Condition::Kind::kField;
     condition.symbol = symbol;
     ++count;
@@ -127,13 +133,14 @@ bool LanguageReader::short_row(std::string_view text) {
       ValueSpec& value = t.values.emplace_back();
       ++value_count;
       value.place = at(p);
-      if (!(p = decimal(p, value.care))) return give_up();
+      const std::size_t names = kBoundNames + 2 * (static_cast<std::size_t>(count - 1) & 3);
+      if (!(p = short_bound(p, value.place, names, value.care, value.low))) return give_up();
       p = skip_blanks(p);
       if (p[0] == '.' && p[1] == '.') {
         p = skip_blanks(p + 2);
         value.kind = ValueSpec::Kind::kRange;
         value.high_column = static_cast<std::int32_t>(p - begin + 1);
-        if (!(p = decimal(p, value.ones))) return give_up();
+        if (!(p = short_bound(p, at(p), names + 1, value.ones, value.high))) return give_up();
         p = skip_blanks(p);
       }
       condition.value_count = 1;
@@ -182,6 +189,22 @@ bool LanguageReader::short_row(std::string_view text) {
   row.assignment_count = assigned;
   t.rows.push_back(row);
   return true;
+}
+
+// A condition's value or a range's bound at `p`, placed at `at`: a number into `number`,
+// or a constant, whose node goes into `node` (its name remembered at place `names`); its
+// end, or nullptr for anything else.
+const char* LanguageReader::short_bound(const char* p, Place at, std::size_t names,
+                                        std::uint64_t& number, int& node) {
+  if (!letter(*p)) return decimal(p, number);
+  const int symbol = names_.take_name(names, p);
+  if (symbol < 0 || t_.symbols[static_cast<std::size_t>(symbol)].kind != SymbolKind::kConstant)
+    return nullptr;
+  const Node made = name_node_at(at, symbol);
+  if (made.depth > kMaxExpressionDepth) return nullptr;
+  node = static_cast<int>(t_.nodes.size());
+  t_.nodes.push_back(made);
+  return p;
 }
 
 // Numbers, fields and constants joined by binary operators, from `p` to the first
