@@ -306,8 +306,9 @@ class LanguageReader final : public TestParsing {
   // text's NUL, which no step of a row takes, so that the scanning needs no look at the end.
   bool short_row(std::string_view text);
   const char* short_expression(const char* p, const char* begin, Place line, int& node);
-  const char* short_bound(const char* p, Place at, std::size_t names, std::uint64_t& number,
-                          int& node);
+  // Rarer than numbers: apart, so that the common road's frame stays small.
+  [[gnu::noinline]] const char* short_constant(const char* p, Place at, std::size_t names,
+                                               int& node);
 
   // The fast road of rows of the usual shape, straight from the characters
   // (language_fast_rows.cc): false, with nothing added, where the line needs the general

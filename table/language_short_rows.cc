@@ -134,13 +134,15 @@ bool LanguageReader::short_row(std::string_view text) {
       ++value_count;
       value.place = at(p);
       const std::size_t names = kBoundNames + 2 * (static_cast<std::size_t>(count - 1) & 3);
-      if (!(p = short_bound(p, value.place, names, value.care, value.low))) return give_up();
+      p = letter(*p) ? short_constant(p, value.place, names, value.low) : decimal(p, value.care);
+      if (!p) return give_up();
       p = skip_blanks(p);
       if (p[0] == '.' && p[1] == '.') {
         p = skip_blanks(p + 2);
         value.kind = ValueSpec::Kind::kRange;
         value.high_column = static_cast<std::int32_t>(p - begin + 1);
-        if (!(p = short_bound(p, at(p), names + 1, value.ones, value.high))) return give_up();
+        p = letter(*p) ? short_constant(p, at(p), names + 1, value.high) : decimal(p, value.ones);
+        if (!p) return give_up();
         p = skip_blanks(p);
       }
       condition.value_count = 1;
@@ -191,12 +193,11 @@ bool LanguageReader::short_row(std::string_view text) {
   return true;
 }
 
-// A condition's value or a range's bound at `p`, placed at `at`: a number into `number`,
-// or a constant, whose node goes into `node` (its name remembered at place `names`); its
-// end, or nullptr for anything else.
-const char* LanguageReader::short_bound(const char* p, Place at, std::size_t names,
-                                        std::uint64_t& number, int& node) {
-  if (!letter(*p)) return decimal(p, number);
+// A constant as a condition's value or a range's bound at `p`, placed at `at`: its node
+// into `node` (its name remembered at place `names`), and its end; nullptr for any other
+// name.
+const char* LanguageReader::short_constant(const char* p, Place at, std::size_t names,
+                                           int& node) {
   const int symbol = names_.take_name(names, p);
   if (symbol < 0 || t_.symbols[static_cast<std::size_t>(symbol)].kind != SymbolKind::kConstant)
     return nullptr;
