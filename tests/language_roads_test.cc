@@ -123,6 +123,29 @@ TEST(LanguageRoads, LinesTheGeneralRoadKeeps) {
   for (const std::string& text : tables) expect_roads_agree(text);
 }
 
+// Names remembered at a place of a row are only found again whole: rows that name, at the
+// same places, names that begin with each other's characters, or that come after a new
+// name was declared.
+TEST(LanguageRoads, NamesAtTheSamePlacesReadAlike) {
+  const std::string head =
+      "stf 2\nin s A1-A0\nin st A3-A2\nin state A5-A4\nin sb A6\nout o D2-D0\nout y D3\n"
+      "out ok D7-D4\n"
+      "let K = 1\nlet KK = 2\n";
+  const std::vector<std::string> rows = {
+      "s=1 : o=s+K",     "st=2 : ok=st+KK", "state=3 : o=state", "s=1 st=2 : o=K ok=KK",
+      "st=1 s=2 : ok=KK o=K", "s=K st=KK..3 : o=1", "s=KK st=K : ok=state*s", "sb : o=1",
+      "sbx : o=1",       "s=1 : okay=1",    "s=1 : o=Kx",       "s=Ka : o=1",
+      "sb st=1 : o",     "s=1 : o=KK+K*KK", "let Q = 3",         "s=Q : o=Q+s",
+      "st=Q : ok=Q",     "s=1 : o=Q",       "sb : y",           "sbst=1 : o=1",
+      "s=1 : yok=1",     "sb st=2 : y ok=1", "s=1 : y o=sbs"};
+  std::mt19937 random(20261224);
+  for (int table = 0; table < 100; ++table) {
+    std::string text = head;
+    for (int row = 0; row < 20; ++row) text += rows[random() % rows.size()] + "\n";
+    expect_roads_agree(text);
+  }
+}
+
 // Rows of an included file are placed in it; its first line is read whole.
 TEST(LanguageRoads, IncludedFilesReadAlike) {
   char name[] = "/tmp/stf-roads-XXXXXX";
