@@ -1,8 +1,8 @@
 // Any bytes as a table in the language (the `stf 2` line put in front when they lack
 // it): never a crash or a hang, one outcome (an image exactly when there are no errors),
-// every diagnostic inside the file it names, the fast road of rows and the general one
-// reading it alike, a sound table's tests run to an end, and its plain form, read the
-// plain way, giving the same image.
+// every diagnostic inside the file it names, the shortcut and the fast road of rows and
+// the general one reading it alike, a sound table's tests run to an end, and its plain
+// form, read the plain way, giving the same image.
 #include "fuzz/fuzz_check.h"
 
 #include <unistd.h>
@@ -40,9 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   if (!is_language_line(text.substr(0, text.find('\n')))) text = "stf 2\n" + text;
   LanguageTable table = parse_language(plain_file.path + ".stf", "T.stf", text);
-  if (stf::testing::pools_text(table) !=
-      stf::testing::pools_text(
-          parse_language(plain_file.path + ".stf", "T.stf", text, RowRoads::kGeneralOnly)))
+  const std::string general = stf::testing::pools_text(
+      parse_language(plain_file.path + ".stf", "T.stf", text, RowRoads::kGeneralOnly));
+  if (stf::testing::pools_text(table) != general)
+    fail("the roads of rows and the general road alone read the table differently");
+  if (stf::testing::pools_text(parse_language(plain_file.path + ".stf", "T.stf", text,
+                                              RowRoads::kFastAndGeneral)) != general)
     fail("the fast road and the general road read the table differently");
   WordImage image;
   const bool made = make_language_image(table, image);

@@ -11,52 +11,9 @@ namespace stf {
 using fast_road::digit;
 using fast_road::kOff;
 using fast_road::letter;
+using fast_road::binary_at;
+using fast_road::BinaryAt;
 using fast_road::name_char;
-namespace {
-
-// The binary operator `c` `d` begin, as the lexer cuts it: its level (-1: none, as where
-// the token is not a binary operator), its operator and its length.
-struct BinaryAt {
-  int level = -1;
-  Op op = Op::kNone;
-  int length = 0;
-};
-BinaryAt binary_at(char c, char d) {
-  switch (c) {
-    case '|':
-      return d == '|' ? BinaryAt{0, Op::kOr, 2} : BinaryAt{2, Op::kBitOr, 1};
-    case '&':
-      return d == '&' ? BinaryAt{1, Op::kAnd, 2} : BinaryAt{4, Op::kBitAnd, 1};
-    case '^':
-      return {3, Op::kBitXor, 1};
-    case '=':
-      return d == '=' ? BinaryAt{5, Op::kEqual, 2} : BinaryAt{};
-    case '!':
-      return d == '=' ? BinaryAt{5, Op::kNotEqual, 2} : BinaryAt{};
-    case '<':
-      return d == '<'   ? BinaryAt{7, Op::kShiftLeft, 2}
-             : d == '=' ? BinaryAt{6, Op::kLessEqual, 2}
-                        : BinaryAt{6, Op::kLess, 1};
-    case '>':
-      return d == '>'   ? BinaryAt{7, Op::kShiftRight, 2}
-             : d == '=' ? BinaryAt{6, Op::kGreaterEqual, 2}
-                        : BinaryAt{6, Op::kGreater, 1};
-    case '+':
-      return {8, Op::kPlus, 1};
-    case '-':
-      return {8, Op::kMinus, 1};
-    case '*':
-      return {9, Op::kTimes, 1};
-    case '/':
-      return {9, Op::kDivide, 1};
-    case '%':
-      return {9, Op::kRemainder, 1};
-    default:
-      return {};
-  }
-}
-
-}  // namespace
 
 // The expressions of the general road (language_expressions.cc), step for step, so that
 // their nodes, folded as there, are the same; kOff where that road would report a

@@ -92,11 +92,18 @@ void LanguageReader::read_source(int source, int depth) {
   for (std::int64_t line = source == 0 ? 2 : 1; line <= lines && !full_; ++line) {
     source_ = source;
     line_ = line;
-    const std::string_view text = t_.sources[static_cast<std::size_t>(source)].line_text(line);
+    // Source::line_text, here where it is asked of every line: the file is looked up again
+    // each time, as an include adds to the sources.
+    const Source& here = t_.sources[static_cast<std::size_t>(source)];
+    const std::size_t from = here.starts[static_cast<std::size_t>(line - 1)];
+    std::size_t to = line < lines ? here.starts[static_cast<std::size_t>(line)] - 1 : here.text.size();
+    if (to > from && here.text[to - 1] == '\n') --to;
+    if (to > from && here.text[to - 1] == '\r') --to;
+    const std::string_view text(here.text.data() + from, to - from);
     // A row of the usual shape needs no tokens; the first line of an included file is
     // looked at whole.
-    if (roads_ == RowRoads::kBoth && !tests_.inside() && (source == 0 || line > 1) &&
-        fast_line(text))
+    if (roads_ != RowRoads::kGeneralOnly && !tests_.inside() && (source == 0 || line > 1) &&
+        ((roads_ == RowRoads::kAll && short_row(text)) || fast_line(text)))
       continue;
     lex_line(text, tokens_);
     at_ = 0;

@@ -11,15 +11,16 @@
 
 namespace stf {
 
-/// The roads a row may take: a fast one for the usual shape, straight from the characters,
-/// and the general one through tokens, which the fast one leaves every other line to.
-/// Both give the same table; the general one alone is for proving that.
-enum class RowRoads { kBoth, kGeneralOnly };
+/// The roads a row may take: a shortcut for the commonest shapes and a fast road for the
+/// usual ones, both straight from the characters, and the general one through tokens,
+/// which the fast ones leave every other line to. All give the same table; the fewer
+/// roads are for proving that.
+enum class RowRoads { kAll, kFastAndGeneral, kGeneralOnly };
 
 /// Reads the table whose bytes are `text`, named `name` in messages and opened at `path`
 /// (includes are found relative to it), with its files, declarations, rows and problems.
 [[nodiscard]] LanguageTable parse_language(const std::string& path, const std::string& name,
-                                           std::string text, RowRoads roads = RowRoads::kBoth);
+                                           std::string text, RowRoads roads = RowRoads::kAll);
 
 /// Reads the file whose bytes are `text` (named `name`, opened at `path`) as tests of
 /// `table`, whose names it uses: `test` blocks, or (kSteps) the steps of one test without

@@ -43,6 +43,54 @@ inline bool letter(char c) { return kNameChars[static_cast<unsigned char>(c)] ==
 inline bool digit(char c) { return kNameChars[static_cast<unsigned char>(c)] == 2; }
 /// Whether `c` may continue a name or a number.
 inline bool name_char(char c) { return kNameChars[static_cast<unsigned char>(c)] != 0; }
+/// The binary operator that `c` `d` begin, as the lexer cuts it: its level (-1: none, as
+/// where the token is not a binary operator), its operator and its length.
+struct BinaryAt {
+  int level = -1;
+  Op op = Op::kNone;
+  int length = 0;
+};
+/// The binary operator at `p`, which looks at the character after it only where that
+/// makes another operator (so that `p` may be the last character there is).
+inline BinaryAt binary_at(const char* p) {
+  switch (*p) {
+    case '|':
+      return p[1] == '|' ? BinaryAt{0, Op::kOr, 2} : BinaryAt{2, Op::kBitOr, 1};
+    case '&':
+      return p[1] == '&' ? BinaryAt{1, Op::kAnd, 2} : BinaryAt{4, Op::kBitAnd, 1};
+    case '^':
+      return {3, Op::kBitXor, 1};
+    case '=':
+      return p[1] == '=' ? BinaryAt{5, Op::kEqual, 2} : BinaryAt{};
+    case '!':
+      return p[1] == '=' ? BinaryAt{5, Op::kNotEqual, 2} : BinaryAt{};
+    case '<':
+      return p[1] == '<'   ? BinaryAt{7, Op::kShiftLeft, 2}
+             : p[1] == '=' ? BinaryAt{6, Op::kLessEqual, 2}
+                           : BinaryAt{6, Op::kLess, 1};
+    case '>':
+      return p[1] == '>'   ? BinaryAt{7, Op::kShiftRight, 2}
+             : p[1] == '=' ? BinaryAt{6, Op::kGreaterEqual, 2}
+                           : BinaryAt{6, Op::kGreater, 1};
+    case '+':
+      return {8, Op::kPlus, 1};
+    case '-':
+      return {8, Op::kMinus, 1};
+    case '*':
+      return {9, Op::kTimes, 1};
+    case '/':
+      return {9, Op::kDivide, 1};
+    case '%':
+      return {9, Op::kRemainder, 1};
+    default:
+      return {};
+  }
+}
+/// The same for the characters `c` and `d` (NUL at the end of the line).
+inline BinaryAt binary_at(char c, char d) {
+  const char pair[2] = {c, d};
+  return binary_at(pair);
+}
 }  // namespace fast_road
 
 /// The declared names and their symbols, asked of every name of every row: open addressing
@@ -61,6 +109,7 @@ class NameTable {
   }
   /// Makes `name` stand for `symbol` (0 or more).
   void set(std::string_view name, int symbol) {
+    memos_.fill(Memo{});
     if (2 * (used_ + 1) > slots_.size()) grow();
     Slot& slot = place_of(name);
     if (!slot.used) {
@@ -73,7 +122,45 @@ class NameTable {
   /// Forgets `name` (its slot stays, standing for nothing, so that other names' probes
   /// still pass it).
   void erase(std::string_view name) {
+    memos_.fill(Memo{});
     if (find(name) >= 0) place_of(name).symbol = -1;
+  }
+  /// Places of a row whose names are remembered.
+  static constexpr std::size_t kPlaces = 24;
+  /// The symbol of `name`, or -1, for a name at place `place` (below kPlaces) of a row:
+  /// the answer is remembered there, as rows one after another name the same fields at
+  /// the same places, and a name found there last needs no hash.
+  [[nodiscard]] int find_at(std::size_t place, std::string_view name) {
+    Memo& memo = memos_[place];
+    if (memo.size == name.size()) {
+      std::size_t i = 0;
+      while (i < name.size() && memo.text[i] == name[i]) ++i;
+      if (i == name.size()) return memo.symbol;
+    }
+    const int symbol = find(name);
+    if (symbol >= 0 && name.size() <= memo.text.size()) {
+      std::copy(name.begin(), name.end(), memo.text.begin());
+      memo.size = static_cast<std::uint8_t>(name.size());
+      memo.symbol = symbol;
+    }
+    return symbol;
+  }
+  /// The same for the name that starts at `p` (its first character), `p` passed to its
+  /// end: where it is the one remembered, its characters are compared as they are met.
+  /// What follows the name must be readable up to a character that is not a name's (as in
+  /// a line of a source, which its line end or the text's NUL ends).
+  [[nodiscard]] int take_name(std::size_t place, const char*& p) {
+    const Memo& memo = memos_[place];
+    std::size_t i = 0;
+    while (i < memo.size && p[i] == memo.text[i]) ++i;
+    if (i == memo.size && i > 0 && !fast_road::name_char(p[i])) {
+      p += i;
+      return memo.symbol;
+    }
+    const char* const from = p;
+    while (fast_road::name_char(*++p)) {
+    }
+    return find_at(place, std::string_view(from, static_cast<std::size_t>(p - from)));
   }
 
  private:
@@ -84,6 +171,13 @@ class NameTable {
   };
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+  // A name found at a place of a row (none: size 0), forgotten whenever a name changes.
+  struct Memo {  // 16 bytes
+    std::array<char, 11> text{};
+    std::uint8_t size = 0;
+    std::int32_t symbol = -1;
+  };
+  std::array<Memo, kPlaces> memos_{};
 
   // Names are short: compared a character at a time, without a call to compare memory.
   static bool same(const std::string& a, std::string_view b) {
@@ -124,7 +218,7 @@ class LanguageReader final : public TestParsing {
  public:
   /// A reader into `table` (whose symbols it knows), of tests of the kind `tests`.
   explicit LanguageReader(LanguageTable& table, StepsText tests = StepsText::kTests,
-                          std::string test_name = {}, RowRoads roads = RowRoads::kBoth);
+                          std::string test_name = {}, RowRoads roads = RowRoads::kAll);
 
   /// Reads source `source` of the table, an include `depth` files deep.
   void read_source(int source, int depth);
@@ -152,7 +246,7 @@ class LanguageReader final : public TestParsing {
   std::unordered_map<int, int> list_depth_;  // per list: its deepest element
   bool default_seen_ = false;
   bool full_ = false;  // a bound of EntryBounds passed: reading stops
-  RowRoads roads_ = RowRoads::kBoth;
+  RowRoads roads_ = RowRoads::kAll;
   std::string_view fast_;  // the fast road's line
   std::size_t fast_at_ = 0;  // and where it is in it
 
@@ -205,6 +299,16 @@ class LanguageReader final : public TestParsing {
   void add_value(const ValueSpec& value);
   int bound(std::uint64_t& number);
   int assignments();
+
+  // The shortcut of rows of the commonest shapes, ahead of the fast road
+  // (language_short_rows.cc): false, with nothing added, where the line needs that road.
+  // `text` is a line of a source's text: the character after it is the line's end or the
+  // text's NUL, which no step of a row takes, so that the scanning needs no look at the end.
+  bool short_row(std::string_view text);
+  const char* short_expression(const char* p, const char* begin, Place line, int& node);
+  // Rarer than numbers: apart, so that the common road's frame stays small.
+  [[gnu::noinline]] const char* short_constant(const char* p, Place at, std::size_t names,
+                                               int& node);
 
   // The fast road of rows of the usual shape, straight from the characters
   // (language_fast_rows.cc): false, with nothing added, where the line needs the general

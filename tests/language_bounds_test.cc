@@ -67,7 +67,8 @@ TEST(LanguageBounds, PastEachBoundOneErrorAtTheEntryThatPassesIt) {
       // Five fields are names too.
       where = std::to_string(7 + EntryBounds::kNames - 5) + ":5";
     }
-    for (const RowRoads roads : {RowRoads::kBoth, RowRoads::kGeneralOnly}) {
+    for (const RowRoads roads :
+         {RowRoads::kAll, RowRoads::kFastAndGeneral, RowRoads::kGeneralOnly}) {
       const LanguageTable table = parse_language("", "T", text, roads);
       ASSERT_EQ(table.diagnostics.size(), 1u) << c.name << ": " << table.diagnostics[0].message;
       const LanguageDiagnostic& d = table.diagnostics[0];
