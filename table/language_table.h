@@ -46,17 +46,22 @@ inline constexpr std::size_t kMaxStepsBytes = std::size_t{512} << 10;
 
 /// Most entries of each kind a table holds, its included files counted in: with the bytes,
 /// what keeps the memory of reading any table bounded (a few bytes of text can make an
-/// entry of tens of bytes). Each is well past a table of 100,000 rows of ranges.
+/// entry of tens of bytes). Each is well past a table of 100,000 rows of ranges, and the
+/// rows hold a listing of every address of a memory of 17 lines (131,072).
 struct EntryBounds {
-  static constexpr std::size_t kRows = 120'000;        ///< rows
-  static constexpr std::size_t kConditions = 240'000;  ///< conditions of rows and `unused`
-  static constexpr std::size_t kValues = 240'000;      ///< values of field conditions
-  static constexpr std::size_t kNodes = 240'000;       ///< expression nodes (a list's elements;
+  static constexpr std::size_t kRows = 140'000;        ///< rows
+  static constexpr std::size_t kConditions = 280'000;  ///< conditions of rows and `unused`
+  static constexpr std::size_t kValues = 280'000;      ///< values of field conditions
+  static constexpr std::size_t kNodes = 280'000;       ///< expression nodes (a list's elements;
                                                        ///< an assignment has one of its own)
   static constexpr std::size_t kNames = 10'000;        ///< fields, constants and lists
   static constexpr std::size_t kFiles = 1'000;         ///< the table and its included files
   static constexpr std::size_t kSteps = 20'000;        ///< steps and resets of its tests
 };
+static_assert(EntryBounds::kRows >= std::size_t{1} << 17 &&
+                  EntryBounds::kConditions >= 2 * EntryBounds::kRows &&
+                  EntryBounds::kValues >= 2 * EntryBounds::kRows,
+              "a listing of a 17-line memory, two conditions a row, is a table");
 
 // A Place holds every place of the table's text, of its files and of a few files of steps
 // beside them (the last line of a file may be one past its line ends, a column one past

@@ -2,6 +2,7 @@
 // that passes it, the same on both roads of rows, and nothing read after it; just inside
 // every bound at once, a table reads clean. (Assignments need no bound: each has a node of
 // its own.)
+#include <array>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -38,15 +39,18 @@ TEST(LanguageBounds, PastEachBoundOneErrorAtTheEntryThatPassesIt) {
   const std::size_t rows = EntryBounds::kRows, values = EntryBounds::kValues;
   const BoundCase cases[] = {
       {"Rows", repeated("a:x=1\n", rows + 1), std::to_string(7 + rows) + ":1",
-       "the table holds more than 120000 rows"},
+       "the table holds more than 140000 rows"},
+      // Three conditions a row, at columns 1, 3 and 5; three values, at 3, 8 and 10.
       {"Conditions", repeated("a b c:x=1\n", EntryBounds::kConditions / 3 + 1),
-       std::to_string(7 + EntryBounds::kConditions / 3) + ":1",
-       "the table holds more than 240000 conditions"},
+       std::to_string(7 + EntryBounds::kConditions / 3) + ":" +
+           std::to_string(1 + 2 * (EntryBounds::kConditions % 3)),
+       "the table holds more than 280000 conditions"},
       {"Values", repeated("b=0 a={1,0}:x=1\n", values / 3 + 1),
-       std::to_string(7 + values / 3) + ":3", "the table holds more than 240000 values"},
+       std::to_string(7 + values / 3) + ":" + std::to_string(std::array{3, 8, 10}[values % 3]),
+       "the table holds more than 280000 values"},
       {"Nodes", repeated("*:x=a+b+c\n", EntryBounds::kNodes / 5 + 1),
        std::to_string(7 + EntryBounds::kNodes / 5) + ":5",
-       "the table holds more than 240000 expression nodes"},
+       "the table holds more than 280000 expression nodes"},
       {"Names", "", "", "the table holds more than 10000 names"},
       {"Steps", repeated("a=1\n", EntryBounds::kSteps + 1, "test \"t\"\n", "end\n"),
        std::to_string(8 + EntryBounds::kSteps) + ":1",
