@@ -4,7 +4,11 @@
 // allows there (two small tables), so that it is painted by walking only the blocks of
 // each level that it allows and that are not full. A batch is painted newest first, so
 // that the first pattern to reach an address is its decider; a later batch paints over
-// the earlier ones the same way, with its own marks.
+// the earlier ones the same way, with its own marks. A box's indices at a level are those
+// its fixed lines allow and, for each range whose lines reach into the level, those whose
+// digits there lie between the bounds' digits: only while the indices above hold a
+// bound's own digits does that bound limit them, so the walk carries per range whether it
+// is still on its low bound and on its high one.
 #include "table/block_painter.h"
 
 #include <algorithm>
@@ -50,6 +54,62 @@ constexpr std::size_t kRemembered = std::size_t{1} << 12;
 // makes no more room than a few pages until they come (the chunks after it double).
 constexpr std::size_t kFirstChunk = std::size_t{1} << 13;
 
+// Per k from 0 to 6, a bit at the start of every 2^k indices.
+constexpr std::array<std::uint64_t, 7> kEvery = {
+    ~std::uint64_t{0},     0x5555555555555555u, 0x1111111111111111u, 0x0101010101010101u,
+    0x0001000100010001u, 0x0000000100000001u, 1};
+
+// A range's lines inside one level of the marks: where they sit in the level's index and
+// the bounds' digits on them.
+struct Portion {
+  std::uint32_t range;   // the range's bit among the box's
+  int offset;            // the lowest line's place in the index
+  int period;            // log2 of the indices after which the pattern repeats
+  std::uint32_t digits;  // a mask of as many bits as the lines
+  std::uint32_t from, to;
+};
+
+// A level's share of a box: the indices its fixed lines allow, and its ranges' portions.
+struct BoxLevel {
+  std::uint64_t fixed = 0;
+  Portion portions[6];  // a portion holds a line at least of the six
+  int count = 0;
+  std::uint32_t ranges = 0;  // the bits of the ranges with a portion here
+  // The indices allowed for the bounds held last asked, kept: neighbours ask the same.
+  std::uint64_t key = ~std::uint64_t{0}, mask = 0;
+
+  // The indices allowed while the ranges of `low` are on their low bound and those of
+  // `high` on their high one.
+  std::uint64_t allowed_by(std::uint32_t low, std::uint32_t high) {
+    low &= ranges;
+    high &= ranges;
+    const std::uint64_t asked = std::uint64_t{high} << 32 | low;
+    if (asked == key) return mask;
+    key = asked;
+    mask = fixed;
+    for (int k = 0; k < count; ++k) {
+      const Portion& p = portions[k];
+      if (((low | high) & p.range) == 0) continue;
+      const std::uint32_t a = low & p.range ? p.from : 0, b = high & p.range ? p.to : p.digits;
+      const std::uint64_t below = (std::uint64_t{1} << p.offset) - 1;
+      mask &= ((~std::uint64_t{0} >> (63 - (std::uint64_t{b} << p.offset | below))) &
+               (~std::uint64_t{0} << (std::uint64_t{a} << p.offset))) *
+              kEvery[static_cast<std::size_t>(p.period)];
+    }
+    return mask;
+  }
+
+  // Which of the ranges stay on their bounds at index `i`.
+  void follow(std::uint64_t i, std::uint32_t& low, std::uint32_t& high) const {
+    for (int k = 0; k < count; ++k) {
+      const Portion& p = portions[k];
+      const std::uint32_t digits = static_cast<std::uint32_t>(i >> p.offset) & p.digits;
+      if (digits != p.from) low &= ~p.range;
+      if (digits != p.to) high &= ~p.range;
+    }
+  }
+};
+
 // Whether `bits` has three bits set or more, without a count (a call where the processor
 // has no instruction for it).
 inline bool three_or_more(std::uint32_t bits) {
@@ -79,12 +139,13 @@ BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t exp
       std::min({batch_size_, std::max<std::size_t>(expected, 1), kFirstChunk}));
 }
 
-void BlockPainter::hold(const Entry& entry) {
+void BlockPainter::hold(const Entry& entry, std::size_t ranges) {
   if (chunks_[chunk_].size() == chunks_[chunk_].capacity() && ++chunk_ == chunks_.size())
     chunks_.emplace_back().reserve(
         std::min(batch_size_ - held_, std::max<std::size_t>(chunks_[chunk_ - 1].capacity(), 1) * 2));
   chunks_[chunk_].push_back(entry);
-  if (++held_ == batch_size_) paint_batch();
+  held_ += 1 + ranges;
+  if (held_ >= batch_size_) paint_batch();
 }
 
 void BlockPainter::add(const Cube& cube, std::int32_t number) {
@@ -115,6 +176,22 @@ void BlockPainter::add_run(std::uint32_t from, std::uint32_t to, std::int32_t nu
   hold({from | kRun, to, number});
 }
 
+void BlockPainter::add_box(const Cube& fixed, std::span<const BoxRange> ranges,
+                           std::int32_t number) {
+  if (ranges.empty()) return add(fixed, number);
+  if (ranges.size() > static_cast<std::size_t>(kMaxPaintedLines)) {
+    // More than fields can be: as its patterns.
+    std::vector<Cube> cubes;
+    box_cover(Box{fixed, {ranges.begin(), ranges.end()}}, cubes);
+    return add(cubes, number);
+  }
+  const std::uint32_t care = fixed.care & all_;
+  box_ranges_.insert(box_ranges_.end(), ranges.begin(), ranges.end());
+  hold({kBox | static_cast<std::uint32_t>(ranges.size()) << kBoxCount | care, fixed.ones & care,
+        number},
+       ranges.size());
+}
+
 AddressArray<std::int32_t> BlockPainter::finish() {
   paint_batch();
   return std::move(deciders_);
@@ -131,6 +208,7 @@ void BlockPainter::paint_batch() {
   painted_ = true;
   // Made at the first wide pattern: a table of narrow ones never clears it.
   std::fill(remembered_.begin(), remembered_.end(), ~std::uint64_t{0});
+  std::size_t box_end = box_ranges_.size();  // the ranges of the boxes not yet met end here
   for (std::size_t c = chunk_ + 1, j = 0; full_supers_ != top_all_;) {
     if (j == 0) {
       if (c == 0) break;
@@ -141,6 +219,13 @@ void BlockPainter::paint_batch() {
     number_ = entry.number;
     if (entry.first & kRun) {
       paint_run(entry.first & ~kRun, entry.second);
+      continue;
+    }
+    if (entry.first & kBox) {
+      const std::size_t count = entry.first >> kBoxCount & 31;
+      box_end -= count;
+      paint_box(entry.first & ((std::uint32_t{1} << kBoxCount) - 1), entry.second,
+                std::span<const BoxRange>(box_ranges_).subspan(box_end, count));
       continue;
     }
     if (three_or_more(all_ & ~entry.first & ~((std::uint32_t{1} << word_bits_) - 1))) {
@@ -154,6 +239,7 @@ void BlockPainter::paint_batch() {
   }
   // The chunks are kept for the next batch, whose pages are made already.
   for (auto& chunk : chunks_) chunk.clear();
+  box_ranges_.clear();
   chunk_ = 0;
   held_ = 0;
 }
@@ -196,6 +282,61 @@ void BlockPainter::paint_cube(std::uint32_t care, std::uint32_t ones) {
         const int w = std::countr_zero(words);
         const std::size_t word = group << group_bits_ | static_cast<std::size_t>(w);
         // Most words an older pattern reaches are decided where it would paint them.
+        if ((addresses & ~marks_[word]) != 0 && paint_word(word, addresses))
+          full_words_[group] |= std::uint64_t{1} << w;
+      }
+      if (full_words_[group] == group_all_) full_groups_[super] |= std::uint64_t{1} << g;
+    }
+    if (full_groups_[super] == super_all_) full_supers_ |= std::uint64_t{1} << super;
+  }
+}
+
+void BlockPainter::paint_box(std::uint32_t care, std::uint32_t ones,
+                             std::span<const BoxRange> ranges) {
+  // The levels from the top: the supers, a super's groups, a group's words, a word's
+  // addresses.
+  const int group_shift = word_bits_, super_shift = group_shift + group_bits_,
+            top_shift = super_shift + super_bits_;
+  const int shifts[4] = {top_shift, super_shift, group_shift, 0},
+            widths[4] = {top_bits_, super_bits_, group_bits_, word_bits_};
+  BoxLevel levels[4];
+  for (int l = 0; l < 4; ++l) {
+    levels[l].fixed = allowed(care >> shifts[l], ones >> shifts[l]) & level_all(widths[l]);
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+      const BoxRange& range = ranges[r];
+      const int first = std::max<int>(range.low, shifts[l]),
+                end = std::min<int>(range.low + range.width, shifts[l] + widths[l]);
+      if (first >= end) continue;
+      const std::uint32_t digits = (std::uint32_t{1} << (end - first)) - 1;
+      const int down = first - range.low;
+      levels[l].portions[levels[l].count++] = {std::uint32_t{1} << r, first - shifts[l],
+                                               end - shifts[l], digits,
+                                               range.from >> down & digits,
+                                               range.to >> down & digits};
+      levels[l].ranges |= std::uint32_t{1} << r;
+    }
+  }
+  BoxLevel &tops = levels[0], &supers_level = levels[1], &groups_level = levels[2],
+           &words_level = levels[3];
+  const std::uint32_t every = static_cast<std::uint32_t>((std::uint64_t{1} << ranges.size()) - 1);
+  for (std::uint64_t supers = tops.allowed_by(every, every) & ~full_supers_; supers != 0;
+       supers &= supers - 1) {
+    const std::size_t super = static_cast<std::size_t>(std::countr_zero(supers));
+    std::uint32_t low1 = every, high1 = every;
+    tops.follow(super, low1, high1);
+    for (std::uint64_t groups = supers_level.allowed_by(low1, high1) & ~full_groups_[super];
+         groups != 0; groups &= groups - 1) {
+      const int g = std::countr_zero(groups);
+      std::uint32_t low2 = low1, high2 = high1;
+      supers_level.follow(static_cast<std::uint64_t>(g), low2, high2);
+      const std::size_t group = super << super_bits_ | static_cast<std::size_t>(g);
+      for (std::uint64_t words = groups_level.allowed_by(low2, high2) & ~full_words_[group];
+           words != 0; words &= words - 1) {
+        const int w = std::countr_zero(words);
+        std::uint32_t low3 = low2, high3 = high2;
+        groups_level.follow(static_cast<std::uint64_t>(w), low3, high3);
+        const std::uint64_t addresses = words_level.allowed_by(low3, high3);
+        const std::size_t word = group << group_bits_ | static_cast<std::size_t>(w);
         if ((addresses & ~marks_[word]) != 0 && paint_word(word, addresses))
           full_words_[group] |= std::uint64_t{1} << w;
       }

@@ -5,7 +5,8 @@
 // full, per 64 such words a bit again, and so on up. A pattern passes every full block
 // by at the highest level it can, and writes its number only where no newer pattern has.
 // The patterns of one number that follow each other as runs of addresses (a range's
-// aligned blocks) are painted as one run. Memory is the deciders, a bit per address, and
+// aligned blocks) are painted as one run, and a box (a product of ranges) is painted
+// whole, its indices at each level worked out from its bounds. Memory is the deciders, a bit per address, and
 // a bounded batch of patterns.
 #pragma once
 
@@ -47,18 +48,26 @@ class BlockPainter {
   /// Takes the addresses from `from` up to `to` (not included) as the next pattern.
   void add_run(std::uint32_t from, std::uint32_t to, std::int32_t number);
 
+  /// Takes the addresses of the box of `fixed` and `ranges` (at most 20 of them) as the
+  /// next pattern.
+  void add_box(const Cube& fixed, std::span<const BoxRange> ranges, std::int32_t number);
+
   /// Per address, the number of the last pattern that matches it, or -1.
   [[nodiscard]] AddressArray<std::int32_t> finish();
 
  private:
   // A pattern (care, ones) or, with kRun in `first`, the run of addresses from `first`
-  // up to `second` (not included), and the number it decides as.
+  // up to `second` (not included), or, with kBox, a box: its fixed lines' care in the
+  // low bits of `first` and their ones in `second`, its count of ranges from bit
+  // kBoxCount of `first` (the ranges themselves the last ones of box_ranges_ not taken
+  // by a newer box); and the number it decides as.
   struct Entry {
     std::uint32_t first;
     std::uint32_t second;
     std::int32_t number;
   };
-  static constexpr std::uint32_t kRun = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kRun = std::uint32_t{1} << 31, kBox = std::uint32_t{1} << 30;
+  static constexpr int kBoxCount = 24;
 
   std::uint32_t all_;  // every address line
   // The bits each level's index takes: the address within a word, the word within a
@@ -77,13 +86,16 @@ class BlockPainter {
   std::vector<std::vector<Entry, LargeAllocator<Entry>>> chunks_;
   std::size_t chunk_ = 0;  // the chunk the next pattern goes to (once the one before is full)
   std::size_t held_ = 0;   // patterns held in the batch
+  std::vector<BoxRange> box_ranges_;  // the ranges of the boxes held, in order
   std::vector<std::uint64_t> remembered_;  // wide patterns painted lately, by their hash
   bool painted_ = false;   // a batch was painted: the marks are to be cleared
   std::int32_t number_ = 0;  // the present pattern's
 
-  void hold(const Entry& entry);
+  // Holds `entry`, which with `ranges` of its own counts as 1 + ranges patterns.
+  void hold(const Entry& entry, std::size_t ranges = 0);
   void paint_batch();
   void paint_cube(std::uint32_t care, std::uint32_t ones);
+  void paint_box(std::uint32_t care, std::uint32_t ones, std::span<const BoxRange> ranges);
   void paint_run(std::uint32_t from, std::uint32_t to);
   // The fresh addresses of word `word` (in group `group`) among `mask`, painted; whether
   // the word is full now.

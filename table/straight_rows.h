@@ -14,16 +14,14 @@ namespace stf {
 
 /// A straight row's addresses, with the room its working out keeps from row to row.
 struct StraightRow {
-  bool as_run = false;             ///< the addresses are the run [from, to)
+  /// What the addresses make.
+  enum class Shape : std::uint8_t {
+    kCube,  ///< the one pattern `box.fixed`
+    kRun,   ///< the run [from, to)
+    kBox,   ///< the box: its ranges' product inside `box.fixed`, never cut into patterns
+  } shape = Shape::kCube;
   std::uint32_t from = 0, to = 0;  ///< the run
-  std::vector<Cube> cubes;         ///< else the patterns
-  /// A range of the row: its field and bounds.
-  struct Range {
-    const Symbol* field;
-    std::uint64_t from, to;
-  };
-  std::vector<Range> ranges;              ///< the row's ranges, in order
-  std::vector<Cube> blocks, product;      ///< room for a range's blocks and their product
+  Box box;                         ///< the fixed lines and the ranges, in order
 };
 
 /// Whether `conditions` is a straight row of a table of `address_lines`; if so, its
