@@ -110,6 +110,23 @@ struct BoxLevel {
   }
 };
 
+// A box's range in one word, as the batch holds it: the bounds in 20 bits each, then the
+// field's lowest line and its width in 6 bits each.
+inline std::uint64_t packed_range(const BoxRange& range) {
+  return std::uint64_t{range.from} | std::uint64_t{range.to} << 20 |
+         std::uint64_t{range.low} << 40 | std::uint64_t{range.width} << 46;
+}
+inline BoxRange unpacked_range(std::uint64_t packed) {
+  constexpr std::uint64_t kBound = (std::uint64_t{1} << 20) - 1;
+  return {static_cast<std::uint32_t>(packed & kBound),
+          static_cast<std::uint32_t>(packed >> 20 & kBound),
+          static_cast<std::uint8_t>(packed >> 40 & 63), static_cast<std::uint8_t>(packed >> 46 & 63)};
+}
+
+// A chunk of the batch this large comes in huge pages: past it, the faults of its 4 KiB
+// pages cost more than the one of a huge page.
+constexpr std::size_t kHugeChunkBytes = std::size_t{256} << 10;
+
 // Whether `bits` has three bits set or more, without a count (a call where the processor
 // has no instruction for it).
 inline bool three_or_more(std::uint32_t bits) {
@@ -134,18 +151,32 @@ BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t exp
       marks_(std::size_t{1} << (address_lines - word_bits_)),
       full_words_(std::size_t{1} << (address_lines - word_bits_ - group_bits_)),
       full_groups_(std::size_t{1} << top_bits_),
-      batch_size_(std::max<std::size_t>(batch, 1)) {
+      batch_size_(std::max<std::size_t>(batch, 1)),
+      expected_(expected) {
   chunks_.emplace_back().reserve(
       std::min({batch_size_, std::max<std::size_t>(expected, 1), kFirstChunk}));
 }
 
 void BlockPainter::hold(const Entry& entry, std::size_t ranges) {
-  if (chunks_[chunk_].size() == chunks_[chunk_].capacity() && ++chunk_ == chunks_.size())
-    chunks_.emplace_back().reserve(
-        std::min(batch_size_ - held_, std::max<std::size_t>(chunks_[chunk_ - 1].capacity(), 1) * 2));
-  chunks_[chunk_].push_back(entry);
+  Chunk* chunk = &chunks_[chunk_];
+  if (chunk->size() == chunk->capacity()) chunk = &next_chunk();
+  chunk->push_back(entry);
   held_ += 1 + ranges;
   if (held_ >= batch_size_) paint_batch();
+}
+
+BlockPainter::Chunk& BlockPainter::next_chunk() {
+  if (++chunk_ < chunks_.size()) return chunks_[chunk_];
+  const std::size_t room = batch_size_ - held_;
+  std::size_t wanted = std::min(
+      room, std::max(std::max<std::size_t>(chunks_[chunk_ - 1].capacity(), 1) * 2,
+                     expected_ > held_ ? expected_ - held_ : 0));
+  const bool huge = wanted * sizeof(Entry) >= kHugeChunkBytes;
+  if (huge)  // the whole of its pages
+    wanted = std::min(room, (wanted * sizeof(Entry) + kHugePageBytes - 1) / kHugePageBytes *
+                                kHugePageBytes / sizeof(Entry));
+  chunks_.emplace_back(ChunkAllocator<Entry>(huge)).reserve(wanted);
+  return chunks_[chunk_];
 }
 
 void BlockPainter::add(const Cube& cube, std::int32_t number) {
@@ -186,7 +217,9 @@ void BlockPainter::add_box(const Cube& fixed, std::span<const BoxRange> ranges,
     return add(cubes, number);
   }
   const std::uint32_t care = fixed.care & all_;
-  box_ranges_.insert(box_ranges_.end(), ranges.begin(), ranges.end());
+  if (box_ranges_.capacity() == 0)
+    box_ranges_.reserve(std::min(batch_size_, std::max<std::size_t>(expected_, 1) * 2));
+  for (const BoxRange& range : ranges) box_ranges_.push_back(packed_range(range));
   hold({kBox | static_cast<std::uint32_t>(ranges.size()) << kBoxCount | care, fixed.ones & care,
         number},
        ranges.size());
@@ -225,7 +258,7 @@ void BlockPainter::paint_batch() {
       const std::size_t count = entry.first >> kBoxCount & 31;
       box_end -= count;
       paint_box(entry.first & ((std::uint32_t{1} << kBoxCount) - 1), entry.second,
-                std::span<const BoxRange>(box_ranges_).subspan(box_end, count));
+                std::span<const std::uint64_t>(box_ranges_).subspan(box_end, count));
       continue;
     }
     if (three_or_more(all_ & ~entry.first & ~((std::uint32_t{1} << word_bits_) - 1))) {
@@ -292,7 +325,7 @@ void BlockPainter::paint_cube(std::uint32_t care, std::uint32_t ones) {
 }
 
 void BlockPainter::paint_box(std::uint32_t care, std::uint32_t ones,
-                             std::span<const BoxRange> ranges) {
+                             std::span<const std::uint64_t> ranges) {
   // The levels from the top: the supers, a super's groups, a group's words, a word's
   // addresses.
   const int group_shift = word_bits_, super_shift = group_shift + group_bits_,
@@ -303,7 +336,7 @@ void BlockPainter::paint_box(std::uint32_t care, std::uint32_t ones,
   for (int l = 0; l < 4; ++l) {
     levels[l].fixed = allowed(care >> shifts[l], ones >> shifts[l]) & level_all(widths[l]);
     for (std::size_t r = 0; r < ranges.size(); ++r) {
-      const BoxRange& range = ranges[r];
+      const BoxRange range = unpacked_range(ranges[r]);
       const int first = std::max<int>(range.low, shifts[l]),
                 end = std::min<int>(range.low + range.width, shifts[l] + widths[l]);
       if (first >= end) continue;
@@ -365,6 +398,14 @@ void BlockPainter::paint_run(std::uint32_t from, std::uint32_t to) {
     full_groups_[super] |= g;
     if (full_groups_[super] == super_all_) full_supers_ |= std::uint64_t{1} << super;
     return;
+  }
+  if (from >> super_shift == last >> super_shift) {
+    // Inside one group, as a range of the lowest lines is: most such runs of a large
+    // table find their group decided.
+    const std::size_t group = from >> super_shift, super = group >> super_bits_;
+    if ((full_groups_[super] >> (group & ((std::size_t{1} << super_bits_) - 1)) & 1) ||
+        ((full_supers_ >> super) & 1))
+      return;
   }
   // Of the units of a level, those the run reaches inside unit `unit` of the level above.
   const auto reached = [](std::size_t unit, int bits, std::size_t first, std::size_t final) {

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -80,22 +82,48 @@ class BlockPainter {
   std::vector<std::uint64_t> full_groups_;  // per super, its full groups
   std::uint64_t full_supers_ = 0;           // the full supers
   std::size_t batch_size_;
-  // The batch, in chunks that never move, each twice the one before (in huge pages once
-  // they are large: a million patterns would take a fault per 340): a batch that grows
-  // copies nothing and touches only the pages its patterns take.
-  std::vector<std::vector<Entry, LargeAllocator<Entry>>> chunks_;
+  // The allocator of a chunk: in huge pages for a large one, else as usual.
+  template <class T>
+  struct ChunkAllocator {
+    using value_type = T;
+    bool huge = false;
+    ChunkAllocator() = default;
+    explicit ChunkAllocator(bool in_huge_pages) : huge(in_huge_pages) {}
+    template <class U>
+    ChunkAllocator(const ChunkAllocator<U>& other) noexcept : huge(other.huge) {}
+    T* allocate(std::size_t n) {
+      void* memory = huge ? take_huge_pages(n * sizeof(T)) : std::malloc(n * sizeof(T));
+      if (!memory) throw std::bad_alloc();
+      return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t) noexcept { std::free(memory); }
+    friend bool operator==(const ChunkAllocator& a, const ChunkAllocator& b) {
+      return a.huge == b.huge;
+    }
+  };
+  using Chunk = std::vector<Entry, ChunkAllocator<Entry>>;
+  // The batch, in chunks that never move, each twice the one before or room for the
+  // patterns still expected, in huge pages once that passes a quarter of a megabyte (a
+  // fault per 4 KiB page then costs more than a huge page): a batch that grows copies
+  // nothing and touches only the pages its patterns take.
+  std::vector<Chunk> chunks_;
   std::size_t chunk_ = 0;  // the chunk the next pattern goes to (once the one before is full)
   std::size_t held_ = 0;   // patterns held in the batch
-  std::vector<BoxRange> box_ranges_;  // the ranges of the boxes held, in order
+  // The ranges of the boxes held, in order, each in a word (packed_range): room for two
+  // a pattern expected is made at the first box, untouched until it is used.
+  std::vector<std::uint64_t> box_ranges_;
+  std::size_t expected_;
   std::vector<std::uint64_t> remembered_;  // wide patterns painted lately, by their hash
   bool painted_ = false;   // a batch was painted: the marks are to be cleared
   std::int32_t number_ = 0;  // the present pattern's
 
   // Holds `entry`, which with `ranges` of its own counts as 1 + ranges patterns.
   void hold(const Entry& entry, std::size_t ranges = 0);
+  // The chunk after the present one, which is full: made when there is none.
+  Chunk& next_chunk();
   void paint_batch();
   void paint_cube(std::uint32_t care, std::uint32_t ones);
-  void paint_box(std::uint32_t care, std::uint32_t ones, std::span<const BoxRange> ranges);
+  void paint_box(std::uint32_t care, std::uint32_t ones, std::span<const std::uint64_t> ranges);
   void paint_run(std::uint32_t from, std::uint32_t to);
   // The fresh addresses of word `word` (in group `group`) among `mask`, painted; whether
   // the word is full now.
