@@ -157,7 +157,7 @@ BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t exp
       std::min({batch_size_, std::max<std::size_t>(expected, 1), kFirstChunk}));
 }
 
-void BlockPainter::hold(const Entry& entry, std::size_t ranges) {
+inline void BlockPainter::hold(const Entry& entry, std::size_t ranges) {
   Chunk* chunk = &chunks_[chunk_];
   if (chunk->size() == chunk->capacity()) chunk = &next_chunk();
   chunk->push_back(entry);
@@ -383,29 +383,52 @@ void BlockPainter::paint_run(std::uint32_t from, std::uint32_t to) {
   const int group_shift = word_bits_, super_shift = group_shift + group_bits_,
             top_shift = super_shift + super_bits_;
   const std::uint32_t last = to - 1;
-  if (from >> group_shift == last >> group_shift) {
-    // Inside one word, as a row of one address is: straight to it.
-    const std::size_t word = from >> group_shift, group = word >> group_bits_,
-                      super = group >> super_bits_;
-    const std::uint64_t w = std::uint64_t{1} << (word & ((std::size_t{1} << group_bits_) - 1)),
-                        g = std::uint64_t{1} << (group & ((std::size_t{1} << super_bits_) - 1));
-    if ((full_words_[group] & w) || (full_groups_[super] & g) || ((full_supers_ >> super) & 1))
-      return;
-    const std::uint32_t inside = (std::uint32_t{1} << word_bits_) - 1;
-    if (!paint_word(word, indices(from & inside, last & inside))) return;
-    full_words_[group] |= w;
+  // A word made full: its group's mark, and the group's super's where that fills too.
+  const auto filled = [&](std::size_t word) {
+    const std::size_t group = word >> group_bits_, super = group >> super_bits_;
+    full_words_[group] |= std::uint64_t{1} << (word & ((std::size_t{1} << group_bits_) - 1));
     if (full_words_[group] != group_all_) return;
-    full_groups_[super] |= g;
+    full_groups_[super] |= std::uint64_t{1} << (group & ((std::size_t{1} << super_bits_) - 1));
     if (full_groups_[super] == super_all_) full_supers_ |= std::uint64_t{1} << super;
+  };
+  const std::uint32_t inside = (std::uint32_t{1} << word_bits_) - 1;
+  if (from == last) {
+    // One address, as a row of numbers alone is: its mark tells at once.
+    const std::size_t word = from >> group_shift;
+    const std::uint64_t bit = std::uint64_t{1} << (from & inside);
+    if (marks_[word] & bit) return;
+    marks_[word] |= bit;
+    deciders_[from] = number_;
+    if (marks_[word] == word_all_) filled(word);
+    return;
+  }
+  if (from >> group_shift == last >> group_shift) {
+    // Inside one word: straight to it.
+    const std::size_t word = from >> group_shift;
+    if (paint_word(word, indices(from & inside, last & inside))) filled(word);
     return;
   }
   if (from >> super_shift == last >> super_shift) {
     // Inside one group, as a range of the lowest lines is: most such runs of a large
-    // table find their group decided.
+    // table find their words decided.
     const std::size_t group = from >> super_shift, super = group >> super_bits_;
-    if ((full_groups_[super] >> (group & ((std::size_t{1} << super_bits_) - 1)) & 1) ||
-        ((full_supers_ >> super) & 1))
-      return;
+    const std::uint64_t g = std::uint64_t{1} << (group & ((std::size_t{1} << super_bits_) - 1));
+    if ((full_groups_[super] & g) || ((full_supers_ >> super) & 1)) return;
+    const std::uint32_t first_word = from >> group_shift, last_word = last >> group_shift,
+                        in_group = (std::uint32_t{1} << group_bits_) - 1;
+    for (std::uint64_t words = indices(first_word & in_group, last_word & in_group) &
+                               ~full_words_[group];
+         words != 0; words &= words - 1) {
+      const std::uint32_t word =
+          (first_word & ~in_group) | static_cast<std::uint32_t>(std::countr_zero(words));
+      if (paint_word(word, indices(word == first_word ? from & inside : 0,
+                                   word == last_word ? last & inside : inside)))
+        full_words_[group] |= std::uint64_t{1} << (word & in_group);
+    }
+    if (full_words_[group] != group_all_) return;
+    full_groups_[super] |= g;
+    if (full_groups_[super] == super_all_) full_supers_ |= std::uint64_t{1} << super;
+    return;
   }
   // Of the units of a level, those the run reaches inside unit `unit` of the level above.
   const auto reached = [](std::size_t unit, int bits, std::size_t first, std::size_t final) {
