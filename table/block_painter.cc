@@ -75,6 +75,7 @@ struct BoxLevel {
   Portion portions[6];  // a portion holds a line at least of the six
   int count = 0;
   std::uint32_t ranges = 0;  // the bits of the ranges with a portion here
+  bool ready = false;        // worked out
   // The indices allowed for the bounds held last asked, kept: neighbours ask the same.
   std::uint64_t key = ~std::uint64_t{0}, mask = 0;
 
@@ -332,9 +333,14 @@ void BlockPainter::paint_box(std::uint32_t care, std::uint32_t ones,
             top_shift = super_shift + super_bits_;
   const int shifts[4] = {top_shift, super_shift, group_shift, 0},
             widths[4] = {top_bits_, super_bits_, group_bits_, word_bits_};
+  // Each level's share is worked out when the walk first comes down to it: most boxes of
+  // a large table end at a decided super or group.
   BoxLevel levels[4];
-  for (int l = 0; l < 4; ++l) {
-    levels[l].fixed = allowed(care >> shifts[l], ones >> shifts[l]) & level_all(widths[l]);
+  const auto share = [&](int l) -> BoxLevel& {
+    BoxLevel& level = levels[l];
+    if (level.ready) return level;
+    level.ready = true;
+    level.fixed = allowed(care >> shifts[l], ones >> shifts[l]) & level_all(widths[l]);
     for (std::size_t r = 0; r < ranges.size(); ++r) {
       const BoxRange range = unpacked_range(ranges[r]);
       const int first = std::max<int>(range.low, shifts[l]),
@@ -342,33 +348,34 @@ void BlockPainter::paint_box(std::uint32_t care, std::uint32_t ones,
       if (first >= end) continue;
       const std::uint32_t digits = (std::uint32_t{1} << (end - first)) - 1;
       const int down = first - range.low;
-      levels[l].portions[levels[l].count++] = {std::uint32_t{1} << r, first - shifts[l],
-                                               end - shifts[l], digits,
-                                               range.from >> down & digits,
-                                               range.to >> down & digits};
-      levels[l].ranges |= std::uint32_t{1} << r;
+      level.portions[level.count++] = {std::uint32_t{1} << r, first - shifts[l], end - shifts[l],
+                                       digits, range.from >> down & digits,
+                                       range.to >> down & digits};
+      level.ranges |= std::uint32_t{1} << r;
     }
-  }
-  BoxLevel &tops = levels[0], &supers_level = levels[1], &groups_level = levels[2],
-           &words_level = levels[3];
+    return level;
+  };
+  BoxLevel& tops = share(0);
   const std::uint32_t every = static_cast<std::uint32_t>((std::uint64_t{1} << ranges.size()) - 1);
   for (std::uint64_t supers = tops.allowed_by(every, every) & ~full_supers_; supers != 0;
        supers &= supers - 1) {
     const std::size_t super = static_cast<std::size_t>(std::countr_zero(supers));
     std::uint32_t low1 = every, high1 = every;
     tops.follow(super, low1, high1);
+    BoxLevel& supers_level = share(1);
     for (std::uint64_t groups = supers_level.allowed_by(low1, high1) & ~full_groups_[super];
          groups != 0; groups &= groups - 1) {
       const int g = std::countr_zero(groups);
       std::uint32_t low2 = low1, high2 = high1;
       supers_level.follow(static_cast<std::uint64_t>(g), low2, high2);
       const std::size_t group = super << super_bits_ | static_cast<std::size_t>(g);
+      BoxLevel& groups_level = share(2);
       for (std::uint64_t words = groups_level.allowed_by(low2, high2) & ~full_words_[group];
            words != 0; words &= words - 1) {
         const int w = std::countr_zero(words);
         std::uint32_t low3 = low2, high3 = high2;
         groups_level.follow(static_cast<std::uint64_t>(w), low3, high3);
-        const std::uint64_t addresses = words_level.allowed_by(low3, high3);
+        const std::uint64_t addresses = share(3).allowed_by(low3, high3);
         const std::size_t word = group << group_bits_ | static_cast<std::size_t>(w);
         if ((addresses & ~marks_[word]) != 0 && paint_word(word, addresses))
           full_words_[group] |= std::uint64_t{1} << w;
