@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     if (c > d) std::swap(c, d);
     boxes.push_back({{0, 0}, {{a, b, 14, 6}, {c, d, 0, 10}}});
     box_starts.push_back(box_cubes.size());
-    stf::box_cover(boxes.back(), box_cubes);
+    stf::box_cover(boxes.back().fixed, boxes.back().ranges, box_cubes);
   }
   box_starts.push_back(box_cubes.size());
   const auto [boxes_as_patterns, box_patterns_ms] = timed([&](stf::AddressDeciders& deciders) {

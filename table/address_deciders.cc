@@ -47,14 +47,15 @@ void AddressDeciders::add_run(std::uint32_t from, std::uint32_t to, std::int32_t
   add(range_cover(from, to - 1, n_), number);
 }
 
-void AddressDeciders::add_box(const Box& box, std::int32_t number) {
+void AddressDeciders::add_box(const Cube& fixed, std::span<const BoxRange> ranges,
+                              std::int32_t number) {
   if (painter_) {
-    painter_->add_box(box.fixed, box.ranges, number);
+    painter_->add_box(fixed, ranges, number);
     ++count_;
     return;
   }
   box_cubes_.clear();
-  box_cover(box, box_cubes_);
+  box_cover(fixed, ranges, box_cubes_);
   add(box_cubes_, number);
 }
 

@@ -44,9 +44,12 @@ class AddressDeciders {
   /// `number`.
   void add_run(std::uint32_t from, std::uint32_t to, std::int32_t number);
 
-  /// Takes the addresses of `box` as patterns numbered `number`: the painter paints it
-  /// whole, the image table takes its patterns (box_cover).
-  void add_box(const Box& box, std::int32_t number);
+  /// Takes the addresses of the box of `fixed` and `ranges` as patterns numbered `number`:
+  /// the painter paints it whole, the image table takes its patterns (box_cover).
+  void add_box(const Cube& fixed, std::span<const BoxRange> ranges, std::int32_t number);
+
+  /// The same for `box`.
+  void add_box(const Box& box, std::int32_t number) { add_box(box.fixed, box.ranges, number); }
 
   /// Per address, the number of the last pattern that matches it, or -1.
   [[nodiscard]] AddressArray<std::int32_t> finish();

@@ -214,7 +214,7 @@ void BlockPainter::add_box(const Cube& fixed, std::span<const BoxRange> ranges,
   if (ranges.size() > static_cast<std::size_t>(kMaxPaintedLines)) {
     // More than fields can be: as its patterns.
     std::vector<Cube> cubes;
-    box_cover(Box{fixed, {ranges.begin(), ranges.end()}}, cubes);
+    box_cover(fixed, ranges, cubes);
     return add(cubes, number);
   }
   const std::uint32_t care = fixed.care & all_;

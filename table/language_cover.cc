@@ -89,9 +89,9 @@ void range_cover(std::uint32_t low, std::uint32_t high, int bits, std::vector<Cu
   }
 }
 
-void box_cover(const Box& box, std::vector<Cube>& cubes) {
-  std::vector<Cube> product(1, box.fixed), blocks, next;
-  for (const BoxRange& range : box.ranges) {
+void box_cover(const Cube& fixed, std::span<const BoxRange> ranges, std::vector<Cube>& cubes) {
+  std::vector<Cube> product(1, fixed), blocks, next;
+  for (const BoxRange& range : ranges) {
     range_cover(range.from, range.to, range.width, blocks);
     next.clear();
     intersect_cubes(product, blocks, range.low, next);

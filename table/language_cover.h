@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace stf {
@@ -47,9 +48,9 @@ struct Box {
 /// The same into `cubes` (emptied first), whose room is kept from call to call.
 void range_cover(std::uint32_t low, std::uint32_t high, int bits, std::vector<Cube>& cubes);
 
-/// Appends to `cubes` the patterns of `box`: each range's blocks, their product inside
-/// `box.fixed`, disjoint.
-void box_cover(const Box& box, std::vector<Cube>& cubes);
+/// Appends to `cubes` the patterns of the box of `fixed` and `ranges`: each range's blocks,
+/// their product inside `fixed`, disjoint.
+void box_cover(const Cube& fixed, std::span<const BoxRange> ranges, std::vector<Cube>& cubes);
 
 /// Appends to `both` the patterns that `so_far` and `field` (over lines from `low` up)
 /// allow together: where each list is disjoint, so is the result.

@@ -66,9 +66,9 @@ class ImageMaker {
         case StraightRow::Shape::kRun:
           return deciding.add_run(straight.from, straight.to, number);
         case StraightRow::Shape::kBox:
-          return deciding.add_box(straight.box, number);
+          return deciding.add_box(straight.fixed, straight.box(), number);
         case StraightRow::Shape::kCube:
-          return deciding.add(std::span<const Cube>(&straight.box.fixed, 1), number);
+          return deciding.add(std::span<const Cube>(&straight.fixed, 1), number);
       }
     };
     for (std::size_t i = 0; i < t_.rows.size() && !out_of_budget_; ++i)

@@ -34,8 +34,7 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
   Cube fixed;
   std::uint32_t used = 0;
   std::int64_t blocks = 1, steps = 0;
-  std::vector<BoxRange>& ranges = row.box.ranges;
-  ranges.clear();
+  int count = 0;
   for (const Condition& condition : table.all_of(conditions)) {
     if (condition.kind == Condition::Kind::kAll) continue;
     if (condition.kind != Condition::Kind::kField) return false;
@@ -64,9 +63,10 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
         const std::uint32_t from = static_cast<std::uint32_t>(value.care),
                             to = static_cast<std::uint32_t>(value.ones);
         if (from < to) {
+          // Fields share no line: never more ranges than lines.
           if (from != 0 || to != all)
-            ranges.push_back({from, to, static_cast<std::uint8_t>(field.low),
-                              static_cast<std::uint8_t>(width)});
+            row.ranges[static_cast<std::size_t>(count++)] = {
+                from, to, static_cast<std::uint8_t>(field.low), static_cast<std::uint8_t>(width)};
           blocks *= range_block_count(from, to);
           care = 0;
         } else {
@@ -81,10 +81,11 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
   // Within the budget, or the general way tells where it runs out.
   if (steps >= budget) return false;
   budget -= steps;
-  row.box.fixed = fixed;
-  row.shape = ranges.empty() ? StraightRow::Shape::kCube : StraightRow::Shape::kBox;
-  if (ranges.size() != 1) return true;
-  const BoxRange& range = ranges.front();
+  row.fixed = fixed;
+  row.range_count = count;
+  row.shape = count == 0 ? StraightRow::Shape::kCube : StraightRow::Shape::kBox;
+  if (count != 1) return true;
+  const BoxRange& range = row.ranges[0];
   const std::uint32_t below = (std::uint32_t{1} << range.low) - 1,
                       above = ((std::uint32_t{1} << address_lines) - 1) &
                               ~((std::uint32_t{2} << (range.low + range.width - 1)) - 1);
