@@ -26,8 +26,8 @@ std::int64_t range_block_count(std::uint32_t low, std::uint32_t high) {
 }
 
 // The one pattern of the fixed fields, or the box of the ranges inside it, or, for one
-// range where every line above it is fixed and none below it, the one run of addresses
-// they make. A range over a whole field fixes nothing and is left out.
+// range (or none) where every line above it is fixed and none below it, the one run of
+// addresses they make. A range over a whole field fixes nothing and is left out.
 bool straight_row(const LanguageTable& table, const Conditions& conditions, int address_lines,
                   std::int64_t& budget, StraightRow& row) {
   if (conditions.guard >= 0) return false;
@@ -84,6 +84,16 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
   row.fixed = fixed;
   row.range_count = count;
   row.shape = count == 0 ? StraightRow::Shape::kCube : StraightRow::Shape::kBox;
+  if (count == 0) {
+    // Fixed lines above free ones (a row of numbers alone: one address) are a run too.
+    const std::uint32_t free = ((std::uint32_t{1} << address_lines) - 1) & ~fixed.care;
+    if ((free & (free + 1)) == 0) {
+      row.shape = StraightRow::Shape::kRun;
+      row.from = fixed.ones;
+      row.to = fixed.ones + free + 1;
+    }
+    return true;
+  }
   if (count != 1) return true;
   const BoxRange& range = row.ranges[0];
   const std::uint32_t below = (std::uint32_t{1} << range.low) - 1,
