@@ -4,16 +4,16 @@
 // allows there (two small tables), so that it is painted by walking only the blocks of
 // each level that it allows and that are not full. A batch is painted newest first, so
 // that the first pattern to reach an address is its decider; a later batch paints over
-// the earlier ones the same way, with its own marks. A box's indices at a level are those
-// its fixed lines allow and, for each range whose lines reach into the level, those whose
-// digits there lie between the bounds' digits: only while the indices above hold a
-// bound's own digits does that bound limit them, so the walk carries per range whether it
-// is still on its low bound and on its high one.
+// the earlier ones the same way, with its own marks. A box is walked the same way, its
+// indices at each level from its share there (box_level), the walk carrying per range
+// whether it is still on its low bound and on its high one.
 #include "table/block_painter.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+
+#include "table/box_level.h"
 
 namespace stf {
 namespace {
@@ -53,76 +53,6 @@ constexpr std::size_t kRemembered = std::size_t{1} << 12;
 // The batch's first chunk holds at most this many patterns: a guess of many patterns
 // makes no more room than a few pages until they come (the chunks after it double).
 constexpr std::size_t kFirstChunk = std::size_t{1} << 13;
-
-// Per k from 0 to 6, a bit at the start of every 2^k indices.
-constexpr std::array<std::uint64_t, 7> kEvery = {
-    ~std::uint64_t{0},     0x5555555555555555u, 0x1111111111111111u, 0x0101010101010101u,
-    0x0001000100010001u, 0x0000000100000001u, 1};
-
-// A range's lines inside one level of the marks: where they sit in the level's index and
-// the bounds' digits on them.
-struct Portion {
-  std::uint32_t range;   // the range's bit among the box's
-  int offset;            // the lowest line's place in the index
-  int period;            // log2 of the indices after which the pattern repeats
-  std::uint32_t digits;  // a mask of as many bits as the lines
-  std::uint32_t from, to;
-};
-
-// A level's share of a box: the indices its fixed lines allow, and its ranges' portions.
-struct BoxLevel {
-  std::uint64_t fixed = 0;
-  Portion portions[6];  // a portion holds a line at least of the six
-  int count = 0;
-  std::uint32_t ranges = 0;  // the bits of the ranges with a portion here
-  bool ready = false;        // worked out
-  // The indices allowed for the bounds held last asked, kept: neighbours ask the same.
-  std::uint64_t key = ~std::uint64_t{0}, mask = 0;
-
-  // The indices allowed while the ranges of `low` are on their low bound and those of
-  // `high` on their high one.
-  std::uint64_t allowed_by(std::uint32_t low, std::uint32_t high) {
-    low &= ranges;
-    high &= ranges;
-    const std::uint64_t asked = std::uint64_t{high} << 32 | low;
-    if (asked == key) return mask;
-    key = asked;
-    mask = fixed;
-    for (int k = 0; k < count; ++k) {
-      const Portion& p = portions[k];
-      if (((low | high) & p.range) == 0) continue;
-      const std::uint32_t a = low & p.range ? p.from : 0, b = high & p.range ? p.to : p.digits;
-      const std::uint64_t below = (std::uint64_t{1} << p.offset) - 1;
-      mask &= ((~std::uint64_t{0} >> (63 - (std::uint64_t{b} << p.offset | below))) &
-               (~std::uint64_t{0} << (std::uint64_t{a} << p.offset))) *
-              kEvery[static_cast<std::size_t>(p.period)];
-    }
-    return mask;
-  }
-
-  // Which of the ranges stay on their bounds at index `i`.
-  void follow(std::uint64_t i, std::uint32_t& low, std::uint32_t& high) const {
-    for (int k = 0; k < count; ++k) {
-      const Portion& p = portions[k];
-      const std::uint32_t digits = static_cast<std::uint32_t>(i >> p.offset) & p.digits;
-      if (digits != p.from) low &= ~p.range;
-      if (digits != p.to) high &= ~p.range;
-    }
-  }
-};
-
-// A box's range in one word, as the batch holds it: the bounds in 20 bits each, then the
-// field's lowest line and its width in 6 bits each.
-inline std::uint64_t packed_range(const BoxRange& range) {
-  return std::uint64_t{range.from} | std::uint64_t{range.to} << 20 |
-         std::uint64_t{range.low} << 40 | std::uint64_t{range.width} << 46;
-}
-inline BoxRange unpacked_range(std::uint64_t packed) {
-  constexpr std::uint64_t kBound = (std::uint64_t{1} << 20) - 1;
-  return {static_cast<std::uint32_t>(packed & kBound),
-          static_cast<std::uint32_t>(packed >> 20 & kBound),
-          static_cast<std::uint8_t>(packed >> 40 & 63), static_cast<std::uint8_t>(packed >> 46 & 63)};
-}
 
 // A chunk of the batch this large comes in huge pages: past it, the faults of its 4 KiB
 // pages cost more than the one of a huge page.
@@ -338,21 +268,9 @@ void BlockPainter::paint_box(std::uint32_t care, std::uint32_t ones,
   BoxLevel levels[4];
   const auto share = [&](int l) -> BoxLevel& {
     BoxLevel& level = levels[l];
-    if (level.ready) return level;
-    level.ready = true;
-    level.fixed = allowed(care >> shifts[l], ones >> shifts[l]) & level_all(widths[l]);
-    for (std::size_t r = 0; r < ranges.size(); ++r) {
-      const BoxRange range = unpacked_range(ranges[r]);
-      const int first = std::max<int>(range.low, shifts[l]),
-                end = std::min<int>(range.low + range.width, shifts[l] + widths[l]);
-      if (first >= end) continue;
-      const std::uint32_t digits = (std::uint32_t{1} << (end - first)) - 1;
-      const int down = first - range.low;
-      level.portions[level.count++] = {std::uint32_t{1} << r, first - shifts[l], end - shifts[l],
-                                       digits, range.from >> down & digits,
-                                       range.to >> down & digits};
-      level.ranges |= std::uint32_t{1} << r;
-    }
+    if (!level.ready)
+      level.set_up(allowed(care >> shifts[l], ones >> shifts[l]) & level_all(widths[l]), ranges,
+                   shifts[l], widths[l]);
     return level;
   };
   BoxLevel& tops = share(0);
