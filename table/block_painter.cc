@@ -172,6 +172,7 @@ void BlockPainter::paint_batch() {
   painted_ = true;
   // Made at the first wide pattern: a table of narrow ones never clears it.
   std::fill(remembered_.begin(), remembered_.end(), ~std::uint64_t{0});
+  std::fill(remembered_boxes_.begin(), remembered_boxes_.end(), RememberedBox{});
   std::size_t box_end = box_ranges_.size();  // the ranges of the boxes not yet met end here
   for (std::size_t c = chunk_ + 1, j = 0; full_supers_ != top_all_;) {
     if (j == 0) {
@@ -188,6 +189,7 @@ void BlockPainter::paint_batch() {
     if (entry.first & kBox) {
       const std::size_t count = entry.first >> kBoxCount & 31;
       box_end -= count;
+      if (met_again(entry, box_end)) continue;
       paint_box(entry.first & ((std::uint32_t{1} << kBoxCount) - 1), entry.second,
                 std::span<const std::uint64_t>(box_ranges_).subspan(box_end, count));
       continue;
@@ -206,6 +208,21 @@ void BlockPainter::paint_batch() {
   box_ranges_.clear();
   chunk_ = 0;
   held_ = 0;
+}
+
+bool BlockPainter::met_again(const Entry& box, std::size_t at) {
+  const std::size_t count = box.first >> kBoxCount & 31;
+  std::uint64_t key = (std::uint64_t{box.first} << 32 | box.second) * 0x9E3779B97F4A7C15u;
+  for (std::size_t r = at; r < at + count; ++r) key = (key ^ box_ranges_[r]) * 0x9E3779B97F4A7C15u;
+  if (remembered_boxes_.empty()) remembered_boxes_.resize(kRemembered);
+  RememberedBox& slot = remembered_boxes_[key >> 52];
+  if (slot.first == box.first && slot.ones == box.second &&
+      std::equal(box_ranges_.begin() + static_cast<std::ptrdiff_t>(at),
+                 box_ranges_.begin() + static_cast<std::ptrdiff_t>(at + count),
+                 box_ranges_.begin() + static_cast<std::ptrdiff_t>(slot.at)))
+    return true;
+  slot = {box.first, box.second, static_cast<std::uint32_t>(at)};
+  return false;
 }
 
 bool BlockPainter::paint_word(std::size_t word, std::uint64_t mask) {

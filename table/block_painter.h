@@ -114,6 +114,12 @@ class BlockPainter {
   std::vector<std::uint64_t> box_ranges_;
   std::size_t expected_;
   std::vector<std::uint64_t> remembered_;  // wide patterns painted lately, by their hash
+  // A box painted lately: its entry's first and second, and where its ranges begin (an
+  // entry's first is never 0, so 0 is a slot no box took).
+  struct RememberedBox {
+    std::uint32_t first = 0, ones = 0, at = 0;
+  };
+  std::vector<RememberedBox> remembered_boxes_;  // boxes painted lately, by their hash
   bool painted_ = false;   // a batch was painted: the marks are to be cleared
   std::int32_t number_ = 0;  // the present pattern's
 
@@ -123,6 +129,9 @@ class BlockPainter {
   Chunk& next_chunk();
   void paint_batch();
   void paint_cube(std::uint32_t care, std::uint32_t ones);
+  // Whether `box` (its ranges from `at` in box_ranges_) is one painted lately, which
+  // leaves it nothing to paint; else it is remembered.
+  bool met_again(const Entry& box, std::size_t at);
   void paint_box(std::uint32_t care, std::uint32_t ones, std::span<const std::uint64_t> ranges);
   void paint_run(std::uint32_t from, std::uint32_t to);
   // The fresh addresses of word `word` (in group `group`) among `mask`, painted; whether

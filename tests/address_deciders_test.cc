@@ -264,16 +264,27 @@ TEST(AddressDeciders, RowsOfPatternsRunsAndBoxesFollowTheLiteralRule) {
   }
 }
 
-// Rows of one box each, many of them partly decided by newer ones, at sizes where the
-// painter's levels hold from one line to six: the painter, and the image table's patterns
-// of each box (box_cover), against the literal rule.
+// Rows of one box each, many of them partly decided by newer ones, some of them an older
+// row's box again (which the painter passes over once it has painted it) or its fixed
+// lines with other ranges, at sizes where the painter's levels hold from one line to six:
+// the painter, and the image table's patterns of each box (box_cover), against the
+// literal rule.
 TEST(AddressDeciders, BoxesFollowTheLiteralRule) {
   std::mt19937 random(29);
   for (int n : {1, 4, 6, 8, 11, 13, 14, 17, 19, 20}) {
     for (int round = 0; round < (n >= 17 ? 1 : 4); ++round) {
       std::vector<Row> rows;
-      for (int r = 0; r < (n >= 17 ? 12 : 50); ++r)
-        rows.push_back({{}, {}, {random_box(n, random)}, random() % 7 == 0 ? -1 : r});
+      for (int r = 0; r < (n >= 17 ? 12 : 50); ++r) {
+        Box box = random_box(n, random);
+        if (r > 0 && random() % 4 == 0) {
+          box = rows[random() % rows.size()].boxes[0];
+          if (random() % 2 && !box.ranges.empty()) {
+            BoxRange& range = box.ranges[random() % box.ranges.size()];
+            range.from = range.to = range.from + (range.from < range.to);
+          }
+        }
+        rows.push_back({{}, {}, {box}, random() % 7 == 0 ? -1 : r});
+      }
       const std::vector<std::int32_t> expected = literal_rows(rows, n);
       SCOPED_TRACE("n=" + std::to_string(n) + " round " + std::to_string(round));
       if (n <= 14) {
