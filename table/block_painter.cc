@@ -68,7 +68,8 @@ inline bool three_or_more(std::uint32_t bits) {
 
 }  // namespace
 
-BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t expected)
+BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t expected,
+                           std::uint64_t idle_words)
     : all_((std::uint32_t{1} << address_lines) - 1),
       word_bits_(std::min(address_lines, 6)),
       group_bits_(std::clamp(address_lines - 6, 0, 6)),
@@ -83,7 +84,8 @@ BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t exp
       full_words_(std::size_t{1} << (address_lines - word_bits_ - group_bits_)),
       full_groups_(std::size_t{1} << top_bits_),
       batch_size_(std::max<std::size_t>(batch, 1)),
-      expected_(expected) {
+      expected_(expected),
+      idle_bound_(idle_words) {
   chunks_.emplace_back().reserve(
       std::min({batch_size_, std::max<std::size_t>(expected, 1), kFirstChunk}));
 }
@@ -190,24 +192,39 @@ void BlockPainter::paint_batch() {
       const std::size_t count = entry.first >> kBoxCount & 31;
       box_end -= count;
       if (met_again(entry, box_end)) continue;
-      paint_box(entry.first & ((std::uint32_t{1} << kBoxCount) - 1), entry.second,
-                std::span<const std::uint64_t>(box_ranges_).subspan(box_end, count));
+      const std::uint32_t care = entry.first & ((std::uint32_t{1} << kBoxCount) - 1);
+      const std::span<const std::uint64_t> ranges =
+          std::span<const std::uint64_t>(box_ranges_).subspan(box_end, count);
+      if (idle_words_ < idle_bound_) {
+        paint_box(care, entry.second, ranges);
+        continue;
+      }
+      // Boxes that leave their words open: as their patterns, which are remembered each.
+      box_patterns_.clear();
+      box_range_list_.clear();
+      for (const std::uint64_t range : ranges) box_range_list_.push_back(unpacked_range(range));
+      box_cover({care, entry.second}, box_range_list_, box_patterns_);
+      for (const Cube& cube : box_patterns_) paint_pattern(cube.care, cube.ones);
       continue;
     }
-    if (three_or_more(all_ & ~entry.first & ~((std::uint32_t{1} << word_bits_) - 1))) {
-      const std::uint64_t key = std::uint64_t{entry.first} << 32 | entry.second;
-      if (remembered_.empty()) remembered_.assign(kRemembered, ~std::uint64_t{0});
-      std::uint64_t& slot = remembered_[(key * 0x9E3779B97F4A7C15u) >> 52];
-      if (slot == key) continue;
-      slot = key;
-    }
-    paint_cube(entry.first, entry.second);
+    paint_pattern(entry.first, entry.second);
   }
   // The chunks are kept for the next batch, whose pages are made already.
   for (auto& chunk : chunks_) chunk.clear();
   box_ranges_.clear();
   chunk_ = 0;
   held_ = 0;
+}
+
+void BlockPainter::paint_pattern(std::uint32_t care, std::uint32_t ones) {
+  if (three_or_more(all_ & ~care & ~((std::uint32_t{1} << word_bits_) - 1))) {
+    const std::uint64_t key = std::uint64_t{care} << 32 | ones;
+    if (remembered_.empty()) remembered_.assign(kRemembered, ~std::uint64_t{0});
+    std::uint64_t& slot = remembered_[(key * 0x9E3779B97F4A7C15u) >> 52];
+    if (slot == key) return;
+    slot = key;
+  }
+  paint_cube(care, ones);
 }
 
 bool BlockPainter::met_again(const Entry& box, std::size_t at) {
@@ -312,8 +329,11 @@ void BlockPainter::paint_box(std::uint32_t care, std::uint32_t ones,
         groups_level.follow(static_cast<std::uint64_t>(w), low3, high3);
         const std::uint64_t addresses = share(3).allowed_by(low3, high3);
         const std::size_t word = group << group_bits_ | static_cast<std::size_t>(w);
-        if ((addresses & ~marks_[word]) != 0 && paint_word(word, addresses))
+        if ((addresses & ~marks_[word]) == 0) {
+          ++idle_words_;
+        } else if (paint_word(word, addresses)) {
           full_words_[group] |= std::uint64_t{1} << w;
+        }
       }
       if (full_words_[group] == group_all_) full_groups_[super] |= std::uint64_t{1} << g;
     }

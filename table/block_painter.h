@@ -31,14 +31,21 @@ inline constexpr int kMaxPaintedLines = 20;
 /// addresses painted many of them again), and its memory grows with the patterns held.
 inline constexpr std::size_t kPaintBatch = std::size_t{1} << 19;
 
+/// Words a painter's boxes may find decided where they would paint before its boxes go as
+/// their patterns: a few times the words of 20 lines.
+inline constexpr std::uint64_t kBoxIdleWords = std::uint64_t{1} << 16;
+
 /// Finds, per address, the number of the last pattern that matches it.
 class BlockPainter {
  public:
   /// A painter over `address_lines` (1 to 20) lines, every address undecided (-1), that
   /// paints `batch` patterns at a time, with room for `expected` of them (up to a first
   /// chunk's) made at once.
-  explicit BlockPainter(int address_lines, std::size_t batch,
-                        std::size_t expected = 1024);
+  /// Boxes that find more than `idle_words` words decided where they would paint them
+  /// (open words, walked again by each box that reaches them) are painted from then on as
+  /// their patterns, which are remembered each.
+  explicit BlockPainter(int address_lines, std::size_t batch, std::size_t expected = 1024,
+                        std::uint64_t idle_words = kBoxIdleWords);
 
   /// Takes the next pattern, which decides its addresses as `number` (numbers need not
   /// grow or differ; -1 gives the addresses back to no pattern).
@@ -120,6 +127,10 @@ class BlockPainter {
     std::uint32_t first = 0, ones = 0, at = 0;
   };
   std::vector<RememberedBox> remembered_boxes_;  // boxes painted lately, by their hash
+  std::uint64_t idle_words_ = 0;  // words boxes reached and found decided where they paint
+  std::uint64_t idle_bound_;
+  std::vector<BoxRange> box_range_list_;  // a box's ranges, cut into patterns
+  std::vector<Cube> box_patterns_;        // and its patterns
   bool painted_ = false;   // a batch was painted: the marks are to be cleared
   std::int32_t number_ = 0;  // the present pattern's
 
@@ -128,6 +139,8 @@ class BlockPainter {
   // The chunk after the present one, which is full: made when there is none.
   Chunk& next_chunk();
   void paint_batch();
+  // A pattern, unless it is a wide one painted lately.
+  void paint_pattern(std::uint32_t care, std::uint32_t ones);
   void paint_cube(std::uint32_t care, std::uint32_t ones);
   // Whether `box` (its ranges from `at` in box_ranges_) is one painted lately, which
   // leaves it nothing to paint; else it is remembered.

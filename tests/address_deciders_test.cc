@@ -236,8 +236,9 @@ std::vector<std::int32_t> rows_by_road(const std::vector<Row>& rows, int n, Deci
 }
 
 std::vector<std::int32_t> rows_painted(const std::vector<Row>& rows, int n, std::size_t batch,
-                                       std::size_t expected = 1024) {
-  BlockPainter painter(n, batch, expected);
+                                       std::size_t expected = 1024,
+                                       std::uint64_t idle_words = kBoxIdleWords) {
+  BlockPainter painter(n, batch, expected, idle_words);
   for (const Row& row : rows) {
     for (const Cube& cube : row.cubes) painter.add(cube, row.number);
     for (const auto& [from, to] : row.runs) painter.add_run(from, to, row.number);
@@ -267,8 +268,9 @@ TEST(AddressDeciders, RowsOfPatternsRunsAndBoxesFollowTheLiteralRule) {
 // Rows of one box each, many of them partly decided by newer ones, some of them an older
 // row's box again (which the painter passes over once it has painted it) or its fixed
 // lines with other ranges, at sizes where the painter's levels hold from one line to six:
-// the painter, and the image table's patterns of each box (box_cover), against the
-// literal rule.
+// the painter (painting boxes whole, or as their patterns once boxes have found open
+// words), and the image table's patterns of each box (box_cover), against the literal
+// rule.
 TEST(AddressDeciders, BoxesFollowTheLiteralRule) {
   std::mt19937 random(29);
   for (int n : {1, 4, 6, 8, 11, 13, 14, 17, 19, 20}) {
@@ -292,6 +294,9 @@ TEST(AddressDeciders, BoxesFollowTheLiteralRule) {
       }
       EXPECT_EQ(rows_by_road(rows, n, DecidingRoad::kBlocks), expected);
       EXPECT_EQ(rows_painted(rows, n, 4), expected);  // a box's ranges count in the batch
+      // Boxes as their patterns from the first, and from a few open words on.
+      EXPECT_EQ(rows_painted(rows, n, 1000, 1024, 0), expected);
+      EXPECT_EQ(rows_painted(rows, n, 1000, 1024, 3), expected);
     }
   }
 }
