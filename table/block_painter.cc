@@ -69,7 +69,7 @@ inline bool three_or_more(std::uint32_t bits) {
 }  // namespace
 
 BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t expected,
-                           std::uint64_t idle_words)
+                           std::uint64_t idle_words, std::uint64_t idle_share)
     : all_((std::uint32_t{1} << address_lines) - 1),
       word_bits_(std::min(address_lines, 6)),
       group_bits_(std::clamp(address_lines - 6, 0, 6)),
@@ -85,7 +85,8 @@ BlockPainter::BlockPainter(int address_lines, std::size_t batch, std::size_t exp
       full_groups_(std::size_t{1} << top_bits_),
       batch_size_(std::max<std::size_t>(batch, 1)),
       expected_(expected),
-      idle_bound_(idle_words) {
+      idle_bound_(idle_words),
+      idle_share_(idle_share) {
   chunks_.emplace_back().reserve(
       std::min({batch_size_, std::max<std::size_t>(expected, 1), kFirstChunk}));
 }
@@ -195,7 +196,8 @@ void BlockPainter::paint_batch() {
       const std::uint32_t care = entry.first & ((std::uint32_t{1} << kBoxCount) - 1);
       const std::span<const std::uint64_t> ranges =
           std::span<const std::uint64_t>(box_ranges_).subspan(box_end, count);
-      if (idle_words_ < idle_bound_) {
+      if (idle_words_ < idle_bound_ + idle_share_ * whole_boxes_) {
+        ++whole_boxes_;
         paint_box(care, entry.second, ranges);
         continue;
       }

@@ -32,8 +32,10 @@ inline constexpr int kMaxPaintedLines = 20;
 inline constexpr std::size_t kPaintBatch = std::size_t{1} << 19;
 
 /// Words a painter's boxes may find decided where they would paint before its boxes go as
-/// their patterns: a few times the words of 20 lines.
-inline constexpr std::uint64_t kBoxIdleWords = std::uint64_t{1} << 16;
+/// their patterns: a few times the words of 20 lines, and 64 more for each box painted
+/// whole (the boxes of a table of ranges find about 10 each; boxes that leave every word
+/// open, thousands).
+inline constexpr std::uint64_t kBoxIdleWords = std::uint64_t{1} << 16, kBoxIdleShare = 64;
 
 /// Finds, per address, the number of the last pattern that matches it.
 class BlockPainter {
@@ -41,11 +43,12 @@ class BlockPainter {
   /// A painter over `address_lines` (1 to 20) lines, every address undecided (-1), that
   /// paints `batch` patterns at a time, with room for `expected` of them (up to a first
   /// chunk's) made at once.
-  /// Boxes that find more than `idle_words` words decided where they would paint them
-  /// (open words, walked again by each box that reaches them) are painted from then on as
-  /// their patterns, which are remembered each.
+  /// Once boxes have found `idle_words` words, and `idle_share` more per box painted whole,
+  /// decided where they would paint them (open words, walked again by each box that
+  /// reaches them), boxes are painted as their patterns, which are remembered each.
   explicit BlockPainter(int address_lines, std::size_t batch, std::size_t expected = 1024,
-                        std::uint64_t idle_words = kBoxIdleWords);
+                        std::uint64_t idle_words = kBoxIdleWords,
+                        std::uint64_t idle_share = kBoxIdleShare);
 
   /// Takes the next pattern, which decides its addresses as `number` (numbers need not
   /// grow or differ; -1 gives the addresses back to no pattern).
@@ -128,7 +131,8 @@ class BlockPainter {
   };
   std::vector<RememberedBox> remembered_boxes_;  // boxes painted lately, by their hash
   std::uint64_t idle_words_ = 0;  // words boxes reached and found decided where they paint
-  std::uint64_t idle_bound_;
+  std::uint64_t idle_bound_, idle_share_;
+  std::uint64_t whole_boxes_ = 0;  // boxes painted whole
   std::vector<BoxRange> box_range_list_;  // a box's ranges, cut into patterns
   std::vector<Cube> box_patterns_;        // and its patterns
   bool painted_ = false;   // a batch was painted: the marks are to be cleared

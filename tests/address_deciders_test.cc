@@ -237,8 +237,9 @@ std::vector<std::int32_t> rows_by_road(const std::vector<Row>& rows, int n, Deci
 
 std::vector<std::int32_t> rows_painted(const std::vector<Row>& rows, int n, std::size_t batch,
                                        std::size_t expected = 1024,
-                                       std::uint64_t idle_words = kBoxIdleWords) {
-  BlockPainter painter(n, batch, expected, idle_words);
+                                       std::uint64_t idle_words = kBoxIdleWords,
+                                       std::uint64_t idle_share = kBoxIdleShare) {
+  BlockPainter painter(n, batch, expected, idle_words, idle_share);
   for (const Row& row : rows) {
     for (const Cube& cube : row.cubes) painter.add(cube, row.number);
     for (const auto& [from, to] : row.runs) painter.add_run(from, to, row.number);
@@ -295,8 +296,8 @@ TEST(AddressDeciders, BoxesFollowTheLiteralRule) {
       EXPECT_EQ(rows_by_road(rows, n, DecidingRoad::kBlocks), expected);
       EXPECT_EQ(rows_painted(rows, n, 4), expected);  // a box's ranges count in the batch
       // Boxes as their patterns from the first, and from a few open words on.
-      EXPECT_EQ(rows_painted(rows, n, 1000, 1024, 0), expected);
-      EXPECT_EQ(rows_painted(rows, n, 1000, 1024, 3), expected);
+      EXPECT_EQ(rows_painted(rows, n, 1000, 1024, 0, 0), expected);
+      EXPECT_EQ(rows_painted(rows, n, 1000, 1024, 3, 1), expected);
     }
   }
 }
