@@ -6,8 +6,8 @@
 // by at the highest level it can, and writes its number only where no newer pattern has.
 // The patterns of one number that follow each other as runs of addresses (a range's
 // aligned blocks) are painted as one run, and a box (a product of ranges) is painted
-// whole, its indices at each level worked out from its bounds. Memory is the deciders, a bit per address, and
-// a bounded batch of patterns.
+// whole, its indices at each level worked out from its bounds. Memory is the deciders, a
+// bit per address, and a bounded batch of patterns.
 #pragma once
 
 #include <cstddef>
@@ -131,7 +131,7 @@ class BlockPainter {
   };
   std::vector<RememberedBox> remembered_boxes_;  // boxes painted lately, by their hash
   std::uint64_t idle_words_ = 0;  // words boxes reached and found decided where they paint
-  std::uint64_t idle_bound_, idle_share_;
+  std::uint64_t idle_bound_, idle_share_;  // past these boxes go as their patterns
   std::uint64_t whole_boxes_ = 0;  // boxes painted whole
   std::vector<BoxRange> box_range_list_;  // a box's ranges, cut into patterns
   std::vector<Cube> box_patterns_;        // and its patterns
