@@ -47,6 +47,18 @@ void AddressDeciders::add_run(std::uint32_t from, std::uint32_t to, std::int32_t
   add(range_cover(from, to - 1, n_), number);
 }
 
+void AddressDeciders::add_box(const Cube& fixed, std::span<const BoxRange> ranges,
+                              std::int32_t number) {
+  if (painter_) {
+    painter_->add_box(fixed, ranges, number);
+    ++count_;
+    return;
+  }
+  box_cubes_.clear();
+  box_cover(fixed, ranges, box_cubes_);
+  add(box_cubes_, number);
+}
+
 AddressArray<std::int32_t> AddressDeciders::finish() {
   if (painter_) return painter_->finish();
   resolve_image(*table_);

@@ -44,6 +44,13 @@ class AddressDeciders {
   /// `number`.
   void add_run(std::uint32_t from, std::uint32_t to, std::int32_t number);
 
+  /// Takes the addresses of the box of `fixed` and `ranges` as patterns numbered `number`:
+  /// the painter paints it whole, the image table takes its patterns (box_cover).
+  void add_box(const Cube& fixed, std::span<const BoxRange> ranges, std::int32_t number);
+
+  /// The same for `box`.
+  void add_box(const Box& box, std::int32_t number) { add_box(box.fixed, box.ranges, number); }
+
   /// Per address, the number of the last pattern that matches it, or -1.
   [[nodiscard]] AddressArray<std::int32_t> finish();
 
@@ -54,6 +61,7 @@ class AddressDeciders {
   std::unique_ptr<BlockPainter> painter_;    // the painter's
   // The image table's road: the pattern from which on each number holds.
   std::vector<std::pair<std::int32_t, std::int32_t>> numbers_;
+  std::vector<Cube> box_cubes_;  // the image table's road: a box's patterns
 };
 
 }  // namespace stf

@@ -89,6 +89,17 @@ void range_cover(std::uint32_t low, std::uint32_t high, int bits, std::vector<Cu
   }
 }
 
+void box_cover(const Cube& fixed, std::span<const BoxRange> ranges, std::vector<Cube>& cubes) {
+  std::vector<Cube> product(1, fixed), blocks, next;
+  for (const BoxRange& range : ranges) {
+    range_cover(range.from, range.to, range.width, blocks);
+    next.clear();
+    intersect_cubes(product, blocks, range.low, next);
+    product.swap(next);
+  }
+  cubes.insert(cubes.end(), product.begin(), product.end());
+}
+
 void intersect_cubes(const std::vector<Cube>& so_far, const std::vector<Cube>& field, int low,
                      std::vector<Cube>& both) {
   for (const Cube& cube : field) {

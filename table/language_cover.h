@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace stf {
@@ -11,6 +12,21 @@ namespace stf {
 struct Cube {
   std::uint32_t care = 0;  ///< lines that hold a value
   std::uint32_t ones = 0;  ///< of those, the lines that hold 1
+};
+
+/// The values `from` to `to` (inclusive) of the field of `width` lines from A<low> up:
+/// one side of a box.
+struct BoxRange {
+  std::uint32_t from = 0, to = 0;  ///< the bounds
+  std::uint8_t low = 0, width = 0;  ///< the field's lines
+};
+
+/// A box: the addresses that match `fixed` and hold, in each range's field, a value inside
+/// the range (the ranges' fields share no line with each other or with `fixed`). What a row
+/// of numbers and ranges is, before it is cut into patterns.
+struct Box {
+  Cube fixed;                     ///< the lines of one value
+  std::vector<BoxRange> ranges;   ///< the fields of a range
 };
 
 /// Patterns over `bits` bits (at most 14) that match exactly the values `member` marks
@@ -31,6 +47,10 @@ struct Cube {
 
 /// The same into `cubes` (emptied first), whose room is kept from call to call.
 void range_cover(std::uint32_t low, std::uint32_t high, int bits, std::vector<Cube>& cubes);
+
+/// Appends to `cubes` the patterns of the box of `fixed` and `ranges`: each range's blocks,
+/// their product inside `fixed`, disjoint.
+void box_cover(const Cube& fixed, std::span<const BoxRange> ranges, std::vector<Cube>& cubes);
 
 /// Appends to `both` the patterns that `so_far` and `field` (over lines from `low` up)
 /// allow together: where each list is disjoint, so is the result.

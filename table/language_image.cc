@@ -58,8 +58,14 @@ class ImageMaker {
       StraightRow& straight = straight_;
       if (!straight_row(t_, conditions, n_, budget_, straight))
         return deciding.add(cubes_of(conditions), number);
-      if (straight.as_run) return deciding.add_run(straight.from, straight.to, number);
-      deciding.add(straight.cubes, number);
+      switch (straight.shape) {
+        case StraightRow::Shape::kRun:
+          return deciding.add_run(straight.from, straight.to, number);
+        case StraightRow::Shape::kBox:
+          return deciding.add_box(straight.fixed, straight.box(), number);
+        case StraightRow::Shape::kCube:
+          return deciding.add(std::span<const Cube>(&straight.fixed, 1), number);
+      }
     };
     for (std::size_t i = 0; i < t_.rows.size() && !out_of_budget_; ++i)
       decide(t_.rows[i].conditions, static_cast<std::int32_t>(i));

@@ -1,7 +1,6 @@
 #include "table/straight_rows.h"
 
 #include <bit>
-#include <span>
 
 namespace stf {
 namespace {
@@ -26,19 +25,16 @@ std::int64_t range_block_count(std::uint32_t low, std::uint32_t high) {
   return ones_in(boundary - low) + ones_in(end - boundary);
 }
 
-// The one pattern of the fixed fields with the ranges' blocks inside it, or, for one
-// range where every line above it is fixed and none below it, the one run of addresses
-// they make.
+// The one pattern of the fixed fields, or the box of the ranges inside it, or, for one
+// range (or none) where every line above it is fixed and none below it, the one run of
+// addresses they make. A range over a whole field fixes nothing and is left out.
 bool straight_row(const LanguageTable& table, const Conditions& conditions, int address_lines,
                   std::int64_t& budget, StraightRow& row) {
   if (conditions.guard >= 0) return false;
   Cube fixed;
   std::uint32_t used = 0;
-  const Symbol* ranged = nullptr;  // the first range's field
-  std::uint32_t low_value = 0, high_value = 0;
   std::int64_t blocks = 1, steps = 0;
-  row.ranges.clear();
-  row.as_run = false;
+  int count = 0;
   for (const Condition& condition : table.all_of(conditions)) {
     if (condition.kind == Condition::Kind::kAll) continue;
     if (condition.kind != Condition::Kind::kField) return false;
@@ -52,9 +48,8 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
       care = 1;
       ones = static_cast<std::uint32_t>(condition.bit);
     } else {
-      const std::span<const ValueSpec> values = table.values_of(condition);
-      if (values.size() != 1) return false;
-      const ValueSpec& value = values.front();
+      if (condition.value_count != 1) return false;
+      const ValueSpec& value = table.values[static_cast<std::size_t>(condition.first_value)];
       if (value.kind == ValueSpec::Kind::kPattern) {
         if (value.digits != width) return false;
         care = static_cast<std::uint32_t>(value.care) & all;
@@ -65,18 +60,17 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
       } else {
         if (value.low >= 0 || value.high >= 0 || value.care > value.ones || value.ones > all)
           return false;
-        if (value.care < value.ones) {
-          if (!ranged) {
-            ranged = &field;
-            low_value = static_cast<std::uint32_t>(value.care);
-            high_value = static_cast<std::uint32_t>(value.ones);
-          }
-          row.ranges.push_back({&field, value.care, value.ones});
-          blocks *= range_block_count(static_cast<std::uint32_t>(value.care),
-                                      static_cast<std::uint32_t>(value.ones));
+        const std::uint32_t from = static_cast<std::uint32_t>(value.care),
+                            to = static_cast<std::uint32_t>(value.ones);
+        if (from < to) {
+          // Fields share no line: never more ranges than lines.
+          if (from != 0 || to != all)
+            row.ranges[static_cast<std::size_t>(count++)] = {
+                from, to, static_cast<std::uint8_t>(field.low), static_cast<std::uint8_t>(width)};
+          blocks *= range_block_count(from, to);
           care = 0;
         } else {
-          ones = static_cast<std::uint32_t>(value.care);
+          ones = from;
         }
       }
     }
@@ -87,29 +81,28 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
   // Within the budget, or the general way tells where it runs out.
   if (steps >= budget) return false;
   budget -= steps;
-  row.cubes.assign(1, fixed);
-  if (!ranged) return true;
-  const int low = ranged->low;
-  const std::uint32_t below = (std::uint32_t{1} << low) - 1,
-                      above = ((std::uint32_t{1} << address_lines) - 1) &
-                              ~((std::uint32_t{2} << ranged->high) - 1);
-  if (row.ranges.size() == 1 && fixed.care == above) {
-    row.as_run = true;
-    row.from = fixed.ones | low_value << low;
-    row.to = (fixed.ones | high_value << low | below) + 1;
+  row.fixed = fixed;
+  row.range_count = count;
+  row.shape = count == 0 ? StraightRow::Shape::kCube : StraightRow::Shape::kBox;
+  if (count == 0) {
+    // Fixed lines above free ones (a row of numbers alone: one address) are a run too.
+    const std::uint32_t free = ((std::uint32_t{1} << address_lines) - 1) & ~fixed.care;
+    if ((free & (free + 1)) == 0) {
+      row.shape = StraightRow::Shape::kRun;
+      row.from = fixed.ones;
+      row.to = fixed.ones + free + 1;
+    }
     return true;
   }
-  // Each range's blocks inside every pattern so far: the lines are apart, so every pair
-  // holds together.
-  for (const auto& [field, from, to] : row.ranges) {
-    range_cover(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), field->width(),
-                row.blocks);
-    row.product.clear();
-    for (const Cube& block : row.blocks)
-      for (const Cube& cube : row.cubes)
-        row.product.push_back(
-            {cube.care | block.care << field->low, cube.ones | block.ones << field->low});
-    row.cubes.swap(row.product);
+  if (count != 1) return true;
+  const BoxRange& range = row.ranges[0];
+  const std::uint32_t below = (std::uint32_t{1} << range.low) - 1,
+                      above = ((std::uint32_t{1} << address_lines) - 1) &
+                              ~((std::uint32_t{2} << (range.low + range.width - 1)) - 1);
+  if (fixed.care == above) {
+    row.shape = StraightRow::Shape::kRun;
+    row.from = fixed.ones | range.from << range.low;
+    row.to = (fixed.ones | range.to << range.low | below) + 1;
   }
   return true;
 }

@@ -4,26 +4,33 @@
 // row through its general cover, which tells any problem; both spend the same steps.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "table/language_cover.h"
 #include "table/language_table.h"
 
 namespace stf {
 
-/// A straight row's addresses, with the room its working out keeps from row to row.
+/// A straight row's addresses.
 struct StraightRow {
-  bool as_run = false;             ///< the addresses are the run [from, to)
+  /// What the addresses make.
+  enum class Shape : std::uint8_t {
+    kCube,  ///< the one pattern `fixed`
+    kRun,   ///< the run [from, to)
+    kBox,   ///< the box: its ranges' product inside `fixed`, never cut into patterns
+  } shape = Shape::kCube;
   std::uint32_t from = 0, to = 0;  ///< the run
-  std::vector<Cube> cubes;         ///< else the patterns
-  /// A range of the row: its field and bounds.
-  struct Range {
-    const Symbol* field;
-    std::uint64_t from, to;
-  };
-  std::vector<Range> ranges;              ///< the row's ranges, in order
-  std::vector<Cube> blocks, product;      ///< room for a range's blocks and their product
+  Cube fixed;                      ///< the lines of one value
+  /// The ranges, in order: their fields share no line, so there are at most as many as lines.
+  std::array<BoxRange, kLanguageAddressLines> ranges;
+  int range_count = 0;  ///< how many
+
+  /// The box's ranges.
+  [[nodiscard]] std::span<const BoxRange> box() const {
+    return {ranges.data(), static_cast<std::size_t>(range_count)};
+  }
 };
 
 /// Whether `conditions` is a straight row of a table of `address_lines`; if so, its
