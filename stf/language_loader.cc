@@ -62,7 +62,16 @@ namespace {
 // copied as the string grows nor passed through a buffer on its way (a copy of a large
 // table cost more fresh pages than the rest of its reading). 0, or the errno of the read
 // that failed.
-int read_rest(TextFile& input, std::string& text) {
+// The rest past the room given, or of a file whose size is not known: a rare road, read
+// whole and then added.
+int read_all_into(int fd, SourceText& text) {
+  std::string more;
+  const int error = read_all(fd, more, kMaxLanguageBytes + 1 - std::min(text.size(), kMaxLanguageBytes));
+  text += more;
+  return error;
+}
+
+int read_rest(TextFile& input, SourceText& text) {
   const std::uint64_t left = unread_size(input);  // the bytes buffered included
   const std::string_view ahead = buffered(input);
   if (left <= kMaxLanguageBytes && left >= ahead.size()) {
@@ -81,11 +90,11 @@ int read_rest(TextFile& input, std::string& text) {
     }
     const bool full = at == text.size();
     text.resize(at);
-    return full ? read_all(input.fd, text, kMaxLanguageBytes + 1) : 0;
+    return full ? read_all_into(input.fd, text) : 0;
   }
   text += ahead;
   consume(input, ahead.size());
-  return input.at_end ? 0 : read_all(input.fd, text, kMaxLanguageBytes + 1);
+  return input.at_end ? 0 : read_all_into(input.fd, text);
 }
 
 }  // namespace
@@ -93,7 +102,7 @@ int read_rest(TextFile& input, std::string& text) {
 LoadStatus load_language_table(TextFile& input, std::string_view first_line,
                                const std::string& path, LoadedTable& table, Report& report) {
   // The parser numbers lines from the first: it is put back in front of the rest.
-  std::string text(first_line);
+  SourceText text(first_line);
   text += '\n';
   if (const int error = read_rest(input, text); error != 0) {
     table.failure = std::strerror(error);

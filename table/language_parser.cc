@@ -375,7 +375,12 @@ void LanguageReader::include(int depth) {
   line_ = saved_line;
 }
 
-LanguageTable parse_language(const std::string& path, const std::string& name, std::string text,
+LanguageTable parse_language(const std::string& path, const std::string& name,
+                             const std::string& text, RowRoads roads) {
+  return parse_language(path, name, SourceText(text), roads);
+}
+
+LanguageTable parse_language(const std::string& path, const std::string& name, SourceText text,
                              RowRoads roads) {
   LanguageTable table;
   Source source;

@@ -20,7 +20,11 @@ enum class RowRoads { kAll, kFastAndGeneral, kGeneralOnly };
 /// Reads the table whose bytes are `text`, named `name` in messages and opened at `path`
 /// (includes are found relative to it), with its files, declarations, rows and problems.
 [[nodiscard]] LanguageTable parse_language(const std::string& path, const std::string& name,
-                                           std::string text, RowRoads roads = RowRoads::kAll);
+                                           SourceText text, RowRoads roads = RowRoads::kAll);
+/// The same for text held elsewhere, copied.
+[[nodiscard]] LanguageTable parse_language(const std::string& path, const std::string& name,
+                                           const std::string& text,
+                                           RowRoads roads = RowRoads::kAll);
 
 /// Reads the file whose bytes are `text` (named `name`, opened at `path`) as tests of
 /// `table`, whose names it uses: `test` blocks, or (kSteps) the steps of one test without

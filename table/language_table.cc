@@ -17,7 +17,11 @@ std::string_view Source::line_text(std::int64_t line) const {
   return std::string_view(text).substr(from, to - from);
 }
 
-void set_source_text(Source& source, std::string text) {
+void set_source_text(Source& source, std::string_view text) {
+  set_source_text(source, SourceText(text));
+}
+
+void set_source_text(Source& source, SourceText text) {
   source.text = std::move(text);
   // A start a byte at most: room for them all at once, of which only the pages the lines
   // fill are touched, rather than the starts copied as they grow. (Not in huge pages: a

@@ -69,11 +69,15 @@ static_assert(EntryBounds::kRows >= std::size_t{1} << 17 &&
 static_assert(EntryBounds::kFiles + 16 < std::size_t{1} << 11);
 static_assert(kMaxLanguageBytes + 2 < std::size_t{1} << 25);
 
+/// A file's bytes as a table keeps them: in huge pages once large, as a large table's
+/// text cost a fault every 4 KiB as it was read.
+using SourceText = std::basic_string<char, std::char_traits<char>, TextAllocator<char>>;
+
 /// One file the table was read from: the table itself (0) or an included one.
 struct Source {
   std::string name;                   ///< as messages name it
   std::string path;                   ///< as opened
-  std::string text;                   ///< its bytes
+  SourceText text;                    ///< its bytes
   std::vector<std::uint32_t> starts;  ///< where each line starts in `text`
   int parent = -1;                    ///< the including file, or -1 for the table
   std::int64_t parent_line = 0;       ///< the line of the include in that file
@@ -319,7 +323,9 @@ struct LanguageTable {
 }
 
 /// Splits `text` into the source's lines (LF ends a line, a CR before it is dropped).
-void set_source_text(Source& source, std::string text);
+void set_source_text(Source& source, SourceText text);
+/// The same for text held elsewhere, copied.
+void set_source_text(Source& source, std::string_view text);
 
 /// Adds an error at `place`.
 void language_error(LanguageTable& table, Place place, std::string message);

@@ -28,6 +28,13 @@ void* take_large(std::size_t bytes) {
   return take_huge_pages(bytes);
 }
 
+void* take_text(std::size_t bytes) {
+  // A page in 128 is rounding at worst: a text of 512 KiB fills a quarter of its huge page,
+  // and takes one fault where it took 128.
+  if (bytes < kHugeFrom / 2) return std::malloc(bytes == 0 ? 1 : bytes);
+  return take_huge_pages(bytes);
+}
+
 void give_back_large(void* memory, std::size_t) noexcept { std::free(memory); }
 
 }  // namespace stf

@@ -21,7 +21,11 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 /// first touch); null when there is none.
 [[nodiscard]] void* take_large(std::size_t bytes);
 
-/// Gives back what take_large gave for `bytes`.
+/// Memory for `bytes` of text, in huge pages from half a megabyte on; null when there is
+/// none. Given back with give_back_large.
+[[nodiscard]] void* take_text(std::size_t bytes);
+
+/// Gives back what take_large or take_text gave for `bytes`.
 void give_back_large(void* memory, std::size_t bytes) noexcept;
 
 /// The allocator of AddressArray: small arrays as usual, large ones in huge pages.
@@ -45,6 +49,30 @@ struct LargeAllocator {
 
   /// Any two give back each other's memory.
   friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+};
+
+/// The allocator of a table's text: huge pages from half a megabyte on, where one page
+/// costs less than the faults of the small pages it stands for.
+template <class T>
+struct TextAllocator {
+  using value_type = T;  ///< what it allocates
+
+  TextAllocator() = default;  ///< one like any other
+  /// The same allocator for another type.
+  template <class U>
+  TextAllocator(const TextAllocator<U>&) noexcept {}
+
+  /// Room for `n` values; std::bad_alloc when there is none.
+  [[nodiscard]] T* allocate(std::size_t n) {
+    void* memory = take_text(n * sizeof(T));
+    if (!memory) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  /// Gives back room for `n` values.
+  void deallocate(T* memory, std::size_t n) noexcept { give_back_large(memory, n * sizeof(T)); }
+
+  /// Any two give back each other's memory.
+  friend bool operator==(const TextAllocator&, const TextAllocator&) { return true; }
 };
 
 /// A value per address.

@@ -242,7 +242,8 @@ TEST(LanguageParser, FirstLineAndTitles) {
   for (const char* no : {"", "stf 2x", " stf 2", "stf  2", "STF 2", "stf 3", "stf 2 # c"})
     EXPECT_FALSE(is_language_line(no)) << no;
   const LanguageTable table =
-      parse_language("T", "T", "stf 2\r\ntitle  Lamps   # and a comment\r\n\r\ntitle Two#x\r\n");
+      parse_language("T", "T",
+                     std::string("stf 2\r\ntitle  Lamps   # and a comment\r\n\r\ntitle Two#x\r\n"));
   EXPECT_EQ(table.errors, 0);
   EXPECT_EQ(table.titles, (std::vector<std::string>{"Lamps", "Two"}));
 }
@@ -314,14 +315,16 @@ TEST(LanguageEvaluator, NumbersWorkedOutAsReadAgreeWithTheAddress) {
     at_address.replace(at_address.rfind('5'), 1, "v");
     EXPECT_EQ(value_of(written), value_of(at_address)) << written;
   }
-  const LanguageTable sum = parse_language("T", "T", "stf 2\nlet E = 1 + 2 * 3 - (4 << 2)\n");
+  const LanguageTable sum =
+      parse_language("T", "T", std::string("stf 2\nlet E = 1 + 2 * 3 - (4 << 2)\n"));
   EXPECT_EQ(sum.nodes.size(), 1u);
   EXPECT_EQ(sum.nodes[0].value(), -9);
 }
 
 TEST(LanguageEvaluator, BudgetEndsTheWork) {
   // Numbers alone are worked out as they are read: the sum starts at a field, five nodes.
-  LanguageTable table = parse_language("T", "T", "stf 2\nin v A3-A0\nlet E = v + 2 + 3\n");
+  LanguageTable table =
+      parse_language("T", "T", std::string("stf 2\nin v A3-A0\nlet E = v + 2 + 3\n"));
   std::int64_t budget = 3;
   Evaluator evaluator(table, budget);
   evaluator.at(0);

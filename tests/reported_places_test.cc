@@ -11,7 +11,7 @@ TEST(ReportedPlaces, EachPlaceIsToldOnce) {
   LanguageTable table;
   for (const char* text : {"ab\ncd\r\n\nlast", "x\n"}) {
     Source source;
-    set_source_text(source, text);
+    set_source_text(source, std::string_view(text));
     table.sources.push_back(std::move(source));
   }
   // Every column of every line, the one past its end and 0 (the line as a whole), a line
