@@ -87,6 +87,14 @@ class WordWriter {
       address = end;
     }
     words.resize(size);  // the rest of a table whose working out was cut short
+    if (out_of_budget) return;
+    // A row that decides no address (its conditions match none, or later rows take them
+    // all) still must not assign a field a number that cannot fit it: the mistake is in
+    // the row, wherever it applies.
+    for (std::size_t k = 0; k < fixed.size() && !out_of_budget; ++k)
+      if (fixed[k] == kUnknown)
+        check_fixed(k == 0 ? std::span<const Assignment>(t_.default_word)
+                           : t_.assignments_of(t_.rows[k - 1]));
   }
 
  private:
@@ -102,6 +110,22 @@ class WordWriter {
       if (field.kind == SymbolKind::kOutField && field.active_low)
         idle |= static_cast<std::uint32_t>((std::uint64_t{1} << field.width()) - 1) << field.low;
     return idle;
+  }
+
+  // The assignments that do not depend on the address, each worked out once and held to
+  // its field (one that fails to work out is told where it applies, as ever).
+  void check_fixed(std::span<const Assignment> assignments) {
+    for (const Assignment& assignment : assignments) {
+      if (evaluator_.depends_on_address(assignment.expression)) continue;
+      evaluator_.at(std::nullopt);
+      const std::optional<std::int64_t> v = evaluator_.value(assignment.expression);
+      const Symbol& field = t_.symbols[static_cast<std::size_t>(assignment.symbol)];
+      const std::int64_t mask = (std::int64_t{1} << field.width()) - 1;
+      if (v && (*v < 0 || *v > mask))
+        reports_.error_once(assignment.place, "'" + field.name + "' = " + std::to_string(*v) +
+                                                  " does not fit (" +
+                                                  lines_range(field.width()) + ")");
+    }
   }
 
   bool varies(std::span<const Assignment> assignments) {

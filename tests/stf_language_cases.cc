@@ -157,6 +157,33 @@ std::vector<StfCase> language_cases() {
                    "",
                    "",
                    {{"L.stf", kLamps}, {"LAMPS.STF", kLampsPlain}}});
+  // A number that cannot fit its field is an error in the row, even where the row decides
+  // no address: its guard never holds, a condition is wrong, or the default is never used.
+  {
+    const std::string unfit =
+        "stf 2\nin a A3-A0\nout o D3-D0\ndefault o=99\n* : o=1\na=3 if a > 5 : o=40\n"
+        "a=1..20 : o=2+30\n";
+    cases.push_back({"NumbersThatCannotFitWhereNoAddressTakesThem",
+                     {{"U.stf", unfit}},
+                     {"build", "U.stf"},
+                     "",
+                     1,
+                     "",
+                     "U.stf:4:9: error: 'o' = 99 does not fit (4 lines: 0 to 15)\n"
+                     "    default o=99\n"
+                     "            ^\n"
+                     "U.stf:6:16: error: 'o' = 40 does not fit (4 lines: 0 to 15)\n"
+                     "    a=3 if a > 5 : o=40\n"
+                     "                   ^\n"
+                     "U.stf:7:6: error: 20 does not fit 'a' (4 lines: 0 to 15)\n"
+                     "    a=1..20 : o=2+30\n"
+                     "         ^\n"
+                     "U.stf:7:11: error: 'o' = 32 does not fit (4 lines: 0 to 15)\n"
+                     "    a=1..20 : o=2+30\n"
+                     "              ^\n"
+                     "U.stf: 4 errors, no image written\n",
+                     {{"U.stf", unfit}, {"U.hex", std::nullopt}}});
+  }
   // Tests name fields, which a plain table has not: they are left out, and said to be.
   {
     const std::string tested =
