@@ -116,9 +116,15 @@ class WordWriter {
   // its field (one that fails to work out is told where it applies, as ever).
   void check_fixed(std::span<const Assignment> assignments) {
     for (const Assignment& assignment : assignments) {
-      if (evaluator_.depends_on_address(assignment.expression)) continue;
-      evaluator_.at(std::nullopt);
-      const std::optional<std::int64_t> v = evaluator_.value(assignment.expression);
+      // Most are numbers, read as they are; the rest worked out once.
+      const Node& node = t_.nodes[static_cast<std::size_t>(assignment.expression)];
+      std::optional<std::int64_t> v;
+      if (node.kind == NodeKind::kNumber) {
+        v = node.value();
+      } else if (!evaluator_.depends_on_address(assignment.expression)) {
+        evaluator_.at(std::nullopt);
+        v = evaluator_.value(assignment.expression);
+      }
       const Symbol& field = t_.symbols[static_cast<std::size_t>(assignment.symbol)];
       const std::int64_t mask = (std::int64_t{1} << field.width()) - 1;
       if (v && (*v < 0 || *v > mask))
