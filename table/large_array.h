@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace stf {
@@ -55,7 +56,8 @@ struct LargeAllocator {
 /// costs less than the faults of the small pages it stands for.
 template <class T>
 struct TextAllocator {
-  using value_type = T;  ///< what it allocates
+  using value_type = T;                     ///< what it allocates
+  using is_always_equal = std::true_type;  ///< a text moved keeps its memory
 
   TextAllocator() = default;  ///< one like any other
   /// The same allocator for another type.
