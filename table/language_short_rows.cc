@@ -8,6 +8,7 @@
 // leaves the line to the fast road, as that one leaves it to the general road: it never
 // reports.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "table/language_reader.h"
@@ -64,6 +65,17 @@ constexpr std::array<std::uint8_t, 256> kBlanks = [] {
   t.nodes.resize(nodes);
 }
 
+// A place of the line `line` at column `column` (see Place: source, line, column from the
+// low bits up, as both compilers lay bit-fields out here), in one store where packing the
+// three fields took a dozen instructions a place.
+constexpr int kLineShift = 12, kColumnShift = 38;
+[[gnu::always_inline]] inline std::uint64_t line_bits(int source, std::int64_t line) {
+  return static_cast<std::uint64_t>(source) | static_cast<std::uint64_t>(line) << kLineShift;
+}
+[[gnu::always_inline]] inline Place place_at(std::uint64_t line, std::ptrdiff_t column) {
+  return std::bit_cast<Place>(line | static_cast<std::uint64_t>(column) << kColumnShift);
+}
+
 // The places of a row whose names are remembered (NameTable::take_name): its conditions',
 // its assignments', the operands of an assignment's expression, and the constants of its
 // conditions' values and bounds.
@@ -88,18 +100,17 @@ bool LanguageReader::short_row(std::string_view text) {
     return false;
   const char* p = skip_blanks(begin);
   if (!letter(*p) && *p != '!') return false;
-  Place line;
-  line.source = source_;
-  line.line = static_cast<std::int32_t>(line_);
-  const auto at = [&line, begin](const char* q) {
-    Place place = line;
-    place.column = static_cast<std::int32_t>(q - begin + 1);
-    return place;
-  };
+  const std::uint64_t bits = line_bits(source_, line_);
+  const Place line = place_at(bits, 0);
+  const auto at = [bits, begin](const char* q) { return place_at(bits, q - begin + 1); };
   const std::size_t conditions = t.conditions.size(), values = t.values.size();
   const std::size_t assignments = t.assignments.size(), nodes = t.nodes.size();
+  // An entry goes into its pool once it is whole (a value before its condition, nodes
+  // before their value or assignment): any pool may have grown.
   const auto give_up = [&t, conditions, values, assignments, nodes] {
-    if (t.conditions.size() != conditions) take_back(t, conditions, values, assignments, nodes);
+    if (t.conditions.size() != conditions || t.values.size() != values ||
+        t.assignments.size() != assignments || t.nodes.size() != nodes)
+      take_back(t, conditions, values, assignments, nodes);
     return false;
   };
   const Place first = at(p);
@@ -118,7 +129,7 @@ bool LanguageReader::short_row(std::string_view text) {
     if (symbol < 0) return give_up();
     const Symbol& field = t.symbols[static_cast<std::size_t>(symbol)];
     if (field.kind != SymbolKind::kInField) return give_up();
-    Condition& condition = t.conditions.emplace_back();
+    Condition condition;
     condition.place = at(start);
     condition.first_value = static_cast<int>(values) + value_count;
     condition.kind = Condition::Kind::kField;
@@ -130,7 +141,7 @@ bool LanguageReader::short_row(std::string_view text) {
       condition.bit = negated ? 0 : 1;
     } else {
       p = skip_blanks(p + 1);
-      ValueSpec& value = t.values.emplace_back();
+      ValueSpec value;
       ++value_count;
       value.place = at(p);
       const std::size_t names = kBoundNames + 2 * (static_cast<std::size_t>(count - 1) & 3);
@@ -145,8 +156,10 @@ bool LanguageReader::short_row(std::string_view text) {
         if (!p) return give_up();
         p = skip_blanks(p);
       }
+      t.values.push_back(value);
       condition.value_count = 1;
     }
+    t.conditions.push_back(condition);
     if (*p == ',') p = skip_blanks(p + 1);
     if (*p == ':') break;
     if (!letter(*p) && *p != '!') return give_up();
@@ -174,10 +187,7 @@ bool LanguageReader::short_row(std::string_view text) {
       expression = static_cast<int>(t.nodes.size());
       t.nodes.push_back(number_node(1, place));
     }
-    Assignment& assignment = t.assignments.emplace_back();
-    assignment.symbol = symbol;
-    assignment.expression = expression;
-    assignment.place = place;
+    t.assignments.push_back({symbol, expression, place});
     ++assigned;
     p = skip_blanks(p);
     if (*p == ',') ++p;
@@ -229,11 +239,11 @@ const char* LanguageReader::short_expression(const char* p, const char* begin, P
   std::array<Operand, 12> operands;
   std::array<Waiting, 11> waiting;
   std::size_t held = 0, pending = 0;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(line);
   int top = static_cast<int>(t.nodes.size());  // the pool's size
   for (std::size_t k = 0;; ++k) {
     p = skip_blanks(p);
-    Place at = line;
-    at.column = static_cast<std::int32_t>(p - begin + 1);
+    const Place at = place_at(bits, p - begin + 1);
     if (digit(*p)) {
       std::uint64_t value = 0;
       if (!(p = decimal(p, value))) return nullptr;
@@ -264,8 +274,7 @@ const char* LanguageReader::short_expression(const char* p, const char* begin, P
       made.op = op.op;
       made.a = a.node;
       made.b = b.node;
-      made.place = line;
-      made.place.column = op.column;
+      made.place = place_at(bits, op.column);
       const int depth = 1 + std::max(a.depth, b.depth);
       if (depth > kMaxExpressionDepth) return nullptr;
       made.depth = static_cast<std::uint16_t>(depth);
