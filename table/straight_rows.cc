@@ -59,7 +59,8 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
         if (value.low >= 0 || value.care > all) return false;
         ones = static_cast<std::uint32_t>(value.care);
       } else {
-        if (value.low >= 0 || value.high >= 0 || value.care > value.ones || value.ones > all)
+        // Either bound an expression (not -1): both negative only where both are numbers.
+        if ((value.low & value.high) >= 0 || value.care > value.ones || value.ones > all)
           return false;
         const std::uint32_t from = static_cast<std::uint32_t>(value.care),
                             to = static_cast<std::uint32_t>(value.ones);

@@ -167,6 +167,16 @@ TEST(LanguageImage, RowsOfNumbersAndRangesFollowTheirMeaning) {
   }
 }
 
+// A range with one bound a constant and the other a number goes the general way, which
+// works the constant out: the image is that of both bounds written as numbers.
+TEST(LanguageImage, RangesHalfWrittenAsConstants) {
+  const std::string head = "stf 2\nin f A3-A0\nout o D7-D0\nlet K = 5\n";
+  const WordImage mixed = image_of(head + "f=2..K : o=1\nf=K..9 : o=2\n"),
+                  numbers = image_of(head + "f=2..5 : o=1\nf=5..9 : o=2\n");
+  EXPECT_TRUE(mixed.words == numbers.words);
+  EXPECT_TRUE(mixed.deciders == numbers.deciders);
+}
+
 // A straight row spends the steps its range's patterns would: the count must be the
 // cover's own, for every range of a small field, for wide ones, and at the top of 32 bits.
 TEST(LanguageImage, RangeBlocksAreThoseOfTheCover) {
