@@ -17,12 +17,13 @@ std::int64_t ones_in(std::uint64_t bits) {
 
 // The blocks that grow from `low` up to the boundary of the highest line the ends differ
 // on are the ones of the distance to it, and those that shrink beyond it the ones of the
-// rest.
+// rest. Both distances are counted in one word: the first is at most 2^32, the second
+// below 2^31 (it is under the boundary's line, and none is left where that line is 32).
 std::int64_t range_block_count(std::uint32_t low, std::uint32_t high) {
   const std::uint64_t end = std::uint64_t{high} + 1;
   const int top = std::bit_width(low ^ end) - 1;
   const std::uint64_t boundary = end >> top << top;
-  return ones_in(boundary - low) + ones_in(end - boundary);
+  return ones_in((boundary - low) | (end - boundary) << 33);
 }
 
 // The one pattern of the fixed fields, or the box of the ranges inside it, or, for one
@@ -58,7 +59,8 @@ bool straight_row(const LanguageTable& table, const Conditions& conditions, int 
         if (value.low >= 0 || value.care > all) return false;
         ones = static_cast<std::uint32_t>(value.care);
       } else {
-        if (value.low >= 0 || value.high >= 0 || value.care > value.ones || value.ones > all)
+        // Either bound an expression (not -1): both negative only where both are numbers.
+        if ((value.low & value.high) >= 0 || value.care > value.ones || value.ones > all)
           return false;
         const std::uint32_t from = static_cast<std::uint32_t>(value.care),
                             to = static_cast<std::uint32_t>(value.ones);

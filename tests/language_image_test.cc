@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "table/language_eval.h"
 #include "table/language_image.h"
 #include "table/language_parser.h"
+#include "table/straight_rows.h"
 
 namespace stf {
 namespace {
@@ -163,6 +165,36 @@ TEST(LanguageImage, RowsOfNumbersAndRangesFollowTheirMeaning) {
       EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
     }
   }
+}
+
+// A range with one bound a constant and the other a number goes the general way, which
+// works the constant out: the image is that of both bounds written as numbers.
+TEST(LanguageImage, RangesHalfWrittenAsConstants) {
+  const std::string head = "stf 2\nin f A3-A0\nout o D7-D0\nlet K = 5\n";
+  const WordImage mixed = image_of(head + "f=2..K : o=1\nf=K..9 : o=2\n"),
+                  numbers = image_of(head + "f=2..5 : o=1\nf=5..9 : o=2\n");
+  EXPECT_TRUE(mixed.words == numbers.words);
+  EXPECT_TRUE(mixed.deciders == numbers.deciders);
+}
+
+// A straight row spends the steps its range's patterns would: the count must be the
+// cover's own, for every range of a small field, for wide ones, and at the top of 32 bits.
+TEST(LanguageImage, RangeBlocksAreThoseOfTheCover) {
+  for (std::uint32_t low = 0; low < 256; ++low)
+    for (std::uint32_t high = low; high < 256; ++high)
+      ASSERT_EQ(range_block_count(low, high), std::ssize(range_cover(low, high, 8)))
+          << low << ".." << high;
+  std::mt19937 random(29);
+  for (int round = 0; round < 2000; ++round) {
+    std::uint32_t low = random() % (1u << 20), high = random() % (1u << 20);
+    if (low > high) std::swap(low, high);
+    ASSERT_EQ(range_block_count(low, high), std::ssize(range_cover(low, high, 20)))
+        << low << ".." << high;
+  }
+  EXPECT_EQ(range_block_count(0, 0xFFFFFFFFu), 1);
+  EXPECT_EQ(range_block_count(1, 0xFFFFFFFFu), 32);
+  EXPECT_EQ(range_block_count(0, 0xFFFFFFFEu), 32);
+  EXPECT_EQ(range_block_count(1, 0xFFFFFFFEu), 62);
 }
 
 // Rows whose words are expressions, some of the address, some not, over the blocks and
