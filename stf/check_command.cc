@@ -21,7 +21,7 @@ Result<ExitStatus> run_check(const CheckOptions& options) {
     report.file = shown_name(path);
     report.error_limit = options.max_errors;
     report.warning_limit = options.max_warnings;
-    report.spill = [](std::string_view text) { return put(Stream::kErr, text).ok(); };
+    report.spill = spill_to_stderr;
     table.facts.keep_first = options.max_warnings;
     const LoadStatus status = load_table(path, table, report, keep_for(options.warnings));
     if (status == LoadStatus::kUnreadable) {

@@ -22,7 +22,7 @@ Result<LoadedTable> load_for_command(
   Report report;
   report.file = shown_name(path);
   report.error_limit = error_limit;
-  report.spill = [](std::string_view text) { return put(Stream::kErr, text).ok(); };
+  report.spill = spill_to_stderr;
   switch (load_table(path, table, report, keep)) {
     case LoadStatus::kSound:
       table.watch = nullptr;  // it may hold what the caller lets go of

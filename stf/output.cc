@@ -18,6 +18,8 @@ Done put(Stream stream, std::string_view text) {
   return trouble(std::string("write error: ") + std::strerror(error));
 }
 
+bool spill_to_stderr(std::string_view text) { return put(Stream::kErr, text).ok(); }
+
 ExitStatus tell(std::string_view command, const Failure& failure) {
   switch (failure.voice) {
     case Voice::kCommand:

@@ -15,6 +15,10 @@ enum class Stream { kOut, kErr };
 /// silent one when the reader has gone (a closed pipe).
 [[nodiscard]] Done put(Stream stream, std::string_view text);
 
+/// Writes a report's diagnostics as it spills them (Report::spill) to standard error;
+/// whether they could be written.
+[[nodiscard]] bool spill_to_stderr(std::string_view text);
+
 /// Tells the failure on standard error in its voice ("stf COMMAND: message"); returns
 /// the exit status it ends the command with.
 ExitStatus tell(std::string_view command, const Failure& failure);

@@ -38,6 +38,13 @@ std::string lines_named(const std::vector<std::int64_t>& ordinals) {
   return (ordinals.size() == 1 ? "line " : "lines ") + joined(names, 3);
 }
 
+// The warnings about a line, in the order of their enumeration: that of one line's
+// findings as they are told.
+constexpr std::array<Warning, 4> kLineWarnings = {Warning::kShadowed, Warning::kTrailingDigits,
+                                                  Warning::kDuplicate, Warning::kRedundant};
+static_assert(kLineWarnings[0] < kLineWarnings[1] && kLineWarnings[1] < kLineWarnings[2] &&
+              kLineWarnings[2] < kLineWarnings[3]);
+
 // A warning about a state table line, found before its text is read.
 struct Finding {
   std::int64_t ordinal;
@@ -208,8 +215,8 @@ class Checker {
   // The next finding in line order (kinds of one line in their order), or false at the end.
   bool next_finding(Walk& at, Finding& found) const {
     for (; at.line < table_.state_lines; at.line = next_line(at), at.kind = 0) {
-      for (; at.kind < 4; ++at.kind) {
-        const Warning kind = kinds_in_order()[static_cast<std::size_t>(at.kind)];
+      for (; at.kind < static_cast<int>(kLineWarnings.size()); ++at.kind) {
+        const Warning kind = kLineWarnings[static_cast<std::size_t>(at.kind)];
         if (!holds(kind, at)) continue;
         found = {at.line, kind};
         ++at.kind;
@@ -217,17 +224,6 @@ class Checker {
       }
     }
     return false;
-  }
-
-  // The four line warnings in the order of their enumeration.
-  static const std::array<Warning, 4>& kinds_in_order() {
-    static const std::array<Warning, 4> kinds = [] {
-      std::array<Warning, 4> k = {Warning::kShadowed, Warning::kDuplicate,
-                                  Warning::kTrailingDigits, Warning::kRedundant};
-      std::sort(k.begin(), k.end());
-      return k;
-    }();
-    return kinds;
   }
 
   // Whether line at.line has a finding of `kind` (the lists' places moved up to it).

@@ -42,6 +42,12 @@ std::uint32_t run_end(const std::int32_t* deciders, std::uint32_t address, std::
   return end;
 }
 
+// What an assignment of `v` to `field` that cannot fit it is told as.
+std::string unfit(const Symbol& field, std::int64_t v) {
+  return "'" + field.name + "' = " + std::to_string(v) + " does not fit (" +
+         lines_range(field.width()) + ")";
+}
+
 class WordWriter {
  public:
   WordWriter(const LanguageTable& table, Evaluator& evaluator, const WordReports& reports)
@@ -128,9 +134,7 @@ class WordWriter {
       const Symbol& field = t_.symbols[static_cast<std::size_t>(assignment.symbol)];
       const std::int64_t mask = (std::int64_t{1} << field.width()) - 1;
       if (v && (*v < 0 || *v > mask))
-        reports_.error_once(assignment.place, "'" + field.name + "' = " + std::to_string(*v) +
-                                                  " does not fit (" +
-                                                  lines_range(field.width()) + ")");
+        reports_.error_once(assignment.place, unfit(field, *v));
     }
   }
 
@@ -155,11 +159,9 @@ class WordWriter {
       }
       const std::int64_t mask = (std::int64_t{1} << field.width()) - 1;
       if (*v < 0 || *v > mask) {
-        reports_.error_once(assignment.place,
-                            "'" + field.name + "' = " + std::to_string(*v) + " does not fit (" +
-                                lines_range(field.width()) + ") at address " +
-                                hex_address(address, t_.address_lines) + " (" +
-                                fields_at(t_, address) + ")");
+        reports_.error_once(assignment.place, unfit(field, *v) + " at address " +
+                                                  hex_address(address, t_.address_lines) +
+                                                  " (" + fields_at(t_, address) + ")");
         continue;
       }
       const std::uint32_t lines = static_cast<std::uint32_t>(field.active_low ? ~*v & mask : *v);

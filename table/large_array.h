@@ -29,19 +29,26 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 /// Gives back what take_large or take_text gave for `bytes`.
 void give_back_large(void* memory, std::size_t bytes) noexcept;
 
-/// The allocator of AddressArray: small arrays as usual, large ones in huge pages.
-template <class T>
-struct LargeAllocator {
-  using value_type = T;  ///< what it allocates
-
-  LargeAllocator() = default;  ///< one like any other
+/// An allocator whose room comes from `Take` (small as usual, large in huge pages) and
+/// goes back through give_back_large.
+template <class T, void* (*Take)(std::size_t)>
+struct HugePageAllocator {
+  using value_type = T;                    ///< what it allocates
+  using is_always_equal = std::true_type;  ///< what one gave, any gives back
   /// The same allocator for another type.
   template <class U>
-  LargeAllocator(const LargeAllocator<U>&) noexcept {}
+  struct rebind {
+    using other = HugePageAllocator<U, Take>;  ///< that allocator
+  };
+
+  HugePageAllocator() = default;  ///< one like any other
+  /// The same allocator for another type.
+  template <class U>
+  HugePageAllocator(const HugePageAllocator<U, Take>&) noexcept {}
 
   /// Room for `n` values; std::bad_alloc when there is none.
   [[nodiscard]] T* allocate(std::size_t n) {
-    void* memory = take_large(n * sizeof(T));
+    void* memory = Take(n * sizeof(T));
     if (!memory) throw std::bad_alloc();
     return static_cast<T*>(memory);
   }
@@ -49,33 +56,17 @@ struct LargeAllocator {
   void deallocate(T* memory, std::size_t n) noexcept { give_back_large(memory, n * sizeof(T)); }
 
   /// Any two give back each other's memory.
-  friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+  friend bool operator==(const HugePageAllocator&, const HugePageAllocator&) { return true; }
 };
+
+/// The allocator of AddressArray: huge pages from a megabyte on.
+template <class T>
+using LargeAllocator = HugePageAllocator<T, take_large>;
 
 /// The allocator of a table's text: huge pages from half a megabyte on, where one page
 /// costs less than the faults of the small pages it stands for.
 template <class T>
-struct TextAllocator {
-  using value_type = T;                     ///< what it allocates
-  using is_always_equal = std::true_type;  ///< a text moved keeps its memory
-
-  TextAllocator() = default;  ///< one like any other
-  /// The same allocator for another type.
-  template <class U>
-  TextAllocator(const TextAllocator<U>&) noexcept {}
-
-  /// Room for `n` values; std::bad_alloc when there is none.
-  [[nodiscard]] T* allocate(std::size_t n) {
-    void* memory = take_text(n * sizeof(T));
-    if (!memory) throw std::bad_alloc();
-    return static_cast<T*>(memory);
-  }
-  /// Gives back room for `n` values.
-  void deallocate(T* memory, std::size_t n) noexcept { give_back_large(memory, n * sizeof(T)); }
-
-  /// Any two give back each other's memory.
-  friend bool operator==(const TextAllocator&, const TextAllocator&) { return true; }
-};
+using TextAllocator = HugePageAllocator<T, take_text>;
 
 /// A value per address.
 template <class T>

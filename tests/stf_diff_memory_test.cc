@@ -12,17 +12,20 @@
 namespace stf::testing {
 namespace {
 
+// A.bin and B.bin of `size` bytes, every other byte differing (B's the complement of A's).
+void write_half_differing(const std::string& directory, std::size_t size) {
+  std::string chip(size, '\0');
+  for (std::size_t i = 0; i < chip.size(); ++i) chip[i] = static_cast<char>(i * 7 + (i >> 11));
+  write_file(directory, "A.bin", chip);
+  for (std::size_t i = 0; i < chip.size(); i += 2) chip[i] = static_cast<char>(~chip[i]);
+  write_file(directory, "B.bin", chip);
+}
+
 TEST(DiffMemory, LargestImagesAndMostProblemsInBoundedMemory) {
   RunDirectory dir;
-  std::string chip(std::size_t{16} << 20, '\0');
-  for (std::size_t i = 0; i < chip.size(); ++i) chip[i] = static_cast<char>(i * 7 + (i >> 11));
-  write_file(dir.path, "A.bin", chip);
-  for (std::size_t i = 0; i < chip.size(); i += 2) chip[i] = static_cast<char>(~chip[i]);
-  write_file(dir.path, "B.bin", chip);
-  chip.clear();
-  chip.shrink_to_fit();
-  write_file(dir.path, "TOP.mem", "@FFFFFF 00\n");
+  write_half_differing(dir.path, std::size_t{16} << 20);
   std::string line, bad;
+  write_file(dir.path, "TOP.mem", "@FFFFFF 00\n");
   for (int i = 0; i < 1000; ++i) line += "xx ";
   for (int i = 0; i < 1000; ++i) bad += line + "\n";
   write_file(dir.path, "BAD.mem", bad);
@@ -58,11 +61,7 @@ TEST(DiffMemory, LargestImagesAndMostProblemsInBoundedMemory) {
 // Every run listed, a million of them: written as they are found, never held.
 TEST(DiffMemory, EveryRunListedInBoundedMemory) {
   RunDirectory dir;
-  std::string chip(std::size_t{2} << 20, '\0');
-  for (std::size_t i = 0; i < chip.size(); ++i) chip[i] = static_cast<char>(i * 7 + (i >> 11));
-  write_file(dir.path, "A.bin", chip);
-  for (std::size_t i = 0; i < chip.size(); i += 2) chip[i] = static_cast<char>(~chip[i]);
-  write_file(dir.path, "B.bin", chip);
+  write_half_differing(dir.path, std::size_t{2} << 20);
   const RunResult result = run_program({.directory = dir.path,
                                         .program = Program::kStf,
                                         .arguments = {"diff", "--max-runs", "100000000", "A.bin",

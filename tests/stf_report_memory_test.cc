@@ -16,6 +16,13 @@ RunResult run_stf(const std::string& directory, std::vector<std::string> argumen
                       .arguments = std::move(arguments)});
 }
 
+// A table of N = 14 whose state table lines are `line` (without its line end) `count` times.
+std::string table_of(const std::string& line, long count) {
+  std::string table = "A table\r\nof one line again and again\r\n14 00000000\r\n";
+  for (long k = 0; k < count; ++k) table += line + "\r\n";
+  return table;
+}
+
 // How many times `text` holds `part`.
 long count_of(const std::string& text, const std::string& part) {
   long count = 0;
@@ -29,9 +36,7 @@ TEST(ReportMemory, EveryWarningOfAHugeTableShownInBoundedMemory) {
   // Every line after the first repeats it: each is a duplicate, and each but the last is
   // shadowed by it; the addresses of A0 = 0 hold the default, a warning more.
   const long lines = 150'000;
-  std::string table = "Repeats\r\nof one line\r\n14 00000000\r\n";
-  for (long k = 0; k < lines; ++k) table += "XXXXXXXXXXXXX1 00000001\r\n";
-  write_file(dir.path, "T.STF", table);
+  write_file(dir.path, "T.STF", table_of("XXXXXXXXXXXXX1 00000001", lines));
   const RunResult checked = run_stf(dir.path, {"check", "T.STF", "--max-warnings", "100000000"});
   EXPECT_EQ(checked.exit_status, 0);
   EXPECT_LT(checked.peak_kib, kMemoryBoundKib);
@@ -52,9 +57,7 @@ TEST(ReportMemory, EveryWarningOfAHugeTableShownInBoundedMemory) {
 TEST(ReportMemory, EveryErrorOfAHugeTableShownInBoundedMemory) {
   RunDirectory dir;
   const long lines = 300'000;
-  std::string table = "Bad lines\r\nall of them\r\n14 00000000\r\n";
-  for (long k = 0; k < lines; ++k) table += "0000000000000z 00000000\r\n";
-  write_file(dir.path, "T.STF", table);
+  write_file(dir.path, "T.STF", table_of("0000000000000z 00000000", lines));
   const RunResult built =
       run_stf(dir.path, {"build", "T.STF", "--max-errors", "100000000", "-o", "T.hex"});
   EXPECT_EQ(built.exit_status, 1);
